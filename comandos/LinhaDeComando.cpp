@@ -625,6 +625,7 @@ int Certificados(QCommandLineParser& p) {
       const TDadosCertificado d = store.Importar(dados, senha);
       std::printf("%s importado: %s (vence em %s)\n", d.NumeroSerie().c_str(), d.RazaoSocial().c_str(),
                   FormatDateTime("yyyy-mm-dd", d.DataVenc()).c_str());
+      if (const std::string aviso = AvisoValidadeCertificado(d, Now()); !aviso.empty()) Erro(aviso);
     } catch (const std::exception& e) {
       Erro(arquivo + ": " + e.what());
       return kRecusado;

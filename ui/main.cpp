@@ -1,6 +1,8 @@
-// The program tarvo: given a subcommand, the command line (comandos/); otherwise the windows' user control and message boxes joined to the core, then the
-// core's start-up sequence.
+// The program tarvo: given a subcommand, the command line (comandos/); otherwise the windows'
+// user control and message boxes joined to the core, then the core's start-up sequence.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DMUC.h"
 #include "core/persistence/FirebirdEmbutido.h"
+#include "dfe/base/DateTime.h"
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
@@ -17,6 +20,7 @@
 #include "ui/emitidos/FrmInutilizar.h"
 #include "ui/emitidos/FrmLogRevisao.h"
 #include "ui/emitidos/FrmLotes.h"
+#include "ui/emitidos/FrmManifestos.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/principal/Menu.h"
 #include "ui/principal/Programa.h"
@@ -102,6 +106,13 @@ int main(int argc, char* argv[]) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarvo");
+  // An X screen of fewer than 16 bits gives the windows nothing to paint with: every one stays
+  // black. Said once, where whoever started the program sees it.
+  if (const QScreen* tela = QGuiApplication::primaryScreen(); tela && tela->depth() < 16)
+    std::fprintf(stderr,
+                 "tarvo: a tela tem %d bits de cor; as janelas precisam de 16 ou mais para serem desenhadas "
+                 "(no Xvfb: -screen 0 1280x1024x24)\n",
+                 tela->depth());
   // One message function for the whole program: the core's boxes are the windows' boxes.
   DefinirTratadorMensagem([](const std::string& texto, const std::string& titulo, TIconeMensagem icone,
                              TBotoesMensagem botoes) {
@@ -171,6 +182,10 @@ int main(int argc, char* argv[]) {
   });
   TfMenu::RegistrarComando(TComandoMenu::cmGerenciarCTe, [](TfMenu& menu) {
     TFRecebidosCTe janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarMDFe, [](TfMenu& menu) {
+    TfManifestos janela(&menu);
     janela.exec();
   });
   TfMenu::RegistrarComando(TComandoMenu::cmGerenciarNFSe, [](TfMenu& menu) {

@@ -29,6 +29,7 @@ TParametros_NFS Parametros_NFS;
 TServico Servico;
 TExecutaAoEnviar ExecutaAoEnviar;
 int IndiceImpressoraDANFE = -1;
+std::string ImpressoraDANFE;
 
 namespace {
 
@@ -228,7 +229,7 @@ TDateTime LerDataCont(const TIniFile& ini) {
 
 void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   // 1. The program's constants.
-  Sistema = TSistema{"Quorel", "v 4.01", "291", "01/09/2025"};
+  Sistema = TSistema{"Tarvo", "v 4.01", "291", "01/09/2025"};
 
   // 2. The file; a missing one reads as all defaults.
   TIniFile ini(ArquivoIni());
@@ -307,7 +308,10 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
     Geral.IdTokenCSC = ini.ReadString("Certificado", "IdTokenCSCHomologacao", "");
   }
   Geral.ImportPath = ini.ReadString("Geral", "ImportPath", "c:\\");
-  Geral.AccountLog = ini.ReadInteger("Geral", "AccountLog", 0);
+  Geral.AccountLog = ini.ReadInteger("Geral", "AccountLog", 1);
+  Geral.PastaLog = Trim(ini.ReadString("Geral", "PastaLog", ""));
+  Geral.DiasLog = ini.ReadInteger("Geral", "DiasLog", 30);
+  Geral.Demonstracao = ini.ReadBool("Geral", "Demonstracao", false);
   Geral.BackupGeral = ini.ReadInteger("Geral", "BackupGeral", 0);
   Geral.PathBoletos = ComBarraInvertida(ini.ReadString("Geral", "PathBoletos", ""));
   Geral.MontarLote = ini.ReadInteger("Geral", "MontarLote", 1);
@@ -346,7 +350,8 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   Geral.Canhoto = ini.ReadInteger("DANFE", "CANHOTO", 0);
   Geral.CanhotoResumo = ini.ReadInteger("DANFE", "CANHOTORESUMO", 0);
   Geral.ColorMenu = ini.ReadString("Geral", "ColorMenu", "");
-  IndiceImpressoraDANFE = PosicaoImpressora(ini.ReadString("Impressora", "DefaultDANFE", ""));
+  ImpressoraDANFE = Trim(ini.ReadString("Impressora", "DefaultDANFE", ""));
+  IndiceImpressoraDANFE = PosicaoImpressora(ImpressoraDANFE);
 
   Parametros_NFS = TParametros_NFS{};
   Parametros_NFS.Habilitado = ini.ReadBool("NFS", "NFS_Habilitado", false);

@@ -48,7 +48,14 @@ struct TWebService {
 
 struct TGeral {
   std::string PathAplicativo;
-  int AccountLog = 0, BackupGeral = 0, MontarLote = 0, DiasVer = 0;
+  int AccountLog = 1, BackupGeral = 0, MontarLote = 0, DiasVer = 0;
+  // The activity log's folder ([Geral] PastaLog; empty: the temporary folder's Tarvo_Log) and
+  // how many days of files it keeps ([Geral] DiasLog; 0 keeps them all).
+  std::string PastaLog;
+  int DiasLog = 30;
+  // [Geral] Demonstracao: the configuration ./run --demonstracao makes, against a stand-in
+  // authority on this machine; the windows say so in their titles and status line.
+  bool Demonstracao = false;
   std::string DtVenctoCert, NumCert, CSC, IdTokenCSC;
   int DANFE = 0, FormaEmissao = 0;
   std::string MotivoContingencia;
@@ -105,6 +112,8 @@ extern TParametros_NFS Parametros_NFS;
 extern TServico Servico;
 extern TExecutaAoEnviar ExecutaAoEnviar;
 extern int IndiceImpressoraDANFE;
+// The printer [Impressora] DefaultDANFE names, installed or not; empty: none was asked for.
+extern std::string ImpressoraDANFE;
 
 // The program's folder, with a trailing "/": where Tarvo.ini, the key file of the secrets and
 // the templates live. Tests point it elsewhere.

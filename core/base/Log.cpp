@@ -21,7 +21,27 @@ namespace tarvo {
 
 namespace {
 
-std::string PastaLog() { return PastaTemp() + "Tarvo_Log"; }
+std::string PastaLog() {
+  if (Geral.PastaLog.empty()) return PastaTemp() + "Tarvo_Log";
+  std::string pasta = CaminhoLocal(Geral.PastaLog);
+  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+  return pasta;
+}
+
+// A day's file is the log's rotation: when a new one starts, the files of the days beyond
+// [Geral] DiasLog go. Only names of the log's own form are touched, whatever else the folder
+// holds; a file that cannot go stays for the next day's try.
+void ApagarLogsAntigos(const std::string& pasta, TDateTime agora) {
+  if (Geral.DiasLog <= 0) return;
+  const std::string limite = "Tarvo_" + FormatDateTime("yyyymmdd", agora - Geral.DiasLog) + ".log";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
+    const std::string nome = e.path().filename().string();
+    if (nome.size() != limite.size() || nome.rfind("Tarvo_", 0) != 0 || nome.substr(nome.size() - 4) != ".log") continue;
+    if (nome.find_first_not_of("0123456789", 6) != nome.size() - 4) continue;
+    if (nome < limite) std::filesystem::remove(e.path(), ec);
+  }
+}
 
 // Creates the folder and its missing parents; the log's own folder is private.
 void CriarPastaLog(const std::string& pasta) {
@@ -53,6 +73,8 @@ void GravarLinhaDeLog(int nivel, const std::string& texto) {
   const std::string pasta = PastaLog();
   CriarPastaLog(pasta);
   const std::string arquivo = pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", agora) + ".log";
+  std::error_code ec;
+  if (!std::filesystem::exists(arquivo, ec)) ApagarLogsAntigos(pasta, agora);
   int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) throw EZUReException("Erro ao criar o arquivo: " + arquivo + " --> Msg: " + std::strerror(errno));
   const std::string linha = Utf8ToWin1252(FormatDateTime("yyyymmdd", agora) + ";" + FormatDateTime("hhnnss", agora) +

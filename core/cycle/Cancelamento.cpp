@@ -18,6 +18,7 @@
 #include "core/cycle/CancelamentoCTe.h"
 #include "core/cycle/EmailCCe.h"
 #include "core/cycle/EnvioNotas.h"
+#include "core/cycle/ManifestoMDFe.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
@@ -453,6 +454,16 @@ void PercorrerPedidos(const std::string& mascara, void (*processar)(const std::s
 
 }  // namespace
 
+std::string PrimeiraLinhaPedido(const std::string& arquivo) { return PrimeiraLinha(arquivo); }
+
+void ProcessarPedidoERP(const std::string& arquivo, const std::function<void()>& processar) {
+  ProcessarPedido(arquivo, processar);
+}
+
+void PercorrerPedidosERP(const std::string& mascara, void (*processar)(const std::string&)) {
+  PercorrerPedidos(mascara, processar);
+}
+
 void ProcessarArquivoCAN(const std::string& arquivo) {
   ProcessarPedido(arquivo, [&] {
     const TPedidoCancelamento p = LerPedidoCancelamento(PrimeiraLinha(arquivo));
@@ -462,6 +473,8 @@ void ProcessarArquivoCAN(const std::string& arquivo) {
     const std::string modelo = ExtrairModeloChaveAcesso(p.Chave);
     if (modelo == "57" || modelo == "64" || modelo == "67")
       CancelarCTe(p.Chave, p.Justificativa);
+    else if (modelo == "58")
+      CancelarMDFe(p.Chave, p.Justificativa);
     else
       CancelarNFe(p.Chave, p.Justificativa);
   });

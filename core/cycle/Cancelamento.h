@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -70,11 +71,20 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
 void LoadCanDir();
 void LoadCCeDir();
 
-// One request file: processed (a CT-e, CT-e OS or GTV-e key by CancelarCTe, any other by
-// CancelarNFe), then deleted (a refused one is moved to the entry folder's "ERROS" folder
+// One request file: processed (a CT-e, CT-e OS or GTV-e key by CancelarCTe, an MDF-e key by
+// CancelarMDFe, any other by CancelarNFe), then deleted (a refused one is moved to the entry folder's "ERROS" folder
 // instead). A failed deletion raises "Erro ao apagar: " + path.
 void ProcessarArquivoCAN(const std::string& arquivo);
 void ProcessarArquivoCCe(const std::string& arquivo);
+
+// The first line of a request file of the ERP, in UTF-8; raises when it cannot be read.
+std::string PrimeiraLinhaPedido(const std::string& arquivo);
+// A request file handed to processar as the ".CAN" and ".cce" files are: then deleted, or moved
+// to the entry folder's "ERROS" with its reason when processar refused it (ERecusaPedido).
+void ProcessarPedidoERP(const std::string& arquivo, const std::function<void()>& processar);
+// Every file of the entry folder matching the mask (any case), in name order, handed to
+// processar.
+void PercorrerPedidosERP(const std::string& mascara, void (*processar)(const std::string&));
 
 // The entry folder the requests are read from: [Emitente] ProducaoEntrada in production,
 // else HomologacaoEntrada (with the login's subfolder when sending is per user).

@@ -4,6 +4,7 @@
 #include "cte/services/CTeEnvEvento.h"
 #include "cte/services/CTeStatusServico.h"
 #include "cte/services/EventoCTe.h"
+#include "cte/services/RespostasCTe.h"
 #include "cte/services/WebServicesCTe.h"
 #include "cte/services/ZUReCTe.h"
 #include "dfe/base/Exceptions.h"
@@ -57,6 +58,9 @@ TRespostaCancelamentoCTe CancelarCTeCarregado(const std::string& chave, const st
   r.xMotivo = item.RetInfEvento.cStat != 0 ? item.RetInfEvento.xMotivo : servico.xMotivo();
   if (servico.ChamadasRespondidas() == 0 || r.cStat == 0)
     throw EZUReException(erro.empty() ? "Sem resposta do evento de cancelamento do CT-e " + chave : erro);
+  // An answer that gives its code alone is told with the text the table of answers gives the code
+  // on the event's date, so that the history row and the log never name a bare number.
+  if (Trim(r.xMotivo).empty()) r.xMotivo = cte::RespostasCTe().Texto(r.cStat, momento);
   r.Registrado = CancelamentoRegistrado(item.RetInfEvento.cStat) && !Trim(item.RetInfEvento.nProt).empty() &&
                  !Trim(item.XML).empty();
   if (!r.Registrado) return r;

@@ -14,9 +14,12 @@
 #include "core/cycle/Cancelamento.h"
 #include "core/cycle/DistribuirXML.h"
 #include "core/cycle/EnvioNotas.h"
+#include "core/cycle/ManifestoMDFe.h"
+#include "core/datamodules/DMMDFe.h"
 #include "core/cycle/GuardaDocumento.h"
 #include "core/cycle/ImportacaoXML.h"
 #include "core/cycle/ProcessaNFSe.h"
+#include "core/cycle/ResumoCiclo.h"
 #include "core/cycle/Revisao.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/mail/EmailDocumentos.h"
@@ -73,6 +76,28 @@ std::string TextoErroDoCiclo(const std::string& erro) {
   return MensagemFalhaConexao(DmConnect ? DmConnect->dbxConexao.DataBase : std::string("?"), "", erro);
 }
 
+// What the window shows of a step under way.
+std::string DescricaoDoPasso(const std::string& nome) {
+  static const struct {
+    const char* Nome;
+    const char* Descricao;
+  } passos[] = {
+      {"LoadCanDir", "Lendo os pedidos de cancelamento"},
+      {"LoadCCeDir", "Lendo as cartas de correção"},
+      {"LoadDSTDir", "Lendo os pedidos de redistribuição"},
+      {"LoadXMLEntrada", "Importando os XML recebidos"},
+      {"LoadXMLCCeEntrada", "Importando as cartas de correção recebidas"},
+      {"LoadNFeXML", "Importando os eventos recebidos"},
+      {"ProcessaNFES", "Enviando as NFS-e"},
+      {"EnviarEmailsPendentesNFSe", "Enviando os e-mails das NFS-e"},
+      {"RevisaSTATUS", "Revisando as notas de entrada"},
+      {"ThreadGuardaDocumento", "Enviando à guarda de documentos"},
+  };
+  for (const auto& p : passos)
+    if (nome == p.Nome) return p.Descricao;
+  return nome;
+}
+
 bool ErroDeConexao(const std::string& erro) {
   const TFalhaConexao f = FalhaDeConexao(erro);
   return f == TFalhaConexao::fcPerdida || f == TFalhaConexao::fcServidor;
@@ -114,6 +139,7 @@ TCicloEnvio::TCicloEnvio() : FTrava(std::make_unique<TTravaCiclo>()) {
 TCicloEnvio::~TCicloEnvio() = default;
 
 void TCicloEnvio::Avisar(const std::string& texto) {
+  ProblemaNoCiclo(texto);
   if (OnAviso) OnAviso(UmaLinha(texto));
 }
 
@@ -152,6 +178,20 @@ void TCicloEnvio::Executar() {
   FEmCiclo = true;
   GravarLog(1, "Botão Enviar Sefaz *****");
   FUltimoErro.clear();
+  struct TObservacao {
+    explicit TObservacao(TCicloEnvio& ciclo) {
+      DefinirObservadorResumo([&ciclo](const TResumoCiclo& r, const std::string& etapa) {
+        if (ciclo.OnResumo) ciclo.OnResumo(r, etapa);
+      });
+      IniciarResumoDoCiclo();
+    }
+    ~TObservacao() { DefinirObservadorResumo(nullptr); }
+  } observacao(*this);
+  auto contagens = [] {
+    const TResumoCiclo& r = ResumoDoCiclo();
+    return r.Contagens() + (r.Problemas.empty() ? std::string() : "; " + std::to_string(r.Problemas.size()) +
+                                                                      (r.Problemas.size() == 1 ? " problema" : " problemas"));
+  };
   try {
     TCaixasDoCiclo caixas([this](const std::string& t) { Avisar(t); });
     if (TomarTrava()) Ciclo();
@@ -159,11 +199,13 @@ void TCicloEnvio::Executar() {
     if (OnConcluido) OnConcluido();
     QCoreApplication::processEvents();
     GravarLog(3, "Processo Concluído...");
+    GravarLog(3, "Ciclo concluído: " + contagens());
   } catch (const std::exception& e) {
     FTrava->Soltar();
     FUltimoErro = TextoErroDoCiclo(e.what());
     GravarLog(1, "Ciclo interrompido: " + FUltimoErro);
     Avisar("ERRO: " + FUltimoErro);
+    GravarLog(3, "Ciclo interrompido após: " + contagens());
     // Any other error waits for the button, the timer off; a database out of reach is no
     // fault of the data, and the next cycle tries it again.
     if (ErroDeConexao(FUltimoErro) && OnConcluido) OnConcluido();
@@ -203,6 +245,7 @@ void TCicloEnvio::Ciclo() {
   auto passo = [](const char* nome, bool ligado, const std::function<void()>& executar) {
     if (!ligado) return;
     GravarLog(2, std::string("Chamando ") + nome);
+    EtapaDoCiclo(DescricaoDoPasso(nome));
     QCoreApplication::processEvents();
     if (FEncerramento) return;
     executar();
@@ -210,6 +253,7 @@ void TCicloEnvio::Ciclo() {
   const TListaDeErrosDoCiclo listaDeErros;
   passo("LoadCanDir", ExecutaAoEnviar.LoadCanDir, [] { LoadCanDir(); });
   passo("LoadCCeDir", ExecutaAoEnviar.LoadCCeDir, [] { LoadCCeDir(); });
+  passo("LoadMDFeDir", DMMDFe != nullptr, [] { LoadMDFeDir(); });
   passo("LoadDSTDir", ExecutaAoEnviar.LoadDSTDir, [] { LoadDSTDir(); });
   passo("LoadXMLEntrada", ExecutaAoEnviar.LoadXMLEntrada, [] { LoadXMLEntrada(); });
   passo("LoadXMLCCeEntrada", ExecutaAoEnviar.LoadXMLCCeEntrada, [] { LoadXMLCCeEntrada(); });

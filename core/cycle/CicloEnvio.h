@@ -8,6 +8,7 @@ namespace tarvo {
 
 class iMinhaConexao;
 class TTravaCiclo;
+struct TResumoCiclo;
 
 // The processing cycle the send window runs, once at its timer and once at its "Enviar". The
 // cycle is unattended: what a step would show in a box goes to the log and to OnAviso. An
@@ -21,7 +22,8 @@ public:
   TCicloEnvio(const TCicloEnvio&) = delete;
   TCicloEnvio& operator=(const TCicloEnvio&) = delete;
 
-  // One cycle; nothing while one runs. An error that ends it is logged, given to OnAviso with
+  // One cycle; nothing while one runs. Its summary (ResumoDoCiclo) starts empty, and its counts
+  // end in the log ("Ciclo concluído: lidas ..."). An error that ends it is logged, given to OnAviso with
   // "ERRO: " before it and kept in UltimoErro; after a normal end the calls suspended for
   // over-use are given to OnAviso. While another workstation's cycle works the same entry
   // folder on the same database, the cycle does nothing but say so (OnAviso, the log, Ocupado)
@@ -49,6 +51,9 @@ public:
   // The cycle ended normally: the window's timer runs again, before the events waiting are
   // processed.
   std::function<void()> OnConcluido;
+  // The cycle's summary changed (a count, a problem, the step under way), while it runs. Every
+  // problem of the cycle is in it, each whole: what OnAviso gets, and the error that ended it.
+  std::function<void(const TResumoCiclo& resumo, const std::string& etapa)> OnResumo;
 
 private:
   void Ciclo();

@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "core/cycle/ResumoCiclo.h"
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
 #include "core/base/QtTexto.h"
@@ -143,7 +144,8 @@ std::string SqlPendentes(bool comTexto) {
   std::string sql = std::string("SELECT ID, MODELO, CHNFE, NREC, OCTET_LENGTH(FILE_REC) AS TAMANHO") +
                     (comTexto ? ", FILE_REC" : "") +
                     " FROM NOTA WHERE (NPROT IS NULL OR NPROT = '') AND (NPROTCAN IS NULL OR NPROTCAN = '') AND "
-                    "ENV_REC = 'E' AND TPAMB + 0 = :TPAMB AND MODELO <> 999 AND DTENTRADA >= :DTLIMITE AND "
+                    // The MDF-e (58) goes by a step of its own.
+                    "ENV_REC = 'E' AND TPAMB + 0 = :TPAMB AND MODELO NOT IN (58, 999) AND DTENTRADA >= :DTLIMITE AND "
                     // A note the authority rejected waits for a new version from the ERP; one
                     // it did not know (217) is sent again.
                     "(STSCOD IS NULL OR STSCOD <> 21 OR CSTAT = 217)";
@@ -321,10 +323,48 @@ std::string ArquivarEmErros(const std::string& caminho, const std::string& pasta
 void MoverParaErrosEntrada(const std::string& caminho, const std::string& motivo) {
   const std::string destino = ArquivarEmErros(caminho, PastaErrosEntrada(), motivo);
   GravarLog(2, "Arquivo movido para " + destino + ": " + UmaLinha(motivo));
+  ContarNoCiclo(TContagemCiclo::ccLida);
+  ContarNoCiclo(TContagemCiclo::ccRecusado);
   AvisarNoCiclo("2. ERRO: " + motivo);
 }
 
 namespace {
+
+// A note that could not go out or be consulted waits for the next pass: its history says why,
+// in a row of the status it keeps. The same reason again adds no row, so that a long outage of
+// the authority leaves one row, and a new reason another. A history that cannot be written
+// costs the pass nothing: the log has it.
+void RegistrarEspera(const std::string& chave, const std::string& motivo) {
+  try {
+    if (Nota_Open(chave)) {
+      TRowSet& nota = DmDao->cdsNota;
+      TRowSet& historico = DmDao->cdsNotaLog;
+      const int status = nota.FieldByName("STSCOD").AsInteger();
+      const std::string texto = Utf8Substr(UmaLinha(motivo), 0, 200);
+      if (!historico.Active()) historico.Open();
+      bool repetido = false;
+      if (!historico.IsEmpty()) {
+        historico.Last();
+        repetido = historico.FieldByName("STSCOD").AsInteger() == status &&
+                   historico.FieldByName("COMPLEMENTO").AsString() == texto;
+      }
+      if (!repetido) {
+        TTransacaoLocal t(DmConnect->dbxConexao);
+        RegistrarLogNota(status, texto, 0);
+        // The history is applied with its note.
+        AplicarOuErro(nota);
+        t.Confirmar();
+      }
+    }
+  } catch (const std::exception& e) {
+    if (EncerraAPassagem(e)) {
+      Nota_Close();
+      throw;
+    }
+    GravarLog(2, "Histórico da espera não registrado: " + chave + " -> " + e.what());
+  }
+  Nota_Close();
+}
 
 void MoverParaErros(const fs::path& arquivo, const std::string& motivo) { MoverParaErrosEntrada(arquivo.string(), motivo); }
 
@@ -790,6 +830,7 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   if (renovar) RenovarConexaoPrincipal();
   const bool comChamadas = EmissaoComChamadas(c.Configuracoes().Geral().FormaEmissao());
   if (comChamadas && !ChamadasSuspensas()) {
+    EtapaDoCiclo("Consultando os lotes enviados");
     AcompanharLotes();
     TarvoProc();
     MontaEnvio(false);
@@ -810,6 +851,7 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     const TArquivoEntrada& arquivo = arquivos[i];
     ProcessarMensagens();
     GravarLog(2, "search_rec.Attr");
+    EtapaDoCiclo("Lendo a pasta de entrada: arquivo " + std::to_string(i + 1) + " de " + std::to_string(arquivos.size()));
     TResultadoArquivo resultado;
     try {
       resultado = ProcessarArquivoNoGrupo(arquivo, carga, grupo, {conferencia, &preparadores, i});
@@ -822,6 +864,10 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     if (resultado == TResultadoArquivo::raLimite) {
       maisArquivos = true;
       break;
+    }
+    if (resultado == TResultadoArquivo::raGravado) {
+      ContarNoCiclo(TContagemCiclo::ccLida);
+      ContarNoCiclo(TContagemCiclo::ccAssinada);
     }
     grupo.ArquivoVisto();
     if (grupo.Cheio()) grupo.Confirmar();
@@ -913,6 +959,7 @@ void MontaEnvio(bool novoLote) {
         if (EncerraAPassagem(e)) throw;
         VerificarConsumoIndevido(consulta.cStat(), consulta.XMotivo());
         AvisarNoCiclo("Consulta da NOTA " + p.Chave + " não concluída: " + e.what());
+        RegistrarEspera(p.Chave, std::string("Consulta do lote sem resposta, repetida no próximo ciclo: ") + e.what());
         continue;
       }
       if (notas.Count() == 0) continue;
@@ -1030,6 +1077,9 @@ bool SendSefaz(int lote) {
     GravarLog(2, "CdsLote.Close");
     DmDao->cdsLote.Close();
     GravarLog(2, "Enviar Lote : " + std::to_string(numero));
+    EtapaDoCiclo("Enviando o lote " + std::to_string(numero) + " (" + std::to_string(notas.Count()) +
+                 (notas.Count() == 1 ? " nota)" : " notas)"));
+    ProcessarMensagens();
     cfg.Geral().SetModeloDF(notas.Items(0)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe
                                                                    : nfe::TdfeModeloDF::moNFe);
     auto verificar = [&] {
@@ -1046,6 +1096,7 @@ bool SendSefaz(int lote) {
       throw;
     }
     verificar();
+    ContarNoCiclo(TContagemCiclo::ccEnviada, notas.Count());
     GravarLog(3, "Fim SendSefaz");
     return true;
   } catch (const std::exception& e) {
@@ -1054,6 +1105,14 @@ bool SendSefaz(int lote) {
     if (EncerraAPassagem(e)) throw;
     GravarLog(3, std::string("ERRO em SendSefaz: ") + e.what());
     AvisarNoCiclo(std::string("3. ERRO: ") + e.what());
+    // A batch held back by another program's lock on one of its rows (the ERP's) waits whole and
+    // leaves the histories as they are: the rows are the ones under the lock, and the next pass
+    // takes the batch again; the log and the send window say it.
+    if (ErroDeConflito(e)) return false;
+    std::vector<std::string> chaves;
+    for (int i = 0; i < notas.Count(); ++i) chaves.push_back(notas.Items(i)->NumID());
+    for (const std::string& chave : chaves)
+      RegistrarEspera(chave, std::string("Não enviada, vai de novo no próximo ciclo: ") + e.what());
     return false;
   }
 }

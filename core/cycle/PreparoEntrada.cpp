@@ -15,6 +15,7 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
@@ -113,6 +114,21 @@ std::string MotivoDaConferencia(const nfe::TNFe& nfe, const TConferenciaEntrada&
   return {};
 }
 
+// Why a file read no note: a text that is no well-formed XML says where the parser stopped (a
+// file the ERP had not finished writing, a cut copy); a well-formed one holds no NF-e.
+std::string MotivoSemNota(const std::string& caminho) {
+  try {
+    TZUReXmlDocument documento;
+    documento.LoadFromFile(caminho);
+  } catch (const EZUReXmlException& e) {
+    std::string motivo = "Arquivo não é um XML bem formado";
+    if (e.Line() > 0) motivo += " (linha " + std::to_string(e.Line()) + ", coluna " + std::to_string(e.Column()) + ")";
+    return motivo + ": " + Trim(e.what());
+  } catch (const std::exception&) {
+  }
+  return "Arquivo não contém uma NF-e";
+}
+
 TPreparoEntrada::TPreparoEntrada() = default;
 TPreparoEntrada::TPreparoEntrada(TPreparoEntrada&&) noexcept = default;
 TPreparoEntrada& TPreparoEntrada::operator=(TPreparoEntrada&&) noexcept = default;
@@ -126,7 +142,7 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
   if (tamanho == 0) return;
   try {
     try {
-      if (!notas.LoadFromFile(caminho) || notas.Count() == 0) throw EZUReException("Arquivo não contém uma NF-e");
+      if (!notas.LoadFromFile(caminho) || notas.Count() == 0) throw EZUReException(MotivoSemNota(caminho));
     } catch (const std::exception& e) {
       notas.Clear();
       preparo.Erro = e.what();

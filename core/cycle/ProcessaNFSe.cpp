@@ -167,7 +167,11 @@ void EnviarRps(const TRpsPendente& p, std::vector<std::string>& linhas) {
     DMNFSe->Aguardar(2000);
     ConsultaNFSe(p.Rps, p.Serie);
     GerarPDFNFSe(p.Rps, p.Serie);
-    ImprimirNFSe(p.Rps, p.Serie);
+    // A machine without a printer has the PDF for its DANFSe, which is no error.
+    if (DMNFSe->HaImpressora())
+      ImprimirNFSe(p.Rps, p.Serie);
+    else
+      GravarLog(2, "NFSe: RPS " + rps + ": nenhuma impressora instalada, o DANFSe ficou só em PDF");
   } catch (const std::exception& e) {
     linhas.push_back("[Erro] RPS  " + rps + " -> " + e.what());
   }
@@ -238,7 +242,7 @@ void ImportarRPS(const std::string& arquivo) {
   n.Producao = ProducaoDoAmbiente();
   const std::string numero = Trim(n.IdentificacaoRps.Numero);
   if (DMNFSe->AbrirNota(AmbienteNFSe(), NumeroRps(numero), SerieRps(n.IdentificacaoRps.Serie)))
-    throw EZUReException("RPS Número " + numero + " já está na base de dados do Quorel!");
+    throw EZUReException("RPS Número " + numero + " já está na base de dados do Tarvo!");
   {
     TTransacaoGlobal t;
     GravarNotaNFSe(n);

@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "core/cycle/ResumoCiclo.h"
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
 #include "core/base/QtTexto.h"
@@ -108,6 +109,12 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
     // The answer's code tells a rejection from a note the authority did not know.
     nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
     nota.Post();
+  }
+  if (NotaAutorizada(prot.cStat)) {
+    ContarNoCiclo(TContagemCiclo::ccAutorizada);
+  } else {
+    ContarNoCiclo(TContagemCiclo::ccRejeitada);
+    ProblemaNoCiclo("NF-e " + prot.chDFe + " rejeitada: " + std::to_string(prot.cStat) + " - " + prot.xMotivo);
   }
   return imprimir;
 }

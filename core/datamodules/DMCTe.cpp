@@ -127,14 +127,9 @@ void ConfigurarCTe() {
   if (!DMCTe) throw EZUReException("Módulo de dados DMCTe não criado");
   cte::TConfiguracoesCTe& cfg = DMCTe->ZUReCTe().Configuracoes();
   TIniFile ini(ArquivoIni());
-  // 1. State, environment, no message boxes.
-  cfg.WebServices().SetUF(UpperCase(Trim(WebService.UF)));
-  cfg.WebServices().SetAmbiente(WebService.Ambiente == 1 ? TZUReTipoAmbiente::taProducao
-                                                         : TZUReTipoAmbiente::taHomologacao);
-  cfg.WebServices().SetVisualizar(false);
-  // 2-4. The archive root by the CT-e environment, the CT-e proxy (in both environments) and
-  // the certificate.
-  AplicarRaizProxyCertificado(cfg, ini, "ProxyCTe");
+  // 1-4. State, environment, no message boxes; the archive root by the CT-e environment, the
+  // CT-e proxy (in both environments) and the certificate.
+  AplicarWebServiceDoPrograma(cfg, ini, "ProxyCTe");
   // 5-6. Saving, form of emission (an unknown code is normal emission).
   cfg.Geral().SetSalvar(Geral.BackupGeral == 1);
   bool ok = false;

@@ -1,6 +1,7 @@
 #include "core/datamodules/DMNFSe.h"
 
 #include <QCoreApplication>
+#include <QPrinterInfo>
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
@@ -108,6 +109,7 @@ TDMNFSe::TDMNFSe(TConexao& conexao)
   d.SetSistema("Tarvo");
 
   ImprimirNotas = [](nfse::TNotasFiscais& notas) { notas.Imprimir(); };
+  HaImpressora = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
   Aguardar = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
 
@@ -230,6 +232,7 @@ void ConfigurarNFSe() {
   cfg.WebServices().SetProxyPort(ini.ReadString("Proxy", "Porta", ""));
   cfg.WebServices().SetProxyUser(ini.ReadString("Proxy", "User", ""));
   cfg.WebServices().SetProxyPass(LerSegredoIni(ini, "Proxy", "Pass"));
+  AplicarArquivosCA(cfg, ini);
   // 8. The print-out's city hall; its logos are set below.
   printouts::TZUReNFSeXDANFSeFR& d = DMNFSe->ZUReNFSeXDANFSeFR();
   d.Prefeitura = "Prefeitura do município de " + Emitente.xMun;

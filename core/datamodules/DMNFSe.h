@@ -62,6 +62,8 @@ public:
 
   // Hands the notes of the list to the printer; tests put their own in its place.
   std::function<void(nfse::TNotasFiscais&)> ImprimirNotas;
+  // Whether the machine has a printer to hand the DANFSe to; tests put their own in its place.
+  std::function<bool()> HaImpressora;
   // The fixed pauses of the send step; tests put their own in its place.
   std::function<void(unsigned milissegundos)> Aguardar;
 

@@ -6,6 +6,7 @@
 #include "core/base/Mensagem.h"
 #include "core/base/TipoEmissaoNFE.h"
 #include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMMDFe.h"
 #include "core/datamodules/DmNfeRec.h"
 #include "core/persistence/DmView.h"
 #include "cte/services/ConfiguracoesCTe.h"
@@ -62,6 +63,10 @@ void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const
   cfg.WebServices().SetProxyUser(ini.ReadString(secaoProxy, "User", ""));
   cfg.WebServices().SetProxyPass(LerSegredoIni(ini, secaoProxy, "Pass"));
   AplicarCertificado(cfg.Certificados(), ini);
+  AplicarArquivosCA(cfg, ini);
+}
+
+void AplicarArquivosCA(TConfiguracoes& cfg, const TIniFile& ini) {
   // The authorities' servers may answer with chains the system's bundle lacks (ICP-Brasil): a
   // file of those authorities may be named, and so may one of the signers' authorities, which
   // received documents are then checked against.
@@ -78,6 +83,14 @@ void AplicarCertificado(TCertificadosConf& certificados, const TIniFile& ini) {
   certificados.SetSenha(LerSegredoIni(ini, "Certificado", "Senha"));
 }
 
+void AplicarWebServiceDoPrograma(TConfiguracoes& cfg, const TIniFile& ini, const std::string& secaoProxy) {
+  cfg.WebServices().SetUF(UpperCase(Trim(WebService.UF)));
+  cfg.WebServices().SetAmbiente(WebService.Ambiente == 1 ? TZUReTipoAmbiente::taProducao
+                                                         : TZUReTipoAmbiente::taHomologacao);
+  cfg.WebServices().SetVisualizar(false);
+  AplicarRaizProxyCertificado(cfg, ini, secaoProxy);
+}
+
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) { AplicarConfiguracaoInicialDFe(c.Configuracoes()); }
 
 TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
@@ -91,6 +104,7 @@ TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
   FRAVuZEv->SetOnStatusChange([this](TZUReDFe&) { RAVuZEvStatusChange(); });
   DocumentoCarregado = [this](int modelo) -> std::optional<TDadosDocumento> {
     if (modelo == 57) return DMCTe ? DMCTe->DocumentoCarregado() : std::nullopt;
+    if (modelo == 58) return DMMDFe ? DMMDFe->DocumentoCarregado() : std::nullopt;
     nfe::TNotasFiscais& notas = FRAVuZEv->NotasFiscais();
     if (notas.Count() == 0) return std::nullopt;
     return DocumentoDaNFe(*notas.Items(0));

@@ -82,6 +82,13 @@ void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
 // the copies of the exchanged files (PastaDeCopias), the proxy of the section given and the
 // certificate (AplicarCertificado).
 void AplicarRaizProxyCertificado(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
+// The state and environment of [WebService], no message boxes; then the archive root, the proxy
+// of that section and the certificate (AplicarRaizProxyCertificado): the CT-e's and the MDF-e's.
+void AplicarWebServiceDoPrograma(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
+
+// The files of certificate authorities of [DFe]: ArquivoCA, the authorities the servers' chains
+// are checked against besides the system's bundle, and ArquivoCAAssinaturas, the signers'.
+void AplicarArquivosCA(TConfiguracoes& configuracoes, const TIniFile& ini);
 
 // Where a component keeps the copies of the files it exchanges when [Geral] BackupGeral is on:
 // [Geral] PathSalvar, else "Docs" in the data folder ([Geral] PathArquivos, else the program's

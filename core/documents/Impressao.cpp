@@ -127,6 +127,25 @@ TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDAN
   }
   configuracao.Impressora = nome;
 
+  // Nobody asked for paper (no printer named by the note or the settings) and the machine has
+  // none: the PDF is the print-out, the note keeps its status and its history says so. A
+  // printer asked for and missing is a print error (41) the ERP must see.
+  const bool pedida = !impressora.empty() || indicePadrao >= 0 || !Trim(ImpressoraDANFE).empty();
+  if (instaladas.empty() && !configuracao.MostraPreview && !pedida) {
+    try {
+      r.ArquivoPDF = impressao.ImprimirPDF(configuracao);
+    } catch (const std::exception& e) {
+      r.Erro = e.what();
+      Nota_Gravar(41, r.Erro, modelo, 0);
+      return r;
+    }
+    const int status = DmDao ? DmDao->cdsNota.FieldByName("STSCOD").AsInteger() : 0;
+    // The path last and the reason short: the history keeps 200 characters.
+    if (status > 0)
+      Nota_Gravar(status, "Sem impressora pedida nem instalada, DANFE só em PDF: " + r.ArquivoPDF, modelo, 0);
+    return r;
+  }
+
   // Only paper needs a printer: the preview and the PDF are drawn without one.
   std::string erro;
   if (instaladas.empty() && !configuracao.MostraPreview) {

@@ -76,9 +76,12 @@ struct TResultadoImpressao {
 // Runs a job of copias copies on the printer chosen from the name given (else the configured
 // default index), then writes the PDF, which needs no printer; so does a preview. Statuses
 // through Nota_Gravar with the model: 40 once a copy was handed over or the PDF written, then
-// 45, or 41 with the reason when a step failed: with no printer installed, paper fails with
-// "Nenhuma impressora instalada" (after "Erro ao procurar a impressora " + name + ... when one
-// was named) and the PDF is still written. With no copies only the PDF is written and nothing is logged.
+// 45, or 41 with the reason when a step failed: with no printer installed, paper asked for (a
+// printer named, a default index, or [Impressora] DefaultDANFE set) fails with "Nenhuma
+// impressora instalada" (after "Erro ao procurar a impressora " + name + ... when one was named)
+// and the PDF is still written. With no printer asked for and none installed the PDF is the
+// result: the note's history gets its own status again with the PDF's path and why no paper.
+// With no copies only the PDF is written and nothing is logged.
 TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDANFE& configuracao, int copias,
                                       const std::string& impressora, int indicePadrao, int modelo);
 

@@ -290,7 +290,7 @@ void SendEmail(const std::string& chave, const std::string& enderecos, bool comD
                  {" ",
                   "Pedimos que atualize sempre seus dados de e-mail para que o recebimento seja concluído com sucesso, "
                   "evitando assim, atrasos e bloqueios indevidos em seu cadastro.",
-                  " ", "* Este e-mail foi enviado automaticamente pelo programa Quorel,", "  por favor, não responder."});
+                  " ", "* Este e-mail foi enviado automaticamente pelo programa Tarvo,", "  por favor, não responder."});
     mail->SetBody(corpo);
     mail->Send();
   });

@@ -42,8 +42,9 @@ void TDmConnect::AtualizarEsquema() {
     // Every other document still goes as before: the program starts, and says why a national
     // NFS-e cannot be stored yet (a database user without the right to alter the table).
     const std::string texto = std::string("Não foi possível atualizar o banco de dados (alargar as colunas CHNFE e ") +
-                              "NFS_NUMERO_NFSE da tabela NOTA, criar a tabela CICLOENVIO): as NFS-e do padrão nacional " +
-                              "não poderão ser gravadas e o ciclo de envio não se protege de outra estação até que isso seja feito." +
+                              "NFS_NUMERO_NFSE da tabela NOTA, criar a tabela CICLOENVIO, acrescentar o encerramento do MDF-e): as " +
+                              "NFS-e do padrão nacional não poderão ser gravadas, o ciclo de envio não se protege de outra " +
+                              "estação e os MDF-e não serão encerrados até que isso seja feito." +
                               "\r\rMENSAGEM: \r" + e.what();
     GravarLog(2, texto);
     MostrarMensagem(texto, "ATENÇÃO", TIconeMensagem::imAviso);

@@ -129,6 +129,46 @@ void AtualizarEsquemaBanco(QSqlDatabase& db) {
     QSqlQuery alterar(db);
     ExecutarOuErro(alterar, std::string("ALTER TABLE NOTA ALTER COLUMN ") + c.Coluna + " TYPE " + c.Tipo);
   }
+  AcrescentarEncerramentoMDFe(db);
+}
+
+void AcrescentarEncerramentoMDFe(QSqlDatabase& db) {
+  auto contar = [&](const std::string& sql) {
+    QSqlQuery q(db);
+    ExecutarOuErro(q, sql);
+    const int n = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
+  };
+  auto executar = [&](const std::string& sql) {
+    QSqlQuery q(db);
+    ExecutarOuErro(q, sql);
+  };
+  for (const char* coluna : {"NPROTENC", "FILE_ENC"}) {
+    if (contar(std::string("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'NOTA' AND "
+                           "RDB$FIELD_NAME = '") + coluna + "'") > 0)
+      continue;
+    executar(std::string("ALTER TABLE NOTA ADD ") + coluna +
+             (std::string_view(coluna) == "NPROTENC" ? " VARCHAR(25)" : " BLOB SUB_TYPE TEXT"));
+  }
+  // The statuses and the history trigger as the script writes them.
+  const std::vector<std::string> comandos = DividirScript(ScriptBancoDeDados());
+  for (int status = 36; status <= 39; ++status) {
+    if (contar("SELECT COUNT(*) FROM STATUS WHERE STSCOD = " + std::to_string(status)) > 0) continue;
+    const std::string inicio = "INSERT INTO STATUS (STSCOD, STSDESCRICAO) VALUES (" + std::to_string(status) + ",";
+    for (const std::string& c : comandos)
+      if (StartsStr(inicio, c)) executar(c);
+  }
+  {
+    QSqlQuery q(db);
+    ExecutarOuErro(q, "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'NOTALOG_AI'");
+    const bool atual = q.next() && q.value(0).toString().contains(QStringLiteral("ENCERRADA"));
+    q.finish();
+    if (atual) return;
+  }
+  const std::string criar = "CREATE TRIGGER NOTALOG_AI ";
+  for (const std::string& c : comandos)
+    if (StartsStr(criar, c)) executar("CREATE OR ALTER TRIGGER NOTALOG_AI " + c.substr(criar.size()));
 }
 
 std::vector<std::string> DividirScript(const std::string& script) {

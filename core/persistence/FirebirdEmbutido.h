@@ -35,9 +35,13 @@ void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, c
 // Brings a database made by an earlier program up to the columns this one writes: a column
 // found narrower in the system tables is widened in place (ALTER COLUMN TYPE keeps its data
 // and its name for every reader); a column already wide enough is left alone, so it runs at
-// every connection; the table of the cycle's lock (CICLOENVIO) is made when missing. A failed
-// change raises with the database's message.
+// every connection; the table of the cycle's lock (CICLOENVIO) is made when missing, and so is
+// what an MDF-e's closing needs (AcrescentarEncerramentoMDFe). A failed change raises with the
+// database's message.
 void AtualizarEsquemaBanco(QSqlDatabase& db);
+// The columns of an MDF-e's closing (NOTA's NPROTENC and FILE_ENC), its statuses (36 to 39) and
+// the history trigger that closes the trip on 36, each added when the database lacks it.
+void AcrescentarEncerramentoMDFe(QSqlDatabase& db);
 
 // The schema script embedded in the program.
 std::string ScriptBancoDeDados();

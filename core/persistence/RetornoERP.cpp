@@ -68,10 +68,12 @@ TDadosRetorno DadosRetornoDaNota(TRowSet& nota, int status) {
   d.NUMERO = nota.FieldByName("NUMERO").AsString();
   d.CHNFE = nota.FieldByName("CHNFE").AsString();
   const std::string nprotcan = nota.FieldByName("NPROTCAN").AsString();
-  d.Protocolo = nprotcan.empty() ? nota.FieldByName("NPROT").AsString() : nprotcan;
+  // A closed MDF-e's line carries its closing, as a cancelled note's carries its cancellation.
+  const std::string nprotenc = nota.FieldByName("NPROTENC").AsString();
+  d.Protocolo = !nprotcan.empty() ? nprotcan : !nprotenc.empty() ? nprotenc : nota.FieldByName("NPROT").AsString();
   d.CNPJ_DESTINATARIO = nota.FieldByName("CNPJ_DESTINATARIO").AsString();
   d.EMISSAO = nota.FieldByName("EMISSAO").AsDateTime();
-  d.Status = nprotcan.empty() ? status : 35;
+  d.Status = !nprotcan.empty() ? 35 : !nprotenc.empty() ? 36 : status;
   return d;
 }
 
@@ -137,7 +139,7 @@ std::shared_ptr<std::vector<TEntrega>>& EntregasDaTransacao() {
 
 // The columns a note's files need, and the status its return line carries.
 constexpr const char* kSelectNotaRetorno =
-    "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, "
+    "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, N.NPROTENC, "
     "N.CNPJ_DESTINATARIO, N.EMISSAO, N.FILE_XML, N.FILE_CAN, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L "
     "WHERE L.NOTA_ID = N.ID AND L.STSCOD NOT BETWEEN 60 AND 69 ORDER BY L.SEQ DESC) AS STATUS_RETORNO "
     "FROM NOTA N WHERE ";

@@ -9,6 +9,7 @@
 #include "core/cycle/CicloEnvio.h"
 #include "core/cycle/GuardaDocumento.h"
 #include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMMDFe.h"
 #include "core/datamodules/DMConsultas.h"
 #include "core/datamodules/DMNFSe.h"
 #include "core/datamodules/DMUC.h"
@@ -42,6 +43,7 @@ struct TModulosTarvo::TModulos {
   std::unique_ptr<TDmView> View;
   std::unique_ptr<TdmNfe> Nfe;
   std::unique_ptr<TDMCTe> CTe;
+  std::unique_ptr<TDMMDFe> MDFe;
   std::unique_ptr<TdmNfeRec> NfeRec;
   std::unique_ptr<TDMConsultas> Consultas;
   int CodigoSaida = 0;
@@ -53,6 +55,8 @@ struct TModulosTarvo::TModulos {
     DMConsultas = nullptr;
     NfeRec.reset();
     dmNfeRec = nullptr;
+    MDFe.reset();
+    DMMDFe = nullptr;
     DefinirImpressaoDACTE(nullptr);
     CTe.reset();
     DMCTe = nullptr;
@@ -126,6 +130,9 @@ bool TModulosTarvo::Iniciar() {
     DMCTe = m.CTe.get();
     DMCTe->DataModuleCreate();
     DefinirImpressaoDACTE(std::make_shared<TImpressaoDACTE>());
+    m.MDFe = std::make_unique<TDMMDFe>();
+    DMMDFe = m.MDFe.get();
+    DMMDFe->DataModuleCreate();
     m.NfeRec = std::make_unique<TdmNfeRec>();
     dmNfeRec = m.NfeRec.get();
     dmNfeRec->DataModuleCreate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cte/model/CTeCollection.h"
 #include "cte/model/CTeTextosLidos.h"
@@ -79,6 +80,9 @@ struct TgCompraGovReduzido {
   TtpEnteGov tpEnteGov = TtpEnteGov::tcgNenhum;
   double pRedutor = 0;
   TtpOperGov tpOperGov = TtpOperGov::togNenhum;
+  // The keys of the earlier documents of the supply or the payment (tpOperGov 2: one; 3: up to
+  // 99), of the same CNPJ root.
+  std::vector<std::string> refDFeAnt;
 
   bool operator==(const TgCompraGovReduzido&) const = default;
 };

@@ -28,6 +28,27 @@ std::size_t InicioDeGrupo(const std::string& texto, const std::string& nome, std
   return std::string::npos;
 }
 
+// The groups and fields of the tax reform's layouts that this reader passes over: the IBS and
+// CBS, the document's total and net values, the government purchase, fine and interest, advance
+// payment and payment linkage, the regime of the IBS and CBS and the DC-e among the documents.
+constexpr const char* kNaoLidos[] = {
+    "gCompraGov", "gMultaJuros",    "tpPagAnt", "gPagAntecipado", "tpRegimeIBSCBS", "ISUFEmit",
+    "vTPrestLiq", "vPrestLiq",      "IBSCBS",   "gICMSPrevistoPagtoAntecip", "vTotDFe", "IBSCBSTot",
+    "pgtoVinc",   "infDCe",
+};
+
+// Those of kNaoLidos the document's infCte holds, in the table's order.
+std::string NaoLidosNoDocumento(const std::string& texto) {
+  const std::size_t inicio = InicioDeGrupo(texto, "infCte", 0);
+  if (inicio == std::string::npos) return {};
+  const std::size_t fim = texto.find("</infCte>", inicio);
+  const std::string doc = texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+  std::string nomes;
+  for (const char* nome : kNaoLidos)
+    if (InicioDeGrupo(doc, nome, 0) != std::string::npos) nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
+  return nomes;
+}
+
 // The text without the groups of those names nested in it (its own start tag stays), so that
 // a field or list of the group is not taken from a group inside it.
 std::string SemGrupos(std::string texto, std::initializer_list<const char*> nomes) {
@@ -242,6 +263,10 @@ bool TCTeR::LerXml() {
   LerInfCTeSupl();
   LerSignature();
   LerProtCTe();
+  // Passed over, but never in silence: a caller that needs them reads the document with the DOM
+  // reader, or keeps its text.
+  if (const std::string nomes = NaoLidosNoDocumento(Leitor.Arquivo); !nomes.empty())
+    ListaDeAlertas.push_back("Não lidos por este leitor, presentes no documento: " + nomes);
   return true;
 }
 

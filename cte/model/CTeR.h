@@ -21,7 +21,9 @@ namespace tarvo::cte {
 // lists of the normal data, nor those of the normal data the air modal.
 //
 // A code outside its table leaves its field at the table's first member and adds a line to
-// ListaDeAlertas naming the element; it never stops the read. What does stop it, with the model
+// ListaDeAlertas naming the element; it never stops the read. The groups and fields of the tax
+// reform's layouts (IBSCBS, vTotDFe, gCompraGov and the others of the production package) are not
+// read: a document that holds any of them gets one line naming those it holds. What does stop it, with the model
 // partly filled: an Id without digits or a missing or non-numeric versao (EZUReException), a
 // malformed date, date-time or time, and a cCT or CFOP that is not a whole number
 // (EConvertError).
@@ -41,7 +43,8 @@ public:
   // any other number ve200.
   TVersaoCTe VersaoDF() const { return FVersaoDF; }
 
-  // The codes of the last LerXml that their tables lack, one line each naming the element.
+  // The codes of the last LerXml that their tables lack, one line each naming the element, and
+  // a last line naming the groups of the document that the reader passes over.
   std::vector<std::string> ListaDeAlertas;
 
   // Reads Leitor.Arquivo into CTe(); true when it finishes. A text without infCte (the answer

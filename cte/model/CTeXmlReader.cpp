@@ -138,6 +138,8 @@ void LerGCompraGov(N no, TgCompraGovReduzido& g) {
   g.tpEnteGov = StrTotpEnteGov(TextoExato(no, "tpEnteGov"));
   g.pRedutor = DecimalExato(no, "pRedutor");
   g.tpOperGov = StrTotpOperGov(TextoExato(no, "tpOperGov"));
+  g.refDFeAnt.clear();
+  for (N r : Filhos(no, "refDFeAnt")) g.refDFeAnt.push_back(TextoNo(r));
 }
 
 void LerToma03(N ide, TIde& r) {
@@ -593,18 +595,7 @@ void LerTotal(N no, Ttotal& r) {
 void LerPgtoVinc(N no, TpgtoVinc& v) {
   v.pgto.Clear();
   if (!no) return;
-  auto atributo = [](N p, const char* nome) {
-    const TZUReXmlAttribute* a = p->Attributes().Items(nome);
-    return a ? a->Content() : std::string();
-  };
-  for (N p : Filhos(no, "pgto")) {
-    auto* item = v.pgto.New();
-    item->nPag = static_cast<int>(LerInteiroLeiaute(atributo(p, "nPag"), "nPag", 1, 990));
-    item->idTransacao = atributo(p, "idTransacao");
-    item->tpMeioPgto = Texto(p, "tpMeioPgto");
-    item->CNPJReceb = Texto(p, "CNPJReceb");
-    item->CNPJBasePSP = Texto(p, "CNPJBasePSP");
-  }
+  for (N p : Filhos(no, "pgto")) LerPgto(p, *v.pgto.New());
 }
 
 // --- Cargo and documents ----------------------------------------------------------------------
@@ -1300,6 +1291,18 @@ double VersaoLayout(const std::string& texto) {
 }
 
 }  // namespace
+
+void LerPgto(const TZUReXmlNode* p, TpgtoCollectionItem& item) {
+  auto atributo = [&](const char* nome) {
+    const TZUReXmlAttribute* a = p->Attributes().Items(nome);
+    return a ? a->Content() : std::string();
+  };
+  item.nPag = static_cast<int>(LerInteiroLeiaute(atributo("nPag"), "nPag", 1, 990));
+  item.idTransacao = atributo("idTransacao");
+  item.tpMeioPgto = Texto(p, "tpMeioPgto");
+  item.CNPJReceb = Texto(p, "CNPJReceb");
+  item.CNPJBasePSP = Texto(p, "CNPJBasePSP");
+}
 
 TCTeXmlReader::TCTeXmlReader(TCTe* AOwner) : FCTe(AOwner) {}
 

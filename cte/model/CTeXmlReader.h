@@ -37,4 +37,8 @@ private:
   TCTe* FCTe;
 };
 
+// One payment linked to its financial transaction (pgto), of a document's payment linkage or of
+// the payment-linkage event. An nPag outside 1 to 990 raises EConvertError.
+void LerPgto(const TZUReXmlNode* p, TpgtoCollectionItem& item);
+
 }  // namespace tarvo::cte

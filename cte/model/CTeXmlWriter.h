@@ -325,4 +325,8 @@ private:
   std::set<const TZUReXmlNode*> FZerosLidos;
 };
 
+// One payment linked to its financial transaction (pgto), as the document's payment linkage and
+// the payment-linkage event write it; w collects the alerts.
+std::unique_ptr<TZUReXmlNode> GerarPgto(TZUReXmlWriter& w, const TpgtoCollectionItem& p);
+
 }  // namespace tarvo::cte

@@ -216,6 +216,9 @@ TNoXml TCTeXmlWriter::GerarGCompraGov() {
   // Required by the layout although the group's description leaves it out.
   Anexar(*no, AddNode(T::tcStr, "B34", "tpOperGov", 1, 1, 1, tpOperGovToStr(g.tpOperGov),
                       "Tipo de operação com o ente governamental"));
+  for (const std::string& chave : g.refDFeAnt)
+    Anexar(*no, AddNode(T::tcStr, "B35", "refDFeAnt", 44, 44, 1, chave, "Chave de acesso do documento fiscal anterior"));
+  AlertaLimite(static_cast<int>(g.refDFeAnt.size()), 99, "B35", "refDFeAnt", "Chave de acesso do documento fiscal anterior");
   return no;
 }
 

@@ -372,24 +372,30 @@ TNoXml TCTeXmlWriter::GerarGTribSN(const TgTribSN& g) {
   return no;
 }
 
+TNoXml GerarPgto(TZUReXmlWriter& w, const TpgtoCollectionItem& p) {
+  TNoXml pgto = w.CreateElement("pgto");
+  auto campo = [&](TNoXml no) {
+    if (no) pgto->AppendChild(std::move(no));
+  };
+  pgto->SetAttribute("nPag", std::to_string(p.nPag));
+  pgto->SetAttribute("idTransacao", p.idTransacao);
+  if (p.nPag < 1 || p.nPag > 990) w.wAlerta("#pg2", "nPag", "Número sequencial do pagamento", MsgConteudoInvalido);
+  const std::size_t id = Utf8Length(Trim(p.idTransacao));
+  if (id < 2 || id > 35)
+    w.wAlerta("#pg3", "idTransacao", "ID específico da transação financeira", MsgConteudoInvalido);
+  campo(w.AddNode(T::tcStr, "#pg4", "tpMeioPgto", 2, 2, 1, p.tpMeioPgto, "Código do meio de pagamento"));
+  campo(w.AddNode(T::tcStr, "#pg5", "CNPJReceb", 14, 14, 1, p.CNPJReceb, "CNPJ do recebedor do pagamento"));
+  campo(w.AddNode(T::tcStr, "#pg6", "CNPJBasePSP", 8, 8, 1, p.CNPJBasePSP,
+                  "CNPJ base da instituição financeira ou de pagamento"));
+  return pgto;
+}
+
 TNoXml TCTeXmlWriter::GerarPgtoVinc() {
   const TpgtoCollection& lista = FCTe->pgtoVinc.pgto;
   if (!Versao400() || lista.Count() == 0) return nullptr;
   TNoXml no = CreateElement("pgtoVinc");
   for (int i = 0; i < lista.Count(); ++i) {
-    const TpgtoCollectionItem& p = *lista.Items(i);
-    TNoXml pgto = CreateElement("pgto");
-    pgto->SetAttribute("nPag", std::to_string(p.nPag));
-    pgto->SetAttribute("idTransacao", p.idTransacao);
-    if (p.nPag < 1 || p.nPag > 990) wAlerta("#pg2", "nPag", "Número sequencial do pagamento", MsgConteudoInvalido);
-    const std::size_t id = Utf8Length(Trim(p.idTransacao));
-    if (id < 2 || id > 35)
-      wAlerta("#pg3", "idTransacao", "ID específico da transação financeira", MsgConteudoInvalido);
-    Anexar(*pgto, AddNode(T::tcStr, "#pg4", "tpMeioPgto", 2, 2, 1, p.tpMeioPgto, "Código do meio de pagamento"));
-    Anexar(*pgto, AddNode(T::tcStr, "#pg5", "CNPJReceb", 14, 14, 1, p.CNPJReceb, "CNPJ do recebedor do pagamento"));
-    Anexar(*pgto, AddNode(T::tcStr, "#pg6", "CNPJBasePSP", 8, 8, 1, p.CNPJBasePSP,
-                          "CNPJ base da instituição financeira ou de pagamento"));
-    Anexar(*no, std::move(pgto));
+    Anexar(*no, GerarPgto(*this, *lista.Items(i)));
   }
   AlertaLimite(lista.Count(), 99, "#pg1", "pgto", "Dados de cada pagamento previsto");
   return no;

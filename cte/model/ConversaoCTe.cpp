@@ -214,8 +214,15 @@ const char* const kSchema[] = {
     "evCancPrestDesacordo",
     "evIECTe",
     "evCancIECTe",
+    "evVincPgto",
+    "evCancVincPgto",
+    // 412140: the digest of the notes names the element evTribSN, but the package's
+    // evTributacaoSN_v1.00.xsd declares evTributacaoSN, which the authority validates against.
+    "evTributacaoSN",
+    // 412141: the file is evCancTributacaoSN_v1.00.xsd, its element evCancTribSN.
+    "evCancTributacaoSN",
 };
-static_assert(std::size(kSchema) == static_cast<std::size_t>(TSchemaCTe::schevCancIECTe) + 1);
+static_assert(std::size(kSchema) == static_cast<std::size_t>(TSchemaCTe::schevCancTributacaoSN) + 1);
 
 }  // namespace
 
@@ -453,6 +460,10 @@ TSchemaCTe LayOutCTeToSchema(TLayOutCTe t) {
 }
 
 std::string SchemaCTeToStr(TSchemaCTe t) { return CodigoIndexado(t, kSchema); }
+
+double VersaoDoEsquemaCTe(TSchemaCTe t, double VersaoServico) {
+  return t == TSchemaCTe::schevTributacaoSN || t == TSchemaCTe::schevCancTributacaoSN ? 1.00 : VersaoServico;
+}
 
 TZUReTipoEvento StrToTpEventoCTe(bool& ok, const std::string& s) {
   // teNaoMapeado first: an unknown code gives it.

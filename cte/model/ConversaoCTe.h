@@ -99,6 +99,10 @@ enum class TSchemaCTe : int {
   schevCancPrestDesacordo,
   schevIECTe,
   schevCancIECTe,
+  schevVincPgto,
+  schevCancVincPgto,
+  schevTributacaoSN,
+  schevCancTributacaoSN,
 };
 
 // Layout fields.
@@ -401,6 +405,9 @@ TSchemaCTe LayOutCTeToSchema(TLayOutCTe t);
 // The member's name without "sch" ("consSitCTe", "evCancCTe", "Erro"); schema file names are
 // built from it.
 std::string SchemaCTeToStr(TSchemaCTe t);
+// The version in the file name of a schema under the service's version: the Simples Nacional's
+// taxation events have detail schemas numbered 1.00 of their own inside the event layout 4.00.
+double VersaoDoEsquemaCTe(TSchemaCTe t, double VersaoServico);
 
 // CT-e event codes to the event enumeration of every family. Not mapped: ok false and
 // teNaoMapeado.
@@ -420,7 +427,7 @@ template <> constexpr std::size_t QuantidadeMembros<cte::TModeloCTe>() { return 
 template <> constexpr std::size_t QuantidadeMembros<cte::TStatusZUReCTe>() { return 14; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TdfeTamanhoPapel>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TLayOutCTe>() { return 16; }
-template <> constexpr std::size_t QuantidadeMembros<cte::TSchemaCTe>() { return 31; }
+template <> constexpr std::size_t QuantidadeMembros<cte::TSchemaCTe>() { return 35; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TcteFormaPagamento>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TcteTipoCTe>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TcteTipoServico>() { return 9; }

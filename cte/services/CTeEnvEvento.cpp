@@ -30,7 +30,7 @@ bool EventoDaAutoridadeDoCTe(TZUReTipoEvento t) {
   switch (t) {
     case teCCe: case teCancelamento: case teMultiModal: case tePrestDesacordo: case teGTV:
     case teComprEntrega: case teCancComprEntrega: case teCancPrestDesacordo: case teInsucessoEntregaCTe:
-    case teCancInsucessoEntregaCTe:
+    case teCancInsucessoEntregaCTe: case teVinculacaoPagamento: case teCancVinculacaoPagamento:
       return true;
     default:
       return false;
@@ -107,6 +107,10 @@ void TCTeEnvEvento::DefinirDadosMsg() {
   if (schema == TSchemaCTe::schErro)
     throw EZUReCTeException("Falha na validação dos dados do Evento: o evento " + item.InfEvento.TipoEvento() +
                             " não tem leiaute de detalhe (detEvento)");
+
+  if (EventoDaAdministracaoTributaria(item.InfEvento.tpEvento))
+    throw EZUReCTeException("Evento " + item.InfEvento.TipoEvento() +
+                            " é registrado pela administração tributária, não pelo emitente: não foi enviado");
 
   // The event is judged at its own date, for the environment it goes to.
   const TInfEvento& ev = item.InfEvento;

@@ -1,7 +1,9 @@
 #include "cte/services/EventoCTe.h"
 
+#include <optional>
 #include <string_view>
 
+#include "cte/model/CTeXmlWriter.h"
 #include "cte/model/ProcCTe.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -43,12 +45,22 @@ TSchemaCTe SchemaDoDetalheEventoCTe(TZUReTipoEvento t) {
     case teCancPrestDesacordo: return S::schevCancPrestDesacordo;
     case teInsucessoEntregaCTe: return S::schevIECTe;
     case teCancInsucessoEntregaCTe: return S::schevCancIECTe;
+    case teVinculacaoPagamento: return S::schevVincPgto;
+    case teCancVinculacaoPagamento: return S::schevCancVincPgto;
+    case teTributacaoSimplesNacional: return S::schevTributacaoSN;
+    case teCancTributacaoSimplesNacional: return S::schevCancTributacaoSN;
     default: return S::schErro;
   }
 }
 
 std::string GrupoDoDetalheEventoCTe(TSchemaCTe s) {
+  // The one detail whose element is not named as its schema file.
+  if (s == TSchemaCTe::schevCancTributacaoSN) return "evCancTribSN";
   return s == TSchemaCTe::schErro ? std::string() : SchemaCTeToStr(s);
+}
+
+bool EventoDaAdministracaoTributaria(TZUReTipoEvento ATipo) {
+  return ATipo == teTributacaoSimplesNacional || ATipo == teCancTributacaoSimplesNacional;
 }
 
 TEventoCTe::TEventoCTe() = default;
@@ -171,9 +183,56 @@ void TEventoCTe::GerarDetalhe(TZUReXmlNode& det, const TInfEvento& ev) {
       str("IP03", "nProt", 15, 15, 1, d.nProt);
       str("IP04", "nProtIE", 15, 15, 1, d.nProtIE);
       break;
+    case teVinculacaoPagamento:
+      descricao("EP02");
+      str("EP03", "nProt", 15, 15, 1, d.nProt);
+      Anexar(*g, GerarPgto(*this, d.pgto));
+      break;
+    case teCancVinculacaoPagamento:
+      descricao("EP02");
+      str("EP03", "nProt", 15, 15, 1, d.nProt);
+      str("EP04", "nProtVincPgto", 15, 15, 1, d.nProtVincPgto);
+      break;
+    case teTributacaoSimplesNacional: descricao("EP02"); GerarTributacaoSN(*g, d); break;
+    case teCancTributacaoSimplesNacional:
+      descricao("EP02");
+      str("EP03", "nProt", 15, 15, 1, d.nProt);
+      str("EP04", "nProtEvTribSN", 15, 15, 1, d.nProtEvTribSN);
+      break;
     default: break;
   }
   Anexar(det, std::move(g));
+}
+
+void TEventoCTe::GerarTributacaoSN(TZUReXmlNode& g, const TDetEvento& d) {
+  auto valor = [&](TZUReXmlNode& pai, T tipo, const char* id, const char* tag, const std::optional<double>& v) {
+    if (v) Anexar(pai, AddNode(tipo, id, tag, 1, 15, 1, *v));
+  };
+  Anexar(g, AddNode(T::tcStr, "EP03", "nProt", 15, 15, 1, d.nProt));
+  for (int i = 0; i < d.gTribItemSN.Count(); ++i) {
+    const TgTribItemSNCollectionItem& it = *d.gTribItemSN.Items(i);
+    TNo item = CreateElement("gTribItemSN");
+    item->SetAttribute("nItem", std::to_string(it.nItem));
+    if (it.nItem < 1 || it.nItem > 990) wAlerta("EP05", "nItem", "Número do item", kConteudoInvalido);
+    Anexar(*item, AddNode(T::tcDe2, "EP06", "vRBSNItem", 1, 15, 1, it.vRBSNItem));
+    Anexar(*item, AddNode(T::tcStr, "EP07", "tpRBSN", 1, 1, 1, it.tpRBSN));
+    valor(*item, T::tcDe4, "EP08", "pIBSSN", it.pIBSSN);
+    valor(*item, T::tcDe2, "EP09", "vIBSSN", it.vIBSSN);
+    valor(*item, T::tcDe4, "EP10", "pCBSSN", it.pCBSSN);
+    valor(*item, T::tcDe2, "EP11", "vCBSSN", it.vCBSSN);
+    valor(*item, T::tcDe2, "EP12", "vIBSPendSusp", it.vIBSPendSusp);
+    valor(*item, T::tcDe2, "EP13", "vCBSPendSusp", it.vCBSPendSusp);
+    Anexar(g, std::move(item));
+  }
+  AlertaLimite("gTribItemSN", d.gTribItemSN.Count(), 990);
+  const TgTotalSN& t = d.gTotalSN;
+  TNo total = CreateElement("gTotalSN");
+  Anexar(*total, AddNode(T::tcDe2, "EP15", "vRBSNTot", 1, 15, 1, t.vRBSNTot));
+  valor(*total, T::tcDe2, "EP16", "vIBSSNTot", t.vIBSSNTot);
+  valor(*total, T::tcDe2, "EP17", "vIBSSNtotPendSusp", t.vIBSSNtotPendSusp);
+  valor(*total, T::tcDe2, "EP18", "vCBSSNTot", t.vCBSSNTot);
+  valor(*total, T::tcDe2, "EP19", "vCBSSNtotPendSusp", t.vCBSSNtotPendSusp);
+  Anexar(g, std::move(total));
 }
 
 void TEventoCTe::GerarCCe(TZUReXmlNode& g, const TDetEvento& d) {

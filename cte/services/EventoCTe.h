@@ -50,6 +50,7 @@ private:
   void GerarEntrega(TZUReXmlNode& AGrupo, const TDetEvento& d);
   void GerarInsucesso(TZUReXmlNode& AGrupo, const TDetEvento& d);
   void GerarInfEntrega(TZUReXmlNode& AGrupo, const TDetEvento& d);
+  void GerarTributacaoSN(TZUReXmlNode& AGrupo, const TDetEvento& d);
   void GerarParte(TZUReXmlNode& AGrupo, const TInfRemDest& p, const char* idCNPJ, const char* idCPF,
                   const char* idIE, const char* idUF, const char* idxNome);
   void GerarIE(TZUReXmlNode& AGrupo, const char* id, const std::string& IE, const std::string& UF);
@@ -59,5 +60,9 @@ private:
 TSchemaCTe SchemaDoDetalheEventoCTe(TZUReTipoEvento ATipo);
 // The detail group's element of a detail schema ("evCCeCTe" …); empty for schErro.
 std::string GrupoDoDetalheEventoCTe(TSchemaCTe ASchema);
+// The events the tax administration registers itself (the Simples Nacional's taxation and its
+// cancellation): the issuer receives them in consultation and distribution answers, and never
+// sends them.
+bool EventoDaAdministracaoTributaria(TZUReTipoEvento ATipo);
 
 }  // namespace tarvo::cte

@@ -73,6 +73,12 @@ constexpr TNomesEvento kNomesEvento[] = {
     {TZUReTipoEvento::teInsucessoEntregaCTe, "Insucesso na Entrega do CT-e", "Insucesso na Entrega do CT-e"},
     {TZUReTipoEvento::teCancInsucessoEntregaCTe, "Cancelamento do Insucesso de Entrega do CT-e",
      "Cancelamento do Insucesso de Entrega do CT-e"},
+    {TZUReTipoEvento::teVinculacaoPagamento, "Vinculacao do Pagamento", "Vinculação do Pagamento"},
+    {TZUReTipoEvento::teCancVinculacaoPagamento, "Cancelamento da vinculacao do pagamento",
+     "Cancelamento da Vinculação do Pagamento"},
+    {TZUReTipoEvento::teTributacaoSimplesNacional, "Tributacao do Simples Nacional", "Tributação do Simples Nacional"},
+    {TZUReTipoEvento::teCancTributacaoSimplesNacional, "Cancelamento da Tributacao do Simples Nacional",
+     "Cancelamento da Tributação do Simples Nacional"},
 };
 
 const TNomesEvento* NomesDe(TZUReTipoEvento t) {

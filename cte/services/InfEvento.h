@@ -7,9 +7,11 @@
 //
 // Every list is owned by its holder and copied with it: a copied event shares nothing.
 
+#include <optional>
 #include <string>
 
 #include "cte/model/CTeCollection.h"
+#include "cte/model/CTeValores.h"
 #include "cte/model/ConversaoCTe.h"
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
@@ -86,6 +88,35 @@ struct TMDFe {
   TDateTime dhRecbto = 0;
 };
 
+// One item of the tax administration's Simples Nacional taxation (gTribItemSN): the share of the
+// Simples Nacional's gross revenue the item bears and the IBS and CBS due on it. Kept as the
+// authority wrote it: the optional values are empty when the event leaves them out.
+struct TgTribItemSNCollectionItem {
+  int nItem = 0;
+  double vRBSNItem = 0;
+  std::string tpRBSN;  // 0 to 5, or 9
+  std::optional<double> pIBSSN;
+  std::optional<double> vIBSSN;
+  std::optional<double> pCBSSN;
+  std::optional<double> vCBSSN;
+  std::optional<double> vIBSPendSusp;
+  std::optional<double> vCBSPendSusp;
+
+  bool operator==(const TgTribItemSNCollectionItem&) const = default;
+};
+class TgTribItemSNCollection final : public TCTeCollection<TgTribItemSNCollectionItem> {};
+
+// The totals of the Simples Nacional's taxation (gTotalSN).
+struct TgTotalSN {
+  double vRBSNTot = 0;
+  std::optional<double> vIBSSNTot;
+  std::optional<double> vIBSSNtotPendSusp;
+  std::optional<double> vCBSSNTot;
+  std::optional<double> vCBSSNtotPendSusp;
+
+  bool operator==(const TgTotalSN&) const = default;
+};
+
 // The fields of every event type's detail (detEvento).
 class TDetEvento {
 public:
@@ -138,6 +169,14 @@ public:
   TInfEntregaCollection infEntrega;
   TMDFe MDFe;
   TInfRemDest emit;
+  // The payment linkage (110300) and the protocol of the linkage its cancellation undoes (110301).
+  TpgtoCollectionItem pgto;
+  std::string nProtVincPgto;
+  // The tax administration's Simples Nacional taxation (412140) and the protocol of the
+  // taxation its cancellation undoes (412141).
+  TgTribItemSNCollection gTribItemSN;
+  TgTotalSN gTotalSN;
+  std::string nProtEvTribSN;
 
   // Empty until set; any value set stores the fixed conditions of use.
   const std::string& xCondUso() const { return FxCondUso; }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cte/model/CTe.h"
+#include "cte/services/RespostasCTe.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -63,9 +64,10 @@ std::string MotivoChaveInvalida(const std::string& chave, int modelo, TDateTime 
 TCTeRegrasNegocio::TCTeRegrasNegocio(const TCTe& ACTe, TModeloCTe AModelo, const TRegrasLeiaute& ARegras)
     : FCTe(ACTe), FModelo(AModelo), FRegras(ARegras) {}
 
-void TCTeRegrasNegocio::Erro(const char* codigo, const std::string& texto) {
+void TCTeRegrasNegocio::Erro(int codigo, const std::string& detalhe) {
   if (!FErros.empty()) FErros += "\r\n";
-  FErros += std::string(codigo) + "-" + texto;
+  // Worded as the table of answers words the code on the document's own issue date.
+  FErros += RespostasCTe().Rejeicao(codigo, FCTe.ide.dhEmi, detalhe);
 }
 
 double TCTeRegrasNegocio::ValorTotalDoDFeEsperado(const TCTe& c, const TRegrasLeiaute& r) {
@@ -89,8 +91,8 @@ void TCTeRegrasNegocio::ValidarTotalDFe() {
   const double esperado = ValorTotalDoDFeEsperado(FCTe, FRegras);
   if (!Difere(informado, esperado)) return;
   const bool somados = FRegras.TotaisIncluemIbsCbs && FRegras.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftSomadosAoValor;
-  Erro("365", "Rejeição: Total do DFe inválido (vTotDFe " + Valor(informado) + ", calculado " + Valor(esperado) +
-                  (somados ? " = vTPrest + vIBS + vCBS)" : " = vTPrest)"));
+  Erro(365, " (vTotDFe " + Valor(informado) + ", calculado " + Valor(esperado) +
+                (somados ? " = vTPrest + vIBS + vCBS)" : " = vTPrest)"));
 }
 
 void TCTeRegrasNegocio::ValidarIcmsPrevistoPagtoAntecip() {
@@ -104,11 +106,10 @@ void TCTeRegrasNegocio::ValidarIcmsPrevistoPagtoAntecip() {
     // another kind.
     const bool compraOuPagamento = ide.tpPagAnt != TtpPagAnt::tpaNenhum || ide.gCompraGov.pRedutor > 0 ||
                                    ide.gCompraGov.tpEnteGov != TtpEnteGov::tcgNenhum;
-    Erro(compraOuPagamento ? "1052" : "1051",
-         "Rejeição: Grupo do ICMS Previsto no Pagamento Antecipado informado indevidamente");
+    Erro(compraOuPagamento ? 1052 : 1051);
   }
   if (!informado && antecipado && FRegras.ExigeIcmsPrevistoPagtoAntecip)
-    Erro("1053", "Rejeição: Grupo do ICMS Previsto no Pagamento Antecipado DEVE SER informado");
+    Erro(1053);
 }
 
 void TCTeRegrasNegocio::ValidarMultaJuros(TDateTime Agora) {
@@ -116,16 +117,15 @@ void TCTeRegrasNegocio::ValidarMultaJuros(TDateTime Agora) {
   if (chave.empty()) return;
   const TICMS& icms = FCTe.imp.ICMS;
   const bool cst41 = icms.SituTrib == TCSTIcms::cst41 && !icms.gICMSPrevistoPagtoAntecip.Informado;
-  if (!cst41) Erro("1072", "Rejeição: CTe de multa e juros não pode ser tributado pelo ICMS");
+  if (!cst41) Erro(1072);
   const int modelo = FModelo == TModeloCTe::moCTeOS ? 67 : 57;
   const std::string motivo = MotivoChaveInvalida(chave, modelo, Agora);
   if (!motivo.empty()) {
-    Erro("1073", "Rejeição: Chave de acesso do CTe referenciado em Multa e Juros inválida [chCTe: " + chave +
-                     "][Motivo: " + motivo + "]");
+    Erro(1073, " [chCTe: " + chave + "][Motivo: " + motivo + "]");
     return;
   }
   if (chave.substr(6, 14) != TZUReValidador::NormalizarCNPJ(FCTe.emit.CNPJ))
-    Erro("1078", "Rejeição: O emitente do CTe referenciado deve ser o mesmo do CTe de Multa e Juros");
+    Erro(1078);
 }
 
 void TCTeRegrasNegocio::ValidarTotaisSimplificado() {
@@ -143,58 +143,53 @@ void TCTeRegrasNegocio::ValidarTotaisSimplificado() {
     cbsSN += sn.gCBSSN.vCBSSN;
   }
   if (Difere(t.vTPrestLiq.ToDouble(), liquido))
-    Erro("1054", "Rejeição: Total Líquido da prestação sem tributos difere do somatório dos itens (vTPrestLiq " +
-                     Valor(t.vTPrestLiq.ToDouble()) + ", somatório " + Valor(liquido) + ")");
+    Erro(1054, " (vTPrestLiq " + Valor(t.vTPrestLiq.ToDouble()) + ", somatório " + Valor(liquido) + ")");
 
   const TIBSCBSTot& tot = t.IBSCBSTot;
   if (tot.Informado && !comIBSCBS)
-    Erro("348", "Rejeição: Grupo de totais do IBS e da CBS informado sem o grupo IBSCBS nos itens");
+    Erro(348);
   if (!tot.Informado) {
-    if (comIBSCBS) Erro("349", "Rejeição: Grupo de totais do IBS e da CBS não informado");
+    if (comIBSCBS) Erro(349);
     return;
   }
   // Each total against the sum of its items, by the code the authority gives it.
   struct TSoma {
-    const char* Codigo;
-    const char* Campo;
+    int Codigo;
     double Total;
     std::function<double(const TIBSCBS&)> DoItem;
   };
   const TSoma somas[] = {
-      {"350", "vDif do IBS da UF", tot.gIBS.gIBSUF.vDif, [](const TIBSCBS& g) { return g.gIBSCBS.gIBSUF.gDif.vDif; }},
-      {"351", "vDevTrib do IBS da UF", tot.gIBS.gIBSUF.vDevTrib,
+      {350, tot.gIBS.gIBSUF.vDif, [](const TIBSCBS& g) { return g.gIBSCBS.gIBSUF.gDif.vDif; }},
+      {351, tot.gIBS.gIBSUF.vDevTrib,
        [](const TIBSCBS& g) { return g.gIBSCBS.gIBSUF.gDevTrib.vDevTrib; }},
-      {"352", "vIBSUF", tot.gIBS.gIBSUF.vIBSUF, [](const TIBSCBS& g) { return g.gIBSCBS.gIBSUF.vIBSUF; }},
-      {"353", "vDif do IBS do Município", tot.gIBS.gIBSMun.vDif,
+      {352, tot.gIBS.gIBSUF.vIBSUF, [](const TIBSCBS& g) { return g.gIBSCBS.gIBSUF.vIBSUF; }},
+      {353, tot.gIBS.gIBSMun.vDif,
        [](const TIBSCBS& g) { return g.gIBSCBS.gIBSMun.gDif.vDif; }},
-      {"354", "vDevTrib do IBS do Município", tot.gIBS.gIBSMun.vDevTrib,
+      {354, tot.gIBS.gIBSMun.vDevTrib,
        [](const TIBSCBS& g) { return g.gIBSCBS.gIBSMun.gDevTrib.vDevTrib; }},
-      {"355", "vIBSMun", tot.gIBS.gIBSMun.vIBSMun, [](const TIBSCBS& g) { return g.gIBSCBS.gIBSMun.vIBSMun; }},
-      {"357", "vDif da CBS", tot.gCBS.vDif, [](const TIBSCBS& g) { return g.gIBSCBS.gCBS.gDif.vDif; }},
-      {"358", "vDevTrib da CBS", tot.gCBS.vDevTrib, [](const TIBSCBS& g) { return g.gIBSCBS.gCBS.gDevTrib.vDevTrib; }},
-      {"359", "vCBS", tot.gCBS.vCBS, [](const TIBSCBS& g) { return g.gIBSCBS.gCBS.vCBS; }},
-      {"305", "vIBSEstCred", tot.gEstornoCred.vIBSEstCred, [](const TIBSCBS& g) { return g.gEstornoCred.vIBSEstCred; }},
-      {"306", "vCBSEstCred", tot.gEstornoCred.vCBSEstCred, [](const TIBSCBS& g) { return g.gEstornoCred.vCBSEstCred; }},
+      {355, tot.gIBS.gIBSMun.vIBSMun, [](const TIBSCBS& g) { return g.gIBSCBS.gIBSMun.vIBSMun; }},
+      {357, tot.gCBS.vDif, [](const TIBSCBS& g) { return g.gIBSCBS.gCBS.gDif.vDif; }},
+      {358, tot.gCBS.vDevTrib, [](const TIBSCBS& g) { return g.gIBSCBS.gCBS.gDevTrib.vDevTrib; }},
+      {359, tot.gCBS.vCBS, [](const TIBSCBS& g) { return g.gIBSCBS.gCBS.vCBS; }},
+      {305, tot.gEstornoCred.vIBSEstCred, [](const TIBSCBS& g) { return g.gEstornoCred.vIBSEstCred; }},
+      {306, tot.gEstornoCred.vCBSEstCred, [](const TIBSCBS& g) { return g.gEstornoCred.vCBSEstCred; }},
   };
   for (const TSoma& s : somas) {
     double soma = 0;
     for (int i = 0; i < FCTe.det.Count(); ++i) soma += s.DoItem(FCTe.det.Items(i)->IBSCBS);
     if (Difere(s.Total, soma))
-      Erro(s.Codigo, std::string("Rejeição: Total ") + s.Campo + " difere do somatório dos itens (total " +
-                         Valor(s.Total) + ", somatório " + Valor(soma) + ")");
+      Erro(s.Codigo, " (total " + Valor(s.Total) + ", somatório " + Valor(soma) + ")");
   }
   if (Difere(tot.gIBS.vIBS, tot.gIBS.gIBSUF.vIBSUF + tot.gIBS.gIBSMun.vIBSMun))
-    Erro("356", "Rejeição: Total vIBS difere da soma de vIBSUF e vIBSMun");
+    Erro(356);
 
   if (comSN && !tot.gTribSN.Informado) {
-    Erro("1110", "Rejeição: Grupo de totais do Simples Nacional (gTribSN) não informado");
+    Erro(1110);
   } else if (tot.gTribSN.Informado) {
     if (Difere(tot.gTribSN.vIBSSN, ibsSN))
-      Erro("1111", "Rejeição: Total vIBSSN difere do somatório dos itens (total " + Valor(tot.gTribSN.vIBSSN) +
-                       ", somatório " + Valor(ibsSN) + ")");
+      Erro(1111, " (total " + Valor(tot.gTribSN.vIBSSN) + ", somatório " + Valor(ibsSN) + ")");
     if (Difere(tot.gTribSN.vCBSSN, cbsSN))
-      Erro("1112", "Rejeição: Total vCBSSN difere do somatório dos itens (total " + Valor(tot.gTribSN.vCBSSN) +
-                       ", somatório " + Valor(cbsSN) + ")");
+      Erro(1112, " (total " + Valor(tot.gTribSN.vCBSSN) + ", somatório " + Valor(cbsSN) + ")");
   }
 }
 
@@ -205,11 +200,11 @@ void TCTeRegrasNegocio::ValidarRegimeIBSCBS() {
   const TtpRegimeIBSCBS regime = FCTe.emit.tpRegimeIBSCBS;
   if (regime == trNenhum) return;
   if ((crt == crtSimplesNacional || crt == crtSimplesExcessoReceita) && regime != trSimplesRegimeRegular)
-    Erro("1090", "Rejeição: Tipo de Regime de Apuração incompatível com contribuinte Optante pelo Simples Nacional");
+    Erro(1090);
   if (crt == crtRegimeNormal && regime == trSimplesRegimeRegular)
-    Erro("1091", "Rejeição: Tipo de Regime de Apuração incompatível com contribuinte do Regime Normal");
+    Erro(1091);
   if (crt == crtSimplesNacionalMEI)
-    Erro("1092", "Rejeição: Tipo de Regime de Apuração não deve ser informado para MEI");
+    Erro(1092);
 }
 
 // The filling table of the Simples Nacional: which of gIBSCBS and gTribSN (with which of its
@@ -226,42 +221,35 @@ void TCTeRegrasNegocio::ValidarSimplesNacional(const TIBSCBS& g, int nItem) {
 
   if (crt == crtSimplesNacionalMEI) {
     if (ibscbs || ibsSN || cbsSN)
-      Erro("1107", "Rejeição: Grupos gIBSCBS e gTribSN não devem ser preenchidos para MEI" + item);
+      Erro(1107, item);
     return;
   }
   if (crt == crtSimplesNacional && regime == trNenhum) {
     if (ibscbs)
-      Erro("1100", "Rejeição: Grupo gIBSCBS não deve ser informado por optante do Simples Nacional sem regime "
-                   "regular do IBS e da CBS" + item);
+      Erro(1100, item);
     if (!(ibsSN && cbsSN))
-      Erro("1101", "Rejeição: Grupo gTribSN com gIBSSN e gCBSSN não informado para optante do Simples Nacional" +
-                       item);
+      Erro(1101, item);
   }
   const bool regular = ((crt == crtSimplesNacional || crt == crtSimplesExcessoReceita) &&
                         regime == trSimplesRegimeRegular) ||
                        (crt == crtRegimeNormal && regime == trPendenteRegimeRegular);
   if (regular && (ibsSN || cbsSN))
-    Erro("1102", "Rejeição: Grupo gTribSN não deve ser informado com regime regular do IBS e da CBS" + item);
+    Erro(1102, item);
   if (crt == crtSimplesExcessoReceita && regime == trNenhum) {
     if (!cbsSN)
-      Erro("1103", "Rejeição: Grupo gCBSSN não informado para optante do Simples Nacional com excesso de sublimite" +
-                       item);
+      Erro(1103, item);
     if (ibsSN)
-      Erro("1104", "Rejeição: Grupo gIBSSN não deve ser informado por optante do Simples Nacional com excesso de "
-                   "sublimite" + item);
+      Erro(1104, item);
   }
   if (crt == crtRegimeNormal && regime == trPendenteSimples && !(ibscbs && ibsSN && cbsSN))
-    Erro("1105", "Rejeição: Grupos gIBSCBS e gTribSN (gIBSSN e gCBSSN) não informados para opção pendente pelo "
-                 "Simples Nacional" + item);
+    Erro(1105, item);
   if (crt == crtRegimeNormal && regime == trPendenteExcessoSublimite && (ibsSN || !cbsSN))
-    Erro("1106", "Rejeição: Grupo gTribSN deve conter somente gCBSSN para opção pendente com excesso de sublimite" +
-                     item);
+    Erro(1106, item);
   if (FRegras.CompraUniaoSemIbsSimples && ibsSN && FCTe.ide.gCompraGov.tpEnteGov == TtpEnteGov::tcgUniao) {
     if (g.gTribSN.gIBSSN.pIBSSN != 0)
-      Erro("1108", "Rejeição: Alíquota do IBS do Simples Nacional deve ser zero em compra governamental da União" +
-                       item);
+      Erro(1108, item);
     if (g.gTribSN.gIBSSN.vIBSSN != 0)
-      Erro("1109", "Rejeição: Valor do IBS do Simples Nacional deve ser zero em compra governamental da União" + item);
+      Erro(1109, item);
   }
 }
 

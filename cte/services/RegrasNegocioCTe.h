@@ -9,7 +9,11 @@
 // Not checked here: what needs the authority's records (the referenced CT-e of a fine and
 // interest CT-e exists, is not cancelled or substituted, has the same taker, route, type,
 // service and IBS/CBS classification: 1074 to 1077, 1079 to 1083) and the rates in force
-// (316, 321, 326).
+// (316, 321, 326): the summaries of the two notes give the codes to different rates, the 2027
+// rates are those in force when published, the zero rate follows the cClassTrib table's
+// regular-taxation indicator, which the program does not carry for the CT-e, and the free-trade
+// areas' zero CBS holds for a presential service only, which the CT-e does not tell. A local
+// check built on guesses would refuse documents the authority takes: the authority checks them.
 
 #include <string>
 
@@ -42,7 +46,8 @@ public:
   static double ValorTotalDoDFeEsperado(const TCTe& ACTe, const TRegrasLeiaute& ARegras);
 
 private:
-  void Erro(const char* codigo, const std::string& texto);
+  // The code in the table of answers' words of the issue date, with the detail after it.
+  void Erro(int codigo, const std::string& detalhe = {});
   void ValidarTotalDFe();
   void ValidarIcmsPrevistoPagtoAntecip();
   void ValidarMultaJuros(TDateTime Agora);

@@ -1,7 +1,9 @@
 #include "cte/services/RetEventoCTe.h"
 
 #include <exception>
+#include <optional>
 
+#include "cte/model/CTeXmlReader.h"
 #include "cte/services/LeituraCTe.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/base/Exceptions.h"
@@ -49,6 +51,10 @@ const char* GrupoDoEvento(TZUReTipoEvento t) {
     case TZUReTipoEvento::teInsucessoEntregaCTe: return "evIECTe";
     case TZUReTipoEvento::teCancInsucessoEntregaCTe: return "evCancIECTe";
     case TZUReTipoEvento::teRegistroPassagemMDFe: return "evCTeRegPassagemAutoMDFe";
+    case TZUReTipoEvento::teVinculacaoPagamento: return "evVincPgto";
+    case TZUReTipoEvento::teCancVinculacaoPagamento: return "evCancVincPgto";
+    case TZUReTipoEvento::teTributacaoSimplesNacional: return "evTributacaoSN";
+    case TZUReTipoEvento::teCancTributacaoSimplesNacional: return "evCancTribSN";
     default: return nullptr;
   }
 }
@@ -59,6 +65,36 @@ void LerRemDest(N no, TInfRemDest& p) {
   p.IE = Texto(no, "IE");
   p.UF = Texto(no, "UF");
   p.xNome = Texto(no, "xNome");
+}
+
+// A value the layout leaves optional: empty when the element is absent.
+std::optional<double> Opcional(N no, const char* nome, T tipo) {
+  if (!ObterFilho(no, nome)) return std::nullopt;
+  return Decimal(no, nome, tipo);
+}
+
+// The tax administration's figures, kept as it wrote them: the program shows them and never
+// computes them again.
+void LerTributacaoSN(N G, TDetEvento& d) {
+  for (N g : Filhos(G, "gTribItemSN")) {
+    TgTribItemSNCollectionItem& i = *d.gTribItemSN.New();
+    i.nItem = static_cast<int>(LerInteiroLeiaute(Atributo(g, "nItem"), "nItem", 1, 990));
+    i.vRBSNItem = Decimal(g, "vRBSNItem", T::tcDe2);
+    i.tpRBSN = Texto(g, "tpRBSN");
+    i.pIBSSN = Opcional(g, "pIBSSN", T::tcDe4);
+    i.vIBSSN = Opcional(g, "vIBSSN", T::tcDe2);
+    i.pCBSSN = Opcional(g, "pCBSSN", T::tcDe4);
+    i.vCBSSN = Opcional(g, "vCBSSN", T::tcDe2);
+    i.vIBSPendSusp = Opcional(g, "vIBSPendSusp", T::tcDe2);
+    i.vCBSPendSusp = Opcional(g, "vCBSPendSusp", T::tcDe2);
+  }
+  if (N t = ObterFilho(G, "gTotalSN")) {
+    d.gTotalSN.vRBSNTot = Decimal(t, "vRBSNTot", T::tcDe2);
+    d.gTotalSN.vIBSSNTot = Opcional(t, "vIBSSNTot", T::tcDe2);
+    d.gTotalSN.vIBSSNtotPendSusp = Opcional(t, "vIBSSNtotPendSusp", T::tcDe2);
+    d.gTotalSN.vCBSSNTot = Opcional(t, "vCBSSNTot", T::tcDe2);
+    d.gTotalSN.vCBSSNtotPendSusp = Opcional(t, "vCBSSNtotPendSusp", T::tcDe2);
+  }
 }
 
 void LerGrupo(N G, TDetEvento& d) {
@@ -141,6 +177,10 @@ void LerGrupo(N G, TDetEvento& d) {
     d.MDFe.dhRecbto = DataHora(m, "dhRecbto");
   }
   LerRemDest(ObterFilho(G, "emit"), d.emit);
+  if (N p = ObterFilho(G, "pgto")) LerPgto(p, d.pgto);
+  d.nProtVincPgto = Texto(G, "nProtVincPgto");
+  d.nProtEvTribSN = Texto(G, "nProtEvTribSN");
+  LerTributacaoSN(G, d);
 }
 
 void LerEvento(N I, TInfEvento& e) {

@@ -40,24 +40,6 @@ std::string TextoEntre(const std::string& AXML, const std::string& AInicio, cons
   return AXML.substr(ini, fim - ini);
 }
 
-// Percent-escapes everything but the unreserved characters of a URL: a Base64 "+" left as it
-// stands is read as a blank by the consultation page, and "/" and "=" break the parameter.
-std::string EscaparParametroURL(const std::string& valor) {
-  std::string out;
-  out.reserve(valor.size() * 3);
-  for (unsigned char c : valor) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
 std::string LetraAmbiente(TZUReTipoAmbiente a) { return a == TZUReTipoAmbiente::taProducao ? "1" : "2"; }
 
 }  // namespace
@@ -450,8 +432,8 @@ std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, doub
 std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico,
                                                const std::string& APasta) const {
   if (VersaoServico == 0) return {};
-  return IncluirSeparador(APasta) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" + FormatFloatFixed(VersaoServico, 2) +
-         ".xsd";
+  return IncluirSeparador(APasta) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" +
+         FormatFloatFixed(VersaoDoEsquemaCTe(ASchemaEventoCTe, VersaoServico), 2) + ".xsd";
 }
 
 const char* TZUReCTe::DocumentoDoModelo(int AModelo) {

@@ -509,4 +509,20 @@ std::string RemoverAcentosAscii(std::string_view s) {
   return out;
 }
 
+std::string EscaparParametroURL(const std::string& valor) {
+  std::string out;
+  out.reserve(valor.size() * 3);
+  for (unsigned char c : valor) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
 }  // namespace tarvo

@@ -126,4 +126,8 @@ std::string RemoverAcentosAscii(std::string_view s);
 // Windows-1252 cannot hold becomes a blank like any other outside printable ASCII.
 inline std::string RemoverAcentosTexto(std::string_view s) { return RemoverAcentosAscii(s); }
 
+// Percent-escapes everything but the unreserved characters of a URL: a Base64 "+" left as it
+// stands is read as a blank by a consultation page, and "/" and "=" break the parameter.
+std::string EscaparParametroURL(const std::string& valor);
+
 }  // namespace tarvo

@@ -100,6 +100,26 @@ const TChaveRegra kRegras[] = {
        return TextoBooleano(a.ExigeGrupoIbsCbs, d.ExigeGrupoIbsCbs, "grupo IBS/CBS obrigatório",
                             "grupo IBS/CBS facultativo");
      }},
+    {"ExigeGrupoIbsCbsPlataformas",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.ExigeGrupoIbsCbsPlataformas = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.ExigeGrupoIbsCbsPlataformas, d.ExigeGrupoIbsCbsPlataformas,
+                            "grupo IBS/CBS obrigatório para plataformas digitais e subitens 1.03, 1.05, 1.09 e 16.01",
+                            "grupo IBS/CBS facultativo para plataformas digitais e subitens 1.03, 1.05, 1.09 e 16.01");
+     }},
+    {"ReleaseDPS",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       if (v.size() != 1 || v[0] < '0' || v[0] > '9') Falhar(o, "release \"" + v + "\" não é um número de 0 a 9");
+       r.ReleaseDPS = v[0] - '0';
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       if (a.ReleaseDPS == d.ReleaseDPS) return std::string();
+       if (d.ReleaseDPS == 0) return std::string("DPS no leiaute do pacote publicado");
+       return "DPS no leiaute da release " + std::to_string(d.ReleaseDPS) +
+              ", verificada também pelas tabelas de campos e regras do programa";
+     }},
     {"RegrasSimplesNacional",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) { r.RegrasSimplesNacional = LerBooleano(v, o); },
      [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
@@ -144,6 +164,7 @@ struct TSecao {
   std::vector<TZUReTipoAmbiente> Ambientes;
   TDateTime Inicio = 0;
   std::optional<std::vector<std::string>> Pacotes;
+  std::optional<std::vector<std::string>> PacotesEventos;
   std::optional<std::vector<std::pair<std::string, std::string>>> Versoes;
   std::vector<std::pair<std::string, std::string>> Regras;
   std::string Fonte;
@@ -213,6 +234,10 @@ void LerChave(TSecao& s, const std::string& chave, const std::string& valor, con
     // "Nenhum": no official package exists for the row (said so, not left out).
     s.Pacotes = valor == "Nenhum" ? std::vector<std::string>() : Lista(valor);
     if (valor != "Nenhum" && s.Pacotes->empty()) Falhar(onde, "Pacote vazio (use Nenhum)");
+  } else if (chave == "PacoteEventos") {
+    if (s.PacotesEventos) Falhar(onde, "PacoteEventos repetido");
+    s.PacotesEventos = Lista(valor);
+    if (s.PacotesEventos->empty() || valor == "Nenhum") Falhar(onde, "PacoteEventos sem pacote");
   } else if (chave == "Versoes") {
     std::vector<std::pair<std::string, std::string>> v;
     for (const std::string& item : Lista(valor)) {
@@ -281,6 +306,12 @@ std::string TLinhaCalendario::Versao(std::string_view nome) const {
   return {};
 }
 
+TLinhaCalendario TLinhaCalendario::ParaEventos() const {
+  TLinhaCalendario l = *this;
+  if (!PacotesDosEventos.empty()) l.Pacotes = PacotesDosEventos;
+  return l;
+}
+
 std::string TLinhaCalendario::InicioTexto() const { return DataTexto(Inicio); }
 
 std::string TLinhaCalendario::NomeDocumento() const {
@@ -328,6 +359,7 @@ TCalendarioLeiautes TCalendarioLeiautes::Ler(std::string_view texto, std::string
         b.Linha.Ambiente = a;
         b.Linha.Inicio = s.Inicio;
         b.Linha.Pacotes = *s.Pacotes;
+        b.Linha.PacotesDosEventos = s.PacotesEventos.value_or(std::vector<std::string>());
         b.Linha.Fonte = s.Fonte;
         brutas.push_back(std::move(b));
       }
@@ -362,6 +394,8 @@ TCalendarioLeiautes TCalendarioLeiautes::Ler(std::string_view texto, std::string
     if (!continua || anterior->Pacotes != l.Pacotes)
       l.Mudancas.push_back(l.Pacotes.empty() ? "sem pacote oficial de schemas"
                                              : "pacote de schemas " + JuntarPacotes(l.Pacotes));
+    if (!l.PacotesDosEventos.empty() && (!continua || anterior->PacotesDosEventos != l.PacotesDosEventos))
+      l.Mudancas.push_back("pedidos de evento no pacote " + JuntarPacotes(l.PacotesDosEventos));
     for (const TChaveRegra& r : kRegras)
       if (std::string texto = r.Descrever(antes, l.Regras); !texto.empty() && continua) l.Mudancas.push_back(texto);
     c.FLinhas.push_back(std::move(l));
@@ -455,7 +489,15 @@ TSituacaoCalendario TCalendarioLeiautes::Situacao(std::string_view documento, TZ
   s.Texto = nome.NomeDocumento() + " (" + NomeAmbiente(ambiente) + "): ";
   s.EmVigor = Procurar(documento, ambiente, hoje);
   if (s.EmVigor) {
-    s.Texto += JuntarPacotes(s.EmVigor->Pacotes) + " desde " + s.EmVigor->InicioTexto();
+    const TLinhaCalendario& l = *s.EmVigor;
+    if (const std::string versao = l.Versao("Documento"); documento == documento::NFSeNacional && !versao.empty())
+      s.Texto += "leiaute " + versao + (l.Regras.ReleaseDPS > 0 ? " release " + std::to_string(l.Regras.ReleaseDPS) : "") +
+                 ", ";
+    s.Texto += JuntarPacotes(l.Pacotes) + " desde " + l.InicioTexto();
+    // A row of a release whose package is not published: what the DPS of these dates is checked by.
+    if (l.Pacotes.empty() && l.Regras.ReleaseDPS > 0)
+      s.Texto += " (DPS desta data verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa)";
+    if (!l.PacotesDosEventos.empty()) s.Texto += "; pedidos de evento no pacote " + JuntarPacotes(l.PacotesDosEventos);
     s.Proxima = Seguinte(*s.EmVigor);
   } else {
     s.Texto += "nenhum leiaute em vigor";
@@ -598,13 +640,14 @@ std::vector<std::string> PacotesAusentes(const TCalendarioLeiautes& calendario, 
     // note alone, which then says so itself.
     const TLinhaCalendario* seguinte = calendario.Seguinte(l);
     if (seguinte && seguinte->Inicio <= hoje) continue;
-    for (std::size_t i = 0; i < l.Pacotes.size(); ++i) {
-      if (PastaDoPacote(pastaConfigurada, l, i)) continue;
-      const std::string pasta = PastaEsperadaDoPacote(pastaConfigurada, l, i);
-      auto it = std::find_if(faltas.begin(), faltas.end(), [&](const TFalta& f) { return f.Pasta == pasta; });
-      if (it == faltas.end()) faltas.push_back({l.Pacotes[i], pasta, l.Inicio});
-      else it->Inicio = std::min(it->Inicio, l.Inicio);
-    }
+    for (const TLinhaCalendario& p : {l, l.ParaEventos()})
+      for (std::size_t i = 0; i < p.Pacotes.size(); ++i) {
+        if (PastaDoPacote(pastaConfigurada, p, i)) continue;
+        const std::string pasta = PastaEsperadaDoPacote(pastaConfigurada, p, i);
+        auto it = std::find_if(faltas.begin(), faltas.end(), [&](const TFalta& f) { return f.Pasta == pasta; });
+        if (it == faltas.end()) faltas.push_back({p.Pacotes[i], pasta, p.Inicio});
+        else it->Inicio = std::min(it->Inicio, p.Inicio);
+      }
   }
   std::vector<std::string> linhas;
   for (const TFalta& f : faltas)

@@ -47,8 +47,17 @@ struct TRegrasLeiaute {
   // The ICMS expected at a future supply is required on an advance-payment document (NF-e
   // NB01-30, rejection 1281; CT-e rejection 1053).
   bool ExigeIcmsPrevistoPagtoAntecip = false;
-  // The IBS/CBS group is required in the document (NFS-e national).
+  // The IBS/CBS group is required in the document (NFS-e national: the general operations and
+  // the Simples Nacional).
   bool ExigeGrupoIbsCbs = false;
+  // The same for the NFS-e operations whose obligation starts later: digital platforms and the
+  // subitems 1.03, 1.05, 1.09 and 16.01 of the service list.
+  bool ExigeGrupoIbsCbsPlataformas = false;
+  // The release of the national DPS layout that the national system runs (the consolidated
+  // reform layout was delivered in releases 1 to 4); 0 is the layout of the published package.
+  // From release 1 on the program checks the DPS by its own field tables and rules, beside the
+  // row's package when there is one.
+  int ReleaseDPS = 0;
   // The IBS/CBS rules of the Simples Nacional are applied: the regime (tpRegimeIBSCBS) against
   // the CRT and the groups gIBSCBS and gTribSN each regime gives (CT-e rejections 1090 to 1112).
   bool RegrasSimplesNacional = false;
@@ -80,6 +89,10 @@ struct TLinhaCalendario {
   // The official packages (sub-folders of the family's folder under their official names);
   // empty when no official package exists for the row: nothing is then validated as if one did.
   std::vector<std::string> Pacotes;
+  // The packages of the event requests when they are not the row's own: a release that changes
+  // the document, has no package of its own and leaves the events as they were. Empty: the
+  // event requests take the row's Pacotes.
+  std::vector<std::string> PacotesDosEventos;
   // Versions by name: "Documento" (the layout of the document), "Evento", a service's name.
   std::vector<std::pair<std::string, std::string>> Versoes;
   TRegrasLeiaute Regras;
@@ -88,6 +101,8 @@ struct TLinhaCalendario {
   // síncrona"), and whether it brings another package.
   std::vector<std::string> Mudancas;
 
+  // The row as its event requests are validated: its Pacotes those of the events.
+  TLinhaCalendario ParaEventos() const;
   // The version of that name ("" when the row has none).
   std::string Versao(std::string_view nome) const;
   // "31/12/2026"

@@ -29,11 +29,12 @@ enum class TNomeArquivoEvento : int { aLote, aChave };
 // The families whose code readers know a code.
 inline constexpr unsigned feNFe = 1;
 inline constexpr unsigned feCTe = 2;
+inline constexpr unsigned feMDFe = 4;
 
 struct TTipoEventoInfo {
   std::string_view Codigo;          // tpEvento
   std::string_view Nome;            // the folder of the type's events; empty: none
-  unsigned Familias;                // feNFe, feCTe
+  unsigned Familias;                // feNFe, feCTe, feMDFe
   std::string_view Descricao;       // descEvento
   const char* Titulo;               // the print-out's title; nullptr: Descricao
   std::string_view Esquema;         // the stem of the NF-e detail schema; empty: none
@@ -47,7 +48,7 @@ struct TTipoEventoInfo {
 const TTipoEventoInfo& InfoTipoEvento(TZUReTipoEvento v);
 // Every row, by ordinal.
 std::span<const TTipoEventoInfo> TabelaTiposEvento();
-// The members whose code the family's readers know (family: feNFe or feCTe), teNaoMapeado first.
+// The members whose code the family's readers know (family: feNFe, feCTe or feMDFe), teNaoMapeado first.
 std::span<const TZUReTipoEvento> TiposEventoDaFamilia(unsigned familia);
 
 }  // namespace tarvo

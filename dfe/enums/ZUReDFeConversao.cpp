@@ -125,11 +125,13 @@ constexpr auto MembrosDaFamilia() {
 }
 constexpr auto kTiposNFe = MembrosDaFamilia<feNFe>();
 constexpr auto kTiposCTe = MembrosDaFamilia<feCTe>();
+constexpr auto kTiposMDFe = MembrosDaFamilia<feMDFe>();
 }  // namespace
 
 std::span<const TZUReTipoEvento> TiposEventoDaFamilia(unsigned familia) {
   if (familia == feNFe) return kTiposNFe;
   if (familia == feCTe) return kTiposCTe;
+  if (familia == feMDFe) return kTiposMDFe;
   return {};
 }
 

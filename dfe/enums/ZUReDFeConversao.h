@@ -301,6 +301,10 @@ enum class TZUReTipoEvento : int {
   teSolicApropCredBensServicos,                // 211150
   teManifPedTransfCredIBSSucessao,             // 212110
   teManifPedTransfCredCBSSucessao,             // 212120
+  teVinculacaoPagamento,                       // 110300
+  teTributacaoSimplesNacional,                 // 412140
+  teCancVinculacaoPagamento,                   // 110301
+  teCancTributacaoSimplesNacional,             // 412141
 };
 
 // Number of members of an enumeration above (its last ordinal + 1).
@@ -431,11 +435,11 @@ template <> constexpr std::size_t QuantidadeMembros<TtpEnteGov>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<TtpOperGov>() { return 5; }
 template <> constexpr std::size_t QuantidadeMembros<TCSTIBSCBS>() { return 19; }
 template <> constexpr std::size_t QuantidadeMembros<TcCredPres>() { return 14; }
-template <> constexpr std::size_t QuantidadeMembros<TZUReTipoEvento>() { return 93; }
+template <> constexpr std::size_t QuantidadeMembros<TZUReTipoEvento>() { return 97; }
 template <> constexpr std::size_t QuantidadeMembros<TSchemaDFe>() { return 16; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReTagAssinatura>() { return 4; }
 
-static_assert(static_cast<int>(TZUReTipoEvento::teManifPedTransfCredCBSSucessao) == 92);
+static_assert(static_cast<int>(TZUReTipoEvento::teCancTributacaoSimplesNacional) == 96);
 static_assert(static_cast<int>(TCSTIcms::cst74) == 32);
 static_assert(static_cast<int>(TCSTPis::pis99) == 32);
 static_assert(static_cast<int>(TCSTCofins::cof99) == 32);

@@ -104,19 +104,19 @@ using enum TNomeArquivoEvento;
 
 inline constexpr TTipoEventoInfo TipoEvento[] = {
     // Codigo  Nome  Familias  Descricao  Titulo  Esquema  Detalhe  Arquivo  NomeArquivo  Autoridade
-    {"-99999", "NaoMapeado", feNFe | feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teNaoMapeado
+    {"-99999", "NaoMapeado", feNFe | feCTe | feMDFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teNaoMapeado
     {"110110", "CCe", feNFe | feCTe, "Carta de Correcao", "CARTA DE CORREÇÃO ELETRÔNICA", "e110110", dePadrao, "-cce.xml", aLote, aeDaNota},  // teCCe
-    {"110111", "Cancelamento", feNFe | feCTe, "Cancelamento", "CANCELAMENTO DE NF-e", "e110111", dePadrao, "-can-eve.xml", aLote, aeDaNota},  // teCancelamento
+    {"110111", "Cancelamento", feNFe | feCTe | feMDFe, "Cancelamento", "CANCELAMENTO DE NF-e", "e110111", dePadrao, "-can-eve.xml", aLote, aeDaNota},  // teCancelamento
     {"210200", "ManifDestConfirmacao", feNFe, "Confirmacao da Operacao", "CONFIRMAÇÃO DA OPERAÇÃO", "e210200", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestConfirmacao
     {"210210", "ManifDestCiencia", feNFe, "Ciencia da Operacao", "CIÊNCIA DA OPERAÇÃO", "e210210", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestCiencia
     {"210220", "ManifDestDesconhecimento", feNFe, "Desconhecimento da Operacao", "DESCONHECIMENTO DA OPERAÇÃO", "e210220", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestDesconhecimento
     {"210240", "ManifDestOperNaoRealizada", feNFe, "Operacao nao Realizada", "OPERAÇÃO NÃO REALIZADA", "e210240", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestOperNaoRealizada
-    {"110112", "Encerramento", 0, "Encerramento", "ENCERRAMENTO", "", deNenhum, "", aLote, aeNacional},  // teEncerramento
+    {"110112", "Encerramento", feMDFe, "Encerramento", "ENCERRAMENTO", "", deNenhum, "", aLote, aeNacional},  // teEncerramento
     {"110113", "EPEC", feCTe, "EPEC", "EPEC", "", deNenhum, "", aLote, aeNacional},  // teEPEC
-    {"110114", "InclusaoCondutor", 0, "Inclusao Condutor", "INCLUSAO CONDUTOR", "", deNenhum, "", aLote, aeNacional},  // teInclusaoCondutor
+    {"110114", "InclusaoCondutor", feMDFe, "Inclusao Condutor", "INCLUSAO CONDUTOR", "", deNenhum, "", aLote, aeNacional},  // teInclusaoCondutor
     {"110160", "MultiModal", feCTe, "Registro Multimodal", "REGISTRO MULTIMODAL", "", deNenhum, "", aLote, aeNacional},  // teMultiModal
-    {"310620", "RegistroPassagem", 0, "Registro de Passagem", "REGISTRO DE PASSAGEM", "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagem
-    {"510620", "RegistroPassagemBRId", 0, "Registro de Passagem BRId", "REGISTRO DE PASSAGEM BRId", "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemBRId
+    {"310620", "RegistroPassagem", feMDFe, "Registro de Passagem", "REGISTRO DE PASSAGEM", "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagem
+    {"510620", "RegistroPassagemBRId", feMDFe, "Registro de Passagem BRId", "REGISTRO DE PASSAGEM BRId", "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemBRId
     {"110140", "EPECNFe", feNFe, "EPEC", nullptr, "e110140", dePadrao, "-ped-epec.xml", aChave, aeNacional},  // teEPECNFe
     {"610600", "RegistroCTe", feNFe, "CT-e Autorizado para NF-e", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegistroCTe
     {"610501", "RegistroPassagemNFeCancelado", 0, "Registro de Passagem para NF-e Cancelado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemNFeCancelado
@@ -161,11 +161,11 @@ inline constexpr TTipoEventoInfo TipoEvento[] = {
     {"110116", "AlteracaoPoltrona", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAlteracaoPoltrona
     {"110180", "", feNFe | feCTe, "Comprovante de Entrega do CT-e", nullptr, "", deNenhum, "", aLote, aeNacional},  // teComprEntrega
     {"110181", "", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancComprEntrega
-    {"110115", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teInclusaoDFe
+    {"110115", "", feMDFe, "Inclusao DF-e", nullptr, "", deNenhum, "", aLote, aeNacional},  // teInclusaoDFe
     {"240140", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAutorizadoSubstituicao
     {"240150", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAutorizadoAjuste
     {"240170", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teLiberacaoPrazoCancelado
-    {"110116", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // tePagamentoOperacao
+    {"110116", "", feMDFe, "Pagamento Operacao MDF-e", nullptr, "", deNenhum, "", aLote, aeNacional},  // tePagamentoOperacao
     {"110117", "ExcessoBagagem", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teExcessoBagagem
     {"310112", "EncerramentoFisco", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teEncerramentoFisco
     {"110130", "ComprEntregaNFe", feNFe, "Comprovante de Entrega da NF-e", nullptr, "e110130", dePadrao, "-comp-entr.xml", aChave, aeNacional},  // teComprEntregaNFe
@@ -173,8 +173,8 @@ inline constexpr TTipoEventoInfo TipoEvento[] = {
     {"110150", "AtorInteressadoNFe", feNFe, "Ator interessado na NF-e", nullptr, "e110150", deComAcentos, "-ator-inter.xml", aChave, aeNacional},  // teAtorInteressadoNFe
     {"610130", "ComprEntregaCTe", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teComprEntregaCTe
     {"610131", "CancComprEntregaCTe", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancComprEntregaCTe
-    {"110117", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teConfirmaServMDFe
-    {"110118", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAlteracaoPagtoServMDFe
+    {"110117", "", feMDFe, "Confirmacao Servico Transporte", nullptr, "", deNenhum, "", aLote, aeNacional},  // teConfirmaServMDFe
+    {"110118", "", feMDFe, "Alteracao Pagamento Servico MDFe", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAlteracaoPagtoServMDFe
     {"610111", "CancPrestDesacordo", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancPrestDesacordo
     {"110190", "InsucessoEntregaCTe", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teInsucessoEntregaCTe
     {"110191", "CancInsucessoEntregaCTe", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancInsucessoEntregaCTe
@@ -197,9 +197,15 @@ inline constexpr TTipoEventoInfo TipoEvento[] = {
     {"211150", "SolicApropCredBensServicos", feNFe, "Solicitação de Apropriação de Crédito para bens e serviços que dependem de atividade do adquirente", nullptr, "e211150", deComAcentos, "", aLote, aeSVRS},  // teSolicApropCredBensServicos
     {"212110", "ManifPedTransfCredIBSSucessao", feNFe, "", "", "e212110", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredIBSSucessao
     {"212120", "ManifPedTransfCredCBSSucessao", feNFe, "", "", "e212120", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredCBSSucessao
+    // The payment linkage and the Simples Nacional's taxation mean the same in every family; the
+    // two taxation events are the tax authority's, which the issuer receives and never sends.
+    {"110300", "VinculacaoPagamento", feCTe, "Vinculação do Pagamento", nullptr, "", deNenhum, "", aLote, aeNacional},  // teVinculacaoPagamento
+    {"412140", "TributacaoSimplesNacional", feCTe, "Tributação do Simples Nacional", nullptr, "", deNenhum, "", aLote, aeNacional},  // teTributacaoSimplesNacional
+    {"110301", "CancVinculacaoPagamento", feCTe, "Cancelamento da vinculação do pagamento", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancVinculacaoPagamento
+    {"412141", "CancTributacaoSimplesNacional", feCTe, "Cancelamento da Tributação do Simples Nacional", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancTributacaoSimplesNacional
 };
 
 static_assert(std::size(CSTIcms) == 33);
-static_assert(std::size(TipoEvento) == 93);
+static_assert(std::size(TipoEvento) == 97);
 
 }  // namespace tarvo::tabelas

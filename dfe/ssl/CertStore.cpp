@@ -82,14 +82,14 @@ void TDFeCertStore::AbrirPKCS12(const std::string& DadosPFX, const std::string& 
     case TResultadoPKCS12::Ok:
       break;
     case TResultadoPKCS12::Invalido:
-      throw EZUReDFeException("PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
+      throw EZUReDFeException("O arquivo do certificado não é um PKCS#12 válido");
     case TResultadoPKCS12::SenhaErrada:
-      throw EZUReDFeException("PFXDataToCertContextWinApi: Senha informada está errada");
+      throw EZUReDFeException("Senha do certificado incorreta");
     case TResultadoPKCS12::SemChavePrivada:
       throw EZUReDFeExceptionNoPrivateKey(
-          "PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada.");
+          "O arquivo do certificado não contém a chave privada.");
     case TResultadoPKCS12::Falha:
-      throw EZUReDFeException("PFXDataToCertContextWinApi: DadosPFX informado não são válidos\r\n" + erro);
+      throw EZUReDFeException("O arquivo do certificado não é um PKCS#12 válido\r\n" + erro);
   }
 }
 
@@ -99,7 +99,7 @@ TDadosCertificado TDFeCertStore::Importar(const std::string& DadosPFX, const std
   TDadosCertificado dados;
   DescreverCertificado(ctx.Certificado(), dados);
   if (dados.ThumbPrint().empty())
-    throw EZUReDFeException("PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
+    throw EZUReDFeException("O arquivo do certificado não é um PKCS#12 válido");
 
   CriarPastaPrivada(FPasta);
   std::string base = ArquivoBase(dados.ThumbPrint());

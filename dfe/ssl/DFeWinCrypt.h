@@ -72,7 +72,7 @@ void ListarCertificadosDisponiveis(const std::string& Pasta, bool comPasta, cons
 
 // Routines of the back-end over a certificate context, for the signers and HTTP back-ends.
 
-// Opens PKCS#12 content into ctx, raising the "PFXDataToCertContextWinApi: …" texts.
+// Opens PKCS#12 content into ctx, raising the store's texts (a wrong password, content that is no PKCS#12, no private key).
 void PFXDataToCertContextWinApi(const std::string& DadosPFX, const std::string& Senha,
                                 TDFeCertContext& ctx);
 // PKCS#12 content of the context (key, certificate and chain) protected with the password;

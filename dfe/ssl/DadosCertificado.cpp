@@ -76,4 +76,17 @@ std::string MotivoCertificadoDeOutroTitular(const std::string& CertificadoBase64
          emitente + ")";
 }
 
+std::string AvisoValidadeCertificado(const TDadosCertificado& dados, TDateTime agora) {
+  const std::string quem = "O certificado " + dados.NumeroSerie() +
+                           (dados.RazaoSocial().empty() ? std::string() : " (" + dados.RazaoSocial() + ")");
+  if (dados.DataVenc() > 0 && dados.DataVenc() < agora)
+    return quem + " foi importado, mas está vencido desde " + FormatDateTime("dd/mm/yyyy hh:nn", dados.DataVenc()) +
+           ": a autoridade rejeita os documentos assinados com ele. Importe um certificado válido.";
+  if (dados.DataInicioValidade() > 0 && dados.DataInicioValidade() > agora)
+    return quem + " foi importado, mas ainda não é válido: vale a partir de " +
+           FormatDateTime("dd/mm/yyyy hh:nn", dados.DataInicioValidade()) +
+           ". Até lá a autoridade rejeita os documentos assinados com ele.";
+  return {};
+}
+
 }  // namespace tarvo

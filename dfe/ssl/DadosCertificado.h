@@ -75,6 +75,10 @@ private:
 // issuer by the CNPJ root (the first 8 characters: any branch), a person's by the same CPF.
 std::string MotivoCertificadoDeOutroTitular(const std::string& CertificadoBase64, const std::string& CNPJCPFEmitente);
 
+// The warning a certificate out of its validity gets at import, at that moment: expired, or not
+// valid yet; empty while it is valid.
+std::string AvisoValidadeCertificado(const TDadosCertificado& dados, TDateTime agora);
+
 // Owns its descriptions.
 class TListaCertificados : public TZUReObjectList<TDadosCertificado> {
 public:

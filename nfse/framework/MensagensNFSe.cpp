@@ -1,8 +1,13 @@
 #include "nfse/framework/MensagensNFSe.h"
 
 #include <iterator>
+#include <map>
+#include <sstream>
 
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReRecursos.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
+#include "nfse/framework/RecursosNFSe.h"
 
 namespace tarvo::nfse {
 
@@ -55,6 +60,30 @@ std::string DescricaoX005(int minimo, int quantidade) {
 std::string DescricaoServicoNaoImplementado(std::string_view servico) {
   std::string r(ServicoNaoImplementado);
   return r.replace(r.find("%s"), 2, servico);
+}
+
+std::string MensagemNacional(std::string_view Codigo) {
+  static const std::map<std::string, std::string, std::less<>> tabela = [] {
+    std::map<std::string, std::string, std::less<>> t;
+    RegistrarRecursosNFSe();
+    const std::optional<std::string_view> texto = ObterRecurso("MensagensNacional");
+    if (!texto) return t;
+    std::istringstream in{std::string(*texto)};
+    bool naSecao = false;
+    for (std::string linha; std::getline(in, linha);) {
+      const std::string l = Trim(linha);
+      if (l.empty() || l[0] == ';') continue;
+      if (l[0] == '[') {
+        naSecao = l == "[Mensagens]";
+        continue;
+      }
+      const std::size_t igual = l.find('=');
+      if (naSecao && igual != std::string::npos) t.emplace(Trim(l.substr(0, igual)), Trim(l.substr(igual + 1)));
+    }
+    return t;
+  }();
+  const auto it = tabela.find(Trim(std::string(Codigo)));
+  return it == tabela.end() ? std::string() : it->second;
 }
 
 }  // namespace tarvo::nfse

@@ -123,6 +123,11 @@ inline constexpr std::string_view URLHomologacaoNaoInformada =
     "Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor.";
 inline constexpr std::string_view NenhumProvedorSelecionado = "Nenhum provedor selecionado";
 
+// The national NFS-e system's text of one of its codes ("E0390"), from its annexes (the table
+// resources/nfse/MensagensNacional.ini); empty for a code the table lacks. An answer of the
+// national system that gives a code without its text is told with this one.
+std::string MensagemNacional(std::string_view Codigo);
+
 // ServicoNaoImplementado with the service's name ("Consultar Lote") in place of "%s".
 std::string DescricaoServicoNaoImplementado(std::string_view servico);
 

@@ -139,8 +139,11 @@ protected:
 
   std::string FpQuebradeLinha;
 
-private:
+  // The recipient group (dest), inside IBSCBS or, in the national layout's later releases, at the
+  // root of the DPS.
   void LerDestinatario(const TZUReXmlNode* ANode, TDadosdaPessoa& Pessoa);
+
+private:
   void LerImovel(const TZUReXmlNode* ANode, TDadosimovel& Imovel);
   void LerReeRepRes(const TZUReXmlNode* ANode, TgReeRepRes& Grupo);
   void LerTribIBSCBS(const TZUReXmlNode* ANode, TgIBSCBS& Grupo);

@@ -80,9 +80,32 @@ void TNFSeRClass::LerIBSCBS(const TZUReXmlNode* no, TIBSCBSDPS& g) {
   g.indDest = Indexado(no, "indDest", StrToIndDest, vazio.indDest);
   LerDestinatario(ObterFilho(no, "dest"), g.dest);
   LerImovel(ObterFilho(no, "imovel"), g.imovel);
+  if (N c = ObterFilho(no, "condominios")) {
+    g.condominios.dVencOrig = ObterDataHoraFilho(c, "dVencOrig", TZUReTipoCampo::tcDat);
+    for (const TZUReXmlNode* cob : c->Childrens().FindAllAnyNs("gCobranca")) {
+      TgCobrancaCollectionItem& item = *g.condominios.gCobranca.New();
+      item.tpCobranca = ObterTextoFilho(cob, "tpCobranca");
+      item.vCobranca = Dec(cob, "vCobranca");
+      for (const TZUReXmlNode* det : cob->Childrens().FindAllAnyNs("gDetCobranca")) {
+        TgDetCobrancaCollectionItem& d = *item.gDetCobranca.New();
+        d.tpDetCobranca = ObterTextoFilho(det, "tpDetCobranca");
+        d.vDetCobranca = Dec(det, "vDetCobranca");
+      }
+    }
+    for (const TZUReXmlNode* desc : c->Childrens().FindAllAnyNs("gDesconto")) {
+      TgDescontoCollectionItem& d = *g.condominios.gDesconto.New();
+      d.tpDesconto = ObterInteiroFilho(desc, "tpDesconto");
+      d.vDesconto = Dec(desc, "vDesconto");
+    }
+  }
   if (N valores = ObterFilho(no, "valores")) {
     LerReeRepRes(ObterFilho(valores, "gReeRepRes"), g.valores.gReeRepRes);
-    if (N trib = ObterFilho(valores, "trib")) LerTribIBSCBS(ObterFilho(trib, "gIBSCBS"), g.valores.trib.gIBSCBS);
+    if (N trib = ObterFilho(valores, "trib")) {
+      LerTribIBSCBS(ObterFilho(trib, "gIBSCBS"), g.valores.trib.gIBSCBS);
+      // The reform layout's releases write CST and cClassTrib in trib itself, before gIBSCBS.
+      if (ObterFilho(trib, "CST")) LerCSTIBSCBS(trib, "CST", g.valores.trib.gIBSCBS.CST, g.valores.trib.gIBSCBS.CSTTexto);
+      if (ObterFilho(trib, "cClassTrib")) g.valores.trib.gIBSCBS.cClassTrib = ObterTextoFilho(trib, "cClassTrib");
+    }
   }
 }
 
@@ -189,6 +212,12 @@ void TNFSeRClass::LerIBSCBSNfse(const TZUReXmlNode* no, TIBSCBSNfse& g) {
   if (!t) return;
   TtotCIBS& tot = g.totCIBS;
   tot.vTotNF = Dec(t, "vTotNF");
+  if (N sn = ObterFilho(t, "gTribSN")) {
+    tot.gTribSN.pIBSSN = Dec(sn, "pIBSSN");
+    tot.gTribSN.vIBSSN = Dec(sn, "vIBSSN");
+    tot.gTribSN.pCBSSN = Dec(sn, "pCBSSN");
+    tot.gTribSN.vCBSSN = Dec(sn, "vCBSSN");
+  }
   if (N r = ObterFilho(t, "gTribRegular")) {
     tot.gTribRegular.pAliqEfeRegIBSUF = Dec(r, "pAliqEfeRegIBSUF");
     tot.gTribRegular.vTribRegIBSUF = Dec(r, "vTribRegIBSUF");

@@ -195,7 +195,9 @@ protected:
   TNoXml GerarValoresIBSCBS(const Tvalorestrib& Valores);
   TNoXml GerarReeRepRes(const TgReeRepRes& Grupo);
   TNoXml GerarDocumento(const TdocumentosCollectionItem& Documento);
-  TNoXml GerarTribIBSCBS(const TgIBSCBS& Grupo);
+  // Without the classification, CST and cClassTrib are left to the caller (the national
+  // layout's releases write them in trib, before the group).
+  TNoXml GerarTribIBSCBS(const TgIBSCBS& Grupo, bool ComClassificacao = true);
 
 private:
   TZUReNFSeXProvider* FpAOwner;

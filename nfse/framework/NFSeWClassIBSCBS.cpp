@@ -165,10 +165,12 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarDocumento(const TdocumentosCollectionItem&
   return no;
 }
 
-TNFSeWClass::TNoXml TNFSeWClass::GerarTribIBSCBS(const TgIBSCBS& g) {
+TNFSeWClass::TNoXml TNFSeWClass::GerarTribIBSCBS(const TgIBSCBS& g, bool ComClassificacao) {
   TNoXml no = CreateElement("gIBSCBS");
-  no->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, NrOcorrCST, CodigoCST(g.CST, g.CSTTexto)));
-  no->AppendChild(AddNode(tcStr, "#1", "cClassTrib", 6, 6, 1, g.cClassTrib));
+  if (ComClassificacao) {
+    no->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, NrOcorrCST, CodigoCST(g.CST, g.CSTTexto)));
+    no->AppendChild(AddNode(tcStr, "#1", "cClassTrib", 6, 6, 1, g.cClassTrib));
+  }
   no->AppendChild(AddNode(tcStr, "#1", "cCredPres", 2, 2, NrOcorrcCredPres, cCredPresToStr(g.cCredPres)));
   const TgTribRegular& reg = g.gTribRegular;
   if (reg.CSTReg != TCSTIBSCBS::cstNenhum || !reg.CSTRegTexto.empty()) {

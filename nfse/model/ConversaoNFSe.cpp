@@ -154,7 +154,8 @@ using enum TindTotTrib;
 using enum TtpEvento;
 
 TARVO_TABELA(kTpEmit, TtpEmit, {"1", tePrestador}, {"2", teTomador}, {"3", teIntermediario});
-TARVO_TABELA(kOptanteSN, TOptanteSN, {"1", osnNaoOptante}, {"2", osnOptanteMEI}, {"3", osnOptanteMEEPP});
+TARVO_TABELA(kOptanteSN, TOptanteSN, {"1", osnNaoOptante}, {"2", osnOptanteMEI}, {"3", osnOptanteMEEPP},
+             {"4", osnOptantePendente});
 TARVO_TABELA(kRegimeApuracaoSN, TRegimeApuracaoSN, {"1", raFederaisMunicipalpeloSN},
              {"2", raFederaisSN}, {"3", raFederaisMunicipalforaSN});
 TARVO_TABELA(kCMotivo, TcMotivo, {"01", cmDesenquadramento}, {"02", cmEnquadramento},

@@ -194,7 +194,7 @@ TARVO_ENUMERADO_NFSE(TLayoutNFSe, lnfsProvedor, lnfsPadraoNacionalv1, lnfsPadrao
 // is in the comment.
 
 TARVO_ENUMERADO_NFSE(TtpEmit, tePrestador, teTomador, teIntermediario)                // tpEmit
-TARVO_ENUMERADO_NFSE(TOptanteSN, osnNaoOptante, osnOptanteMEI, osnOptanteMEEPP)       // opSimpNac
+TARVO_ENUMERADO_NFSE(TOptanteSN, osnNaoOptante, osnOptanteMEI, osnOptanteMEEPP, osnOptantePendente)  // opSimpNac
 TARVO_ENUMERADO_NFSE(TRegimeApuracaoSN, raFederaisMunicipalpeloSN, raFederaisSN,
                      raFederaisMunicipalforaSN)                                        // regApTribSN
 TARVO_ENUMERADO_NFSE(TcMotivo, cmDesenquadramento, cmEnquadramento, cmInclusao, cmExclusao,

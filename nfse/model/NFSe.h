@@ -131,6 +131,11 @@ public:
   TtpEmit tpEmit = TtpEmit::tePrestador;
   TOptanteSN OptanteSN = TOptanteSN::osnNaoOptante;
   TRegimeApuracaoSN RegimeApuracaoSN = TRegimeApuracaoSN::raFederaisMunicipalpeloSN;
+  // Release 4 of the reform layout: how the Simples Nacional issuer's IBS and CBS are assessed
+  // (regApIBSCBSSN: 1 both by the Simples, 2 CBS by the Simples and IBS by the regular regime, 3
+  // both by the regular regime) and its activity (cAtvSN: 7 to 14, 90); 0 when not given.
+  int RegimeApuracaoIBSCBSSN = 0;
+  int AtividadeSN = 0;
   TSubstituicao subst;
   TcMotivoEmisTI cMotivoEmisTI = TcMotivoEmisTI::meNenhum;
   std::string cLocEmi;

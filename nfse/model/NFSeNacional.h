@@ -77,9 +77,16 @@ struct TComExterior {
   TmecAFComexP mecAFComexP = TmecAFComexP::mapsDesconhecido;
   TmecAFComexT mecAFComexT = TmecAFComexT::matsDesconhecido;
   TMovTempBens movTempBens = TMovTempBens::mtDesconhecido;
-  std::string nDI;  // import declaration
-  std::string nRE;  // export registration
+  // The import declaration and the export registration; from the reform layout's release 2 on
+  // they are the DUIMP and the DU-E numbers (nDUIMP, nDUE) in the same places.
+  std::string nDI;
+  std::string nRE;
   int mdic = 0;
+  // From release 2: the invoice (or transaction document) number and total in tpMoeda, and the
+  // exchange contract's number; vServMoeda is no longer written.
+  std::string nFatura;
+  double vFatura = 0;
+  std::string nContCambio;
 };
 
 // Lease of infrastructure.
@@ -96,6 +103,9 @@ struct TEvento {
   TDateTime dtFim = 0;
   std::string idAtvEvt;
   TEndereco Endereco;
+  // The event's municipality (IBGE), from release 2, for subitems 12.13 and 17.10 when it is not
+  // the place of the service.
+  std::string cMun;
 };
 
 // Toll road.
@@ -320,6 +330,32 @@ struct Tvalorestrib {
   Ttrib trib;
 };
 
+// A charge of a condominium (code 99.05.01, from release 2) and its details.
+struct TgDetCobrancaCollectionItem {
+  std::string tpDetCobranca;  // 001 to 036, 999
+  double vDetCobranca = 0;
+};
+class TgDetCobrancaCollection final : public TNFSeCollection<TgDetCobrancaCollectionItem> {};
+
+struct TgCobrancaCollectionItem {
+  std::string tpCobranca;  // 01 ordinary, 02 private, 03 promotion fund, 04 taxes and fees, 05 reserve, 99 other
+  double vCobranca = 0;
+  TgDetCobrancaCollection gDetCobranca;
+};
+class TgCobrancaCollection final : public TNFSeCollection<TgCobrancaCollectionItem> {};
+
+struct TgDescontoCollectionItem {
+  int tpDesconto = 1;  // 1 unconditional, 2 conditional
+  double vDesconto = 0;
+};
+class TgDescontoCollection final : public TNFSeCollection<TgDescontoCollectionItem> {};
+
+struct TCondominios {
+  TDateTime dVencOrig = 0;
+  TgCobrancaCollection gCobranca;
+  TgDescontoCollection gDesconto;
+};
+
 struct TIBSCBSDPS {
   TfinNFSe finNFSe = TfinNFSe::fnfsRegular;
   TindFinal indFinal = TindFinal::ifSim;
@@ -330,6 +366,7 @@ struct TIBSCBSDPS {
   TindDest indDest = TindDest::idTomadorAdquirenteDestinatarioIguais;
   TDadosdaPessoa dest;
   TDadosimovel imovel;
+  TCondominios condominios;
   Tvalorestrib valores;
 };
 
@@ -416,8 +453,17 @@ struct TgCBS {
   double vCBS = 0;
 };
 
+// The Simples Nacional's IBS and CBS (release 4).
+struct TgTribSN {
+  double pIBSSN = 0;
+  double vIBSSN = 0;
+  double pCBSSN = 0;
+  double vCBSSN = 0;
+};
+
 struct TtotCIBS {
   double vTotNF = 0;
+  TgTribSN gTribSN;
   TgTribRegularNFSe gTribRegular;
   TgTribCompraGov gTribCompraGov;
   TgIBS gIBS;
@@ -450,6 +496,8 @@ struct TinfNFSe {
   int cStat = 0;
   TDateTime dhProc = 0;
   std::string nDFSe;
+  // The version of the tax calculator that produced the NFS-e (the national system's, release 2).
+  std::string verCalcIBSCBS;
   TDadosPessoa emit;
   TValoresNfse valores;
   TIBSCBSNfse IBSCBS;

@@ -151,8 +151,13 @@ struct TValores {
   double QtdeDiaria = 0;
   double ValorTaxaTurismo = 0;
   double ValorRecebido = 0;
+  // The deductions of the ISSQN base. From the reform layout's release 1 on, they are written as
+  // the adjustment of the base (vAjusteBC: AliquotaDeducoes as pAjusteBCISSQN, ValorDeducoes as
+  // vAjusteBCISSQN).
   double AliquotaDeducoes = 0;
   TDocDeducaoCollection DocDeducao;
+  // The signed adjustment of the IBS/CBS base in foreign trade (release 2).
+  double vAjusteBCIBSCBSComExt = 0;
   TtribMun tribMun;
   TtribFed tribFed;
   TtotTrib totTrib;

@@ -15,13 +15,14 @@ using cte::TCTe;
 
 EZUReCTeDACTEFR::~EZUReCTeDACTEFR() = default;
 
-const char* const kConjuntosDACTE[30] = {
+const char* const kConjuntosDACTE[31] = {
     "Identificacao", "Emitente",       "Destinatario",   "DadosNotasFiscais", "Parametros",
     "Volumes",       "InformacoesAdicionais", "Tomador", "Expedidor",         "Recebedor",
     "Remetente",     "CalculoImposto", "ComponentesPrestacao", "Seguro",      "ModalRodoviario",
     "ModalAquaviario", "ModalAereo",   "MultiModal",     "Veiculos",          "ValePedagio",
     "Motorista",     "DocAnterior",    "AnuladoComple",  "Eventos",           "ProdutosPerigosos",
     "VeiculosNovos", "Inutilizacao",   "InfServico",     "InfTribFed",        "Percurso",
+    "IBSCBS",
 };
 
 namespace {
@@ -63,6 +64,8 @@ const std::map<std::string, const char*>& DefinicoesDACTE() {
        "CNPJ:T18 XNome:T60 XFant:T60 XLgr:T60 Nro:T60 XCpl:T60 XBairro:T60 CMun:T7 XMun:T60 UF:T2 CEP:T9 CPais:T4 "
        "XPais:T60 Fone:T15 IE:T20 IM:T15 IEST:T20 CRT:T1"},
       {"CalculoImposto", "TXTSITTRIB:T60 VBC:F PICMS:F VICMS:F pRedBC:F VICMSST:F VCREDITO:F vIndSN:I"},
+      {"IBSCBS",
+       "Classificacao:T12 vBC:F IBSUF:T40 IBSMun:T40 CBS:T40 vIBS:F vTPrestLiq:T20 vTotDFe:F SimplesNacional:T120"},
       {"ComponentesPrestacao", "Nome:T60 Valor:F TotalServico:F TotalReceber:F"},
       {"Seguro", "RESPONSAVEL:T60 NOMESEGURADORA:T60 NUMEROAPOLICE:T60 NUMEROAVERBACAO:T60"},
       {"ModalRodoviario", "RNTRC:T60 DATAPREVISTA:T60 LOTACAO:T60 CIOT:T12 LACRES:T255"},
@@ -82,7 +85,7 @@ const std::map<std::string, const char*>& DefinicoesDACTE() {
        "DescricaoTipoEvento:T150 Modelo:T2 Serie:T3 Numero:T9 MesAno:T5 Barras:T44 ChaveAcesso:T60 cOrgao:I "
        "tpAmb:T100 dhEvento:D TipoEvento:T6 DescEvento:T100 nSeqEvento:I versaoEvento:T10 cStat:I xMotivo:T100 "
        "nProt:T20 dhRegEvento:D xJust:X xCondUso:X grupoAlterado:X campoAlterado:X valorAlterado:X "
-       "nroItemAlterado:I dhEntrega:D nDoc:T20 xNome:T60 latitude:F longitude:F nProtCE:T15"},
+       "nroItemAlterado:I dhEntrega:D nDoc:T20 xNome:T60 latitude:F longitude:F nProtCE:T15 xDetalhe:X"},
       {"ProdutosPerigosos", "nONU:T4 xNomeAE:T150 xClaRisco:T40 grEmb:T6 qTotProd:T20 qVolTipo:T60 pontoFulgor:T6"},
       {"VeiculosNovos", "Chassi:T17 cCor:T4 xCor:T40 cMod:T6 vUnit:F vFrete:F"},
       {"Inutilizacao",
@@ -190,11 +193,22 @@ void TZUReCTeDACTEFR::AjustarBandas() {
       case TZUReTipoEvento::tePrestDesacordo: filho = "ChildJustificativa"; break;
       case TZUReTipoEvento::teComprEntrega: filho = "ChildComprovanteEntrega"; break;
       case TZUReTipoEvento::teCancComprEntrega: filho = "ChildCancComp"; break;
+      case TZUReTipoEvento::teVinculacaoPagamento:
+      case TZUReTipoEvento::teCancVinculacaoPagamento:
+      case TZUReTipoEvento::teTributacaoSimplesNacional:
+      case TZUReTipoEvento::teCancTributacaoSimplesNacional: filho = "ChildDetalhe"; break;
       default: break;
     }
     if (filho && FRelatorio->Banda(filho)) proc->Filho = filho;
   }
   if (TBandaModelo* b = FRelatorio->Banda("DadosCorrecao")) b->Visivel = FTipoEventoAtual == TZUReTipoEvento::teCCe;
+  // The Simples Nacional's line only for a CT-e that carries its shares.
+  if (TBandaModelo* b = FRelatorio->Banda("ReformaTributariaSN")) {
+    auto& ibscbs = Conjunto("IBSCBS");
+    const auto* sn = ibscbs.Linhas() > 0 ? std::get_if<std::string>(&ibscbs.Valor(0, ibscbs.IndiceCampo("SimplesNacional")))
+                                         : nullptr;
+    b->Visivel = sn && !sn->empty();
+  }
   // The service description belongs to the CT-e OS only.
   if (TBandaModelo* b = FRelatorio->Banda("InfServico"); b && FCTe) b->Visivel = FCTe->ide.modelo == 67;
   auto& rodo = Conjunto("ModalRodoviario");

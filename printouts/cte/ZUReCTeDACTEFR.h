@@ -24,7 +24,7 @@ public:
 };
 
 // The names of the data sets, in the order the report lists them.
-extern const char* const kConjuntosDACTE[30];
+extern const char* const kConjuntosDACTE[31];
 
 class TZUReCTeDACTEFR : public TZUReCTeDACTEClass {
 public:
@@ -99,6 +99,8 @@ private:
   void CarregaDadosNotasFiscais();
   void CarregaParametros();
   void CarregaCalculoImposto();
+  // The IBS and CBS of the tax reform, one row when the CT-e carries them.
+  void CarregaIBSCBS();
   void CarregaVolumes();
   void CarregaComponentesPrestacao();
   void CarregaInformacoesAdicionais();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cte/model/CTe.h"
@@ -111,6 +112,7 @@ void TZUReCTeDACTEFR::CarregaDadosCTe(const cte::TCTe& ACTe) {
   CarregaDadosNotasFiscais();
   CarregaParametros();
   CarregaCalculoImposto();
+  CarregaIBSCBS();
   CarregaVolumes();
   CarregaComponentesPrestacao();
   CarregaInformacoesAdicionais();
@@ -534,6 +536,49 @@ void TZUReCTeDACTEFR::CarregaCalculoImposto() {
                         : CSTIcmsToDescr(icms.SituTrib));
 }
 
+// No technical note places the IBS and CBS on the DACTE: the block follows the ICMS's, with the
+// layout's own groups. A simplified CT-e carries them by item, and prints its totals; the
+// Simples Nacional's shares replace the regular groups of an optant.
+void TZUReCTeDACTEFR::CarregaIBSCBS() {
+  const cte::TCTe& c = *FCTe;
+  const bool simp = Simplificado(c);
+  const cte::TIBSCBS& g = c.imp.IBSCBS;
+  const cte::TIBSCBSTot& tot = c.total.IBSCBSTot;
+  const bool grupo = simp ? tot.Informado : (!g.CSTTexto.empty() || g.CST != TCSTIBSCBS::cstNenhum);
+  const double vTotDFe = simp ? c.total.vTotDFe : c.imp.vTotDFe;
+  if (!grupo && vTotDFe == 0) return;
+  auto valor = [](double v) { return FormatarNumeroBR(v, ",0.00"); };
+  // The net value is optional in the layout (written only when not zero): a CT-e without it
+  // leaves the box empty rather than print a net value of zero.
+  auto liquido = [&](const Currency& v) { return v.ToDouble() == 0 ? std::string() : valor(v.ToDouble()); };
+  // "rate% / value"; the value alone where the rates are the items' (a simplified CT-e).
+  auto parte = [&](double p, double v, bool comAliquota) {
+    return comAliquota ? FormatarNumeroBR(p, ",0.0000") + "% / " + valor(v) : valor(v);
+  };
+  std::string sn;
+  auto parteSN = [&](const char* nome, double p, double v, bool comAliquota) {
+    sn += std::string(sn.empty() ? "" : "  ") + nome + " " + parte(p, v, comAliquota);
+  };
+  TLinhaDACTE l(Conjunto("IBSCBS"), FTamanhos);
+  if (simp) {
+    l.F("vBC", tot.vBCIBSCBS).T("IBSUF", valor(tot.gIBS.gIBSUF.vIBSUF)).T("IBSMun", valor(tot.gIBS.gIBSMun.vIBSMun));
+    l.F("vIBS", tot.gIBS.vIBS).T("CBS", valor(tot.gCBS.vCBS)).T("vTPrestLiq", liquido(c.total.vTPrestLiq));
+    if (tot.gTribSN.Informado) {
+      parteSN("IBS SN", 0, tot.gTribSN.vIBSSN, false);
+      parteSN("CBS SN", 0, tot.gTribSN.vCBSSN, false);
+    }
+  } else {
+    const TgIBSCBS& r = g.gIBSCBS;
+    l.T("Classificacao", (!g.CSTTexto.empty() ? g.CSTTexto : CSTIBSCBSToStr(g.CST)) + " / " + g.cClassTrib);
+    l.F("vBC", r.vBC).T("IBSUF", parte(r.gIBSUF.pIBSUF, r.gIBSUF.vIBSUF, true));
+    l.T("IBSMun", parte(r.gIBSMun.pIBSMun, r.gIBSMun.vIBSMun, true)).F("vIBS", r.vIBS);
+    l.T("CBS", parte(r.gCBS.pCBS, r.gCBS.vCBS, true)).T("vTPrestLiq", liquido(c.vPrest.vTPrestLiq));
+    if (g.gTribSN.gIBSSN.Informado) parteSN("IBS SN", g.gTribSN.gIBSSN.pIBSSN, g.gTribSN.gIBSSN.vIBSSN, true);
+    if (g.gTribSN.gCBSSN.Informado) parteSN("CBS SN", g.gTribSN.gCBSSN.pCBSSN, g.gTribSN.gCBSSN.vCBSSN, true);
+  }
+  l.F("vTotDFe", vTotDFe).T("SimplesNacional", sn.empty() ? std::string() : "SIMPLES NACIONAL: " + sn);
+}
+
 void TZUReCTeDACTEFR::CarregaComponentesPrestacao() {
   const cte::TCTe& c = *FCTe;
   auto& conjunto = Conjunto("ComponentesPrestacao");
@@ -724,6 +769,64 @@ void TZUReCTeDACTEFR::CarregaMultiModal() {
 // ---------------------------------------------------------------------------------------------
 // Events and invalidation.
 
+namespace {
+
+std::string PercentualEvento(double v) { return FormatarNumeroBR(v, ",0.0000") + "%"; }
+std::string ValorEvento(double v) { return FormatarNumeroBR(v, ",0.00"); }
+
+// "; label rate value" for each rate and value the event gives.
+void Acrescentar(std::string& linha, const char* rotulo, const std::optional<double>& p,
+                 const std::optional<double>& v = std::nullopt) {
+  if (!p && !v) return;
+  linha += std::string("; ") + rotulo;
+  if (p) linha += " " + PercentualEvento(*p);
+  if (v) linha += " " + ValorEvento(*v);
+}
+
+// The detail of the payment-linkage and Simples Nacional events, one line a group, with the
+// figures as the event carries them: the tax administration's taxation is shown, never
+// recalculated.
+std::string DetalheDoEvento(const cte::TInfEvento& ev) {
+  const cte::TDetEvento& d = ev.detEvento;
+  std::string t = "Protocolo de autorização do CT-e: " + d.nProt;
+  switch (ev.tpEvento) {
+    case TZUReTipoEvento::teVinculacaoPagamento:
+      t += "\nPagamento " + std::to_string(d.pgto.nPag) + ": meio de pagamento " + d.pgto.tpMeioPgto +
+           ", transação " + d.pgto.idTransacao + ", recebedor " + FormatarCNPJouCPF(d.pgto.CNPJReceb) +
+           ", instituição de pagamento (CNPJ base) " + d.pgto.CNPJBasePSP;
+      break;
+    case TZUReTipoEvento::teCancVinculacaoPagamento:
+      t += "\nProtocolo da vinculação do pagamento cancelada: " + d.nProtVincPgto;
+      break;
+    case TZUReTipoEvento::teTributacaoSimplesNacional: {
+      for (int i = 0; i < d.gTribItemSN.Count(); ++i) {
+        const cte::TgTribItemSNCollectionItem& it = *d.gTribItemSN.Items(i);
+        std::string l = "Receita bruta " + ValorEvento(it.vRBSNItem) + " (tipo " + it.tpRBSN + ")";
+        Acrescentar(l, "IBS SN", it.pIBSSN, it.vIBSSN);
+        Acrescentar(l, "CBS SN", it.pCBSSN, it.vCBSSN);
+        Acrescentar(l, "IBS pendente ou suspenso", std::nullopt, it.vIBSPendSusp);
+        Acrescentar(l, "CBS pendente ou suspensa", std::nullopt, it.vCBSPendSusp);
+        t += "\nItem " + std::to_string(it.nItem) + ": " + l;
+      }
+      const cte::TgTotalSN& tot = d.gTotalSN;
+      std::string l = "Receita bruta " + ValorEvento(tot.vRBSNTot);
+      Acrescentar(l, "IBS SN", std::nullopt, tot.vIBSSNTot);
+      Acrescentar(l, "IBS pendente ou suspenso", std::nullopt, tot.vIBSSNtotPendSusp);
+      Acrescentar(l, "CBS SN", std::nullopt, tot.vCBSSNTot);
+      Acrescentar(l, "CBS pendente ou suspensa", std::nullopt, tot.vCBSSNtotPendSusp);
+      t += "\nTotais: " + l;
+      break;
+    }
+    case TZUReTipoEvento::teCancTributacaoSimplesNacional:
+      t += "\nProtocolo da tributação do Simples Nacional cancelada: " + d.nProtEvTribSN;
+      break;
+    default: break;
+  }
+  return t;
+}
+
+}  // namespace
+
 void TZUReCTeDACTEFR::CarregaDadosEventos() {
   auto& conjunto = Conjunto("Eventos");
   conjunto.Limpar();
@@ -742,7 +845,11 @@ void TZUReCTeDACTEFR::CarregaDadosEventos() {
       case TZUReTipoEvento::teCancComprEntrega:
       case TZUReTipoEvento::teCancPrestDesacordo:
       case TZUReTipoEvento::teInsucessoEntregaCTe:
-      case TZUReTipoEvento::teCancInsucessoEntregaCTe: break;
+      case TZUReTipoEvento::teCancInsucessoEntregaCTe:
+      case TZUReTipoEvento::teVinculacaoPagamento:
+      case TZUReTipoEvento::teCancVinculacaoPagamento:
+      case TZUReTipoEvento::teTributacaoSimplesNacional:
+      case TZUReTipoEvento::teCancTributacaoSimplesNacional: break;
       default: continue;
     }
     FTipoEventoAtual = ev.tpEvento;
@@ -777,6 +884,10 @@ void TZUReCTeDACTEFR::CarregaDadosEventos() {
         linha().D("dhEntrega", det.dhEntrega).T("nDoc", det.nDoc).T("xNome", det.xNome).F("latitude", det.latitude)
             .F("longitude", det.longitude);
         break;
+      case TZUReTipoEvento::teVinculacaoPagamento:
+      case TZUReTipoEvento::teCancVinculacaoPagamento:
+      case TZUReTipoEvento::teTributacaoSimplesNacional:
+      case TZUReTipoEvento::teCancTributacaoSimplesNacional: linha().X("xDetalhe", DetalheDoEvento(ev)); break;
       default: linha().T("nProtCE", det.nProtCE); break;
     }
   }

@@ -14,9 +14,10 @@ using nfse::TNFSe;
 
 EZUReNFSeXDANFSeFR::~EZUReNFSeXDANFSeFR() = default;
 
-const char* const kConjuntosDANFSe[10] = {
-    "Identificacao", "Prestador", "Tomador",      "Intermediario",     "Transportadora",
-    "Servicos",      "Parametros", "ItensServico", "CondicaoPagamento", "CondicaoPagamentoParcelas",
+const char* const kConjuntosDANFSe[15] = {
+    "Identificacao", "Prestador",    "Tomador",          "Intermediario",     "Transportadora",
+    "Servicos",      "Parametros",   "ItensServico",     "CondicaoPagamento", "CondicaoPagamentoParcelas",
+    "NFSeNacional",  "Destinatario", "SemDestinatario",  "IntermediarioNacional", "SemIntermediario",
 };
 
 std::string ModeloDANFSe(nfse::TnfseProvedor AProvedor) {
@@ -60,6 +61,25 @@ const char* Definicao(std::string_view nome) {
        "Aliquota:T30 AliquotaISSST:T30 ValorISSST:T30 DescontoIncondicionado:T30"},
       {"CondicaoPagamento", "Condicao:T30 Parcela:T10"},
       {"CondicaoPagamentoParcelas", "Condicao:T30 Parcela:T10 DataVencimento:T19 Valor:C"},
+      // The national DANFSe v2.0 (one row); the recipient and the intermediary have a row only
+      // when the note names them, their sentences only when it does not.
+      {"NFSeNacional",
+       "Chave:T50 QRCode:T200 LocalEmissao:T80 AmbienteGerador:T40 TipoAmbiente:T20 Situacao:T40 Finalidade:T40 "
+       "NumeroNFSe:T15 Competencia:T10 DataHoraNFSe:T19 NumeroDPS:T15 SerieDPS:T5 DataHoraDPS:T19 "
+       "SimplesNacional:T60 RegimeApuracaoSN:T100 RegimeApuracaoIBSCBSSN:T100 RegimeEspecial:T60 "
+       "CodigoTribNacional:T300 CodigoTribMunicipal:T300 CodigoNBS:T300 LocalPrestacao:T80 PaisPrestacao:T40 "
+       "DescricaoServico:T2000 TributacaoISSQN:T60 MunicipioIncidencia:T80 RetencaoISSQN:T60 "
+       "ValorServico:T20 DescontoIncondicionado:T20 DescontoCondicionado:T20 Deducoes:T20 BaseISSQN:T20 "
+       "AliquotaISSQN:T10 ValorISSQN:T20 IRRF:T20 CP:T20 CSLL:T20 PIS:T20 COFINS:T20 RetencaoPisCofins:T40 "
+       "TotalRetencoes:T20 ValorLiquido:T20 ValorLiquidoIbsCbs:T20 CST:T3 cClassTrib:T6 cIndOp:T6 "
+       "LocalidadeIncidencia:T80 ReducaoBC:T20 BaseIbsCbs:T20 AliquotaIBSUF:T10 AliquotaIBSMun:T10 AliquotaCBS:T10 "
+       "ReducaoIBSUF:T10 ReducaoIBSMun:T10 ReducaoCBS:T10 EfetivaIBSUF:T10 EfetivaIBSMun:T10 EfetivaCBS:T10 "
+       "ValorIBSUF:T20 ValorIBSMun:T20 ValorCBS:T20 TotalApurado:T20 IBSSN:T40 CBSSN:T40 VersaoCalculadora:T20 "
+       "TributosAproximados:T200 Marca:T40 SemValidade:T40"},
+      {"Destinatario", "CpfCnpj:T20 Nome:T300 Endereco:T300 Municipio:T80 CEP:T10 Telefone:T20 Email:T80"},
+      {"SemDestinatario", "Texto:T80"},
+      {"IntermediarioNacional", "CpfCnpj:T20 Nome:T300 Municipio:T80 Telefone:T20 Email:T80"},
+      {"SemIntermediario", "Texto:T80"},
       {"Parametros",
        "ExigibilidadeISS:T60 CodigoMunicipio:T60 MunicipioIncidencia:T60 MunicipioPrestacao:T60 "
        "OutrasInformacoes:T4000 InformacoesComplementares:T1000 CodigoObra:T60 Art:T60 Imagem:T256 "
@@ -158,6 +178,10 @@ void TZUReNFSeXDANFSeFR::AntesDeImprimir(const TObjetoModelo& o, std::string& te
     std::string link;
     if (id && id->Linhas() > 0)
       if (auto* v = std::get_if<std::string>(&id->Valor(0, id->IndiceCampo("LinkNFSe")))) link = *v;
+    // The national note's QR code is the public query of its key, whatever link it carries.
+    const auto* nac = FRelatorio->Dados().Localizar("NFSeNacional");
+    if (Provedor == nfse::TnfseProvedor::proPadraoNacional && nac && nac->Linhas() > 0)
+      if (auto* v = std::get_if<std::string>(&nac->Valor(0, nac->IndiceCampo("QRCode"))); v && !v->empty()) link = *v;
     visivel = !Trim(link).empty();
     if (visivel) texto = link;
   }

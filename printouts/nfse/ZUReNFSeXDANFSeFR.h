@@ -25,7 +25,7 @@ public:
 };
 
 // The names of the data sets, in the order the report lists them.
-extern const char* const kConjuntosDANFSe[10];
+extern const char* const kConjuntosDANFSe[15];
 
 // The program's own template for the city's provider: the national layout for the national
 // standard, the municipal one for every other provider (a name under resources/reports).
@@ -87,6 +87,11 @@ private:
   void CarregaTransportadora();
   void CarregaCondicaoPagamento();
   void CarregaCondicaoPagamentoParcelas();
+  // The national note's blocks of the DANFSe v2.0: header and note data, the provider's Simples
+  // Nacional status, the recipient and the intermediary (or the sentence that stands for each),
+  // the service, ISSQN, federal and IBS/CBS taxation and the totals, by the calendar's row of the
+  // DPS's own date.
+  void CarregaNacional();
 
   std::unique_ptr<TRelatorio> FRelatorio;
   // The note being loaded; cleared when the call ends.

@@ -7,6 +7,7 @@
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/CalendarioLeiautes.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
@@ -93,6 +94,7 @@ void TZUReNFSeXDANFSeFR::CarregaDados(const nfse::TNFSe& ANFSe) {
     CarregaTransportadora();
     CarregaCondicaoPagamento();
     CarregaCondicaoPagamentoParcelas();
+    CarregaNacional();
   } catch (...) {
     FNFSe = nullptr;
     throw;
@@ -337,6 +339,228 @@ void TZUReNFSeXDANFSeFR::CarregaCondicaoPagamentoParcelas() {
         .T("Parcela", p.Parcela)
         .T("DataVencimento", FormatarData(p.DataVencimento))
         .M("Valor", p.Valor);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The national DANFSe v2.0.
+
+namespace {
+
+std::string Valor(double v) { return FormatarNumeroBR(v, "#,0.00"); }
+std::string Percentual(double v) { return FormatarNumeroBR(v, "0.00") + "%"; }
+// A value the note does not carry is shown as a dash, never as a zero it did not state.
+std::string ValorOuTraco(double v) { return v == 0 ? std::string("-") : Valor(v); }
+
+std::string Codigo(const std::string& codigo, const std::string& descricao) {
+  if (codigo.empty()) return descricao;
+  return descricao.empty() ? codigo : codigo + " - " + descricao;
+}
+
+std::string TextoSimples(nfse::TOptanteSN o) {
+  using O = nfse::TOptanteSN;
+  switch (o) {
+    case O::osnNaoOptante: return "Não Optante";
+    case O::osnOptanteMEI: return "Optante - Microempreendedor Individual (MEI)";
+    case O::osnOptanteMEEPP: return "Optante - Microempresa ou Empresa de Pequeno Porte (ME/EPP)";
+    case O::osnOptantePendente: return "Optante - Opção pendente";
+  }
+  return {};
+}
+
+std::string TextoRegimeApuracaoSN(nfse::TOptanteSN o, nfse::TRegimeApuracaoSN r) {
+  if (o != nfse::TOptanteSN::osnOptanteMEEPP && o != nfse::TOptanteSN::osnOptantePendente) return "-";
+  using R = nfse::TRegimeApuracaoSN;
+  switch (r) {
+    case R::raFederaisMunicipalpeloSN: return "Regime de apuração dos tributos federais e municipal pelo Simples Nacional";
+    case R::raFederaisSN: return "Regime de apuração dos tributos federais pelo SN e o ISSQN pela NFS-e conforme respectiva legislação municipal do tributo";
+    default: return "Regime de apuração dos tributos federais e municipal pela NFS-e conforme respectivas legilações federal e municipal de cada tributo";
+  }
+}
+
+std::string TextoRegimeIbsCbsSN(int r) {
+  switch (r) {
+    case 1: return "IBS e CBS apurados pelo Simples Nacional";
+    case 2: return "CBS apurada pelo Simples Nacional e IBS pelo regime regular";
+    case 3: return "IBS e CBS apurados pelo regime regular";
+    default: return "-";
+  }
+}
+
+std::string TextoTribISSQN(nfse::TtribISSQN t) {
+  using T = nfse::TtribISSQN;
+  switch (t) {
+    case T::tiOperacaoTributavel: return "Operação Tributável";
+    case T::tiImunidade: return "Imunidade";
+    case T::tiExportacao: return "Exportação de Serviço";
+    case T::tiNaoIncidencia: return "Não Incidência";
+  }
+  return {};
+}
+
+}  // namespace
+
+void TZUReNFSeXDANFSeFR::CarregaNacional() {
+  const nfse::TNFSe& n = *FNFSe;
+  const nfse::TinfNFSe& inf = n.infNFSe;
+  const auto& v = n.Servico.Valores;
+  const nfse::TIBSCBSNfse& ibs = inf.IBSCBS;
+  for (const char* nome : {"NFSeNacional", "Destinatario", "SemDestinatario", "IntermediarioNacional", "SemIntermediario"})
+    Conjunto(nome).Limpar();
+
+  // The row of the DPS's own date and environment: the totals rule and the Simples fields of
+  // release 4 are the row's, never today's.
+  const std::string tpAmbLido = n.DPSLida.Texto("tpAmb");
+  const bool homologacao = tpAmbLido.empty() ? Componente().Configuracoes().WebServices().AmbienteCodigo() == 2
+                                             : tpAmbLido == "2";
+  const TLinhaCalendario* linha = Componente().Calendario().Procurar(
+      documento::NFSeNacional, homologacao ? TZUReTipoAmbiente::taHomologacao : TZUReTipoAmbiente::taProducao,
+      n.DataEmissao);
+  const TRegrasLeiaute regras = linha ? linha->Regras : TRegrasLeiaute{};
+
+  const std::string chave = OnlyNumbers(inf.ID).empty() ? n.CodigoVerificacao : OnlyNumbers(inf.ID);
+  std::string situacao = "NFS-e Gerada";
+  std::string marca;
+  if (NotaCancelada(n, Cancelada)) {
+    situacao = "NFS-e Cancelada";
+    marca = "CANCELADA";
+  } else if (n.SituacaoNfse == nfse::TStatusNFSe::snSubstituido || !n.NfseSubstituidora.empty()) {
+    situacao = "NFS-e Substituída";
+    marca = "SUBSTITUÍDA";
+  }
+  const std::string cMunIncid = n.Servico.MunicipioIncidencia == 0 ? std::string() : std::to_string(n.Servico.MunicipioIncidencia);
+
+  // IBS/CBS: assessed amounts per sphere, from the NFS-e's totals.
+  const auto& tot = ibs.totCIBS;
+  const double vIBSUF = tot.gIBS.gIBSUFTot.vIBSUF, vIBSMun = tot.gIBS.gIBSMunTot.vIBSMun, vCBS = tot.gCBS.vCBS;
+  const double vIBSTot = tot.gIBS.vIBSTot != 0 ? tot.gIBS.vIBSTot : vIBSUF + vIBSMun;
+  const double liquido = inf.valores.ValorLiquidoNfse != 0 ? inf.valores.ValorLiquidoNfse : v.ValorLiquidoNfse;
+  // "Valor líquido + IBS/CBS" is the total of the note once IBS and CBS are charged (vTotNF =
+  // vLiq + vCBS + vIBSTot by the row of its date); before that it is left blank.
+  std::string liquidoIbsCbs;
+  if (regras.TotaisIncluemIbsCbs) liquidoIbsCbs = Valor(tot.vTotNF != 0 ? tot.vTotNF : liquido + vCBS + vIBSTot);
+  const auto& g = n.IBSCBS.valores.trib.gIBSCBS;
+  const std::string cst = g.CST != TCSTIBSCBS::cstNenhum ? CSTIBSCBSToStr(g.CST) : g.CSTTexto;
+  const bool temIbsCbs = !cst.empty() || ibs.valores.vBC != 0 || vIBSTot != 0 || vCBS != 0;
+
+  const auto& tt = v.totTrib;
+  std::string aproximados;
+  if (tt.vTotTribFed != 0 || tt.vTotTribEst != 0 || tt.vTotTribMun != 0)
+    aproximados = "Tributos aproximados (Lei 12.741/2012): Federais R$ " + Valor(tt.vTotTribFed) + " | Estaduais R$ " +
+                  Valor(tt.vTotTribEst) + " | Municipais R$ " + Valor(tt.vTotTribMun);
+  else if (tt.pTotTribFed != 0 || tt.pTotTribEst != 0 || tt.pTotTribMun != 0)
+    aproximados = "Tributos aproximados (Lei 12.741/2012): Federais " + Percentual(tt.pTotTribFed) + " | Estaduais " +
+                  Percentual(tt.pTotTribEst) + " | Municipais " + Percentual(tt.pTotTribMun);
+
+  const std::string xLocEmi = !inf.xLocEmi.empty() ? inf.xLocEmi : n.Prestador.Endereco.xMunicipio;
+  const bool ateDezembro2026 = linha ? !regras.TotaisIncluemIbsCbs : true;
+  const auto& f = v.tribFed;
+  TLinhaDANFSe l(Conjunto("NFSeNacional"));
+  l.T("Chave", chave)
+      .T("QRCode", chave.size() == 50 ? "https://www.nfse.gov.br/ConsultaPublica/?tpc=1&chave=" + chave : std::string())
+      .T("LocalEmissao", xLocEmi + (n.Prestador.Endereco.UF.empty() ? "" : " - " + n.Prestador.Endereco.UF))
+      .T("AmbienteGerador", inf.ambGer == nfse::TambGer::agSistemaNacional ? "Sistema Nacional NFS-e" : "Prefeitura")
+      .T("TipoAmbiente", homologacao ? "Homologação" : "Produção")
+      .T("Situacao", situacao)
+      .T("Finalidade", "NFS-e regular")
+      .T("NumeroNFSe", n.Numero)
+      .T("Competencia", FormatarData(n.Competencia))
+      .T("DataHoraNFSe", inf.dhProc != 0 ? FormatarDataHora(inf.dhProc) : std::string())
+      .T("NumeroDPS", n.IdentificacaoRps.Numero)
+      .T("SerieDPS", n.IdentificacaoRps.Serie)
+      .T("DataHoraDPS", n.DataEmissao != 0 ? FormatarDataHora(n.DataEmissao) : std::string())
+      .T("SimplesNacional", TextoSimples(n.OptanteSN))
+      .T("RegimeApuracaoSN", TextoRegimeApuracaoSN(n.OptanteSN, n.RegimeApuracaoSN))
+      .T("RegimeApuracaoIBSCBSSN", regras.ReleaseDPS >= 4 ? TextoRegimeIbsCbsSN(n.RegimeApuracaoIBSCBSSN) : std::string())
+      .T("RegimeEspecial", ProvedorDaCidade().RegimeEspecialTributacaoDescricao(n.RegimeEspecialTributacao))
+      .T("CodigoTribNacional", Codigo(n.Servico.ItemListaServico, inf.xTribNac))
+      .T("CodigoTribMunicipal", Codigo(n.Servico.CodigoTributacaoMunicipio, inf.xTribMun))
+      .T("CodigoNBS", Codigo(n.Servico.CodigoNBS, inf.xNBS))
+      .T("LocalPrestacao", inf.xLocPrestacao)
+      .T("DescricaoServico", StringReplace(n.Servico.Discriminacao, ProvedorDaCidade().ConfigGeral().QuebradeLinha.empty()
+                                                                          ? std::string("\x01")
+                                                                          : ProvedorDaCidade().ConfigGeral().QuebradeLinha,
+                                           "\r", true, true))
+      .T("TributacaoISSQN", TextoTribISSQN(v.tribMun.tribISSQN))
+      .T("MunicipioIncidencia", Codigo(cMunIncid, n.Servico.xMunicipioIncidencia))
+      .T("RetencaoISSQN", v.tribMun.tpRetISSQN == nfse::TtpRetISSQN::trNaoRetido ? "Não Retido" : "Retido")
+      .T("ValorServico", Valor(v.ValorServicos))
+      .T("DescontoIncondicionado", ValorOuTraco(v.DescontoIncondicionado))
+      .T("DescontoCondicionado", ValorOuTraco(v.DescontoCondicionado))
+      .T("Deducoes", ValorOuTraco(v.ValorDeducoes))
+      .T("BaseISSQN", ValorOuTraco(inf.valores.BaseCalculo))
+      .T("AliquotaISSQN", inf.valores.Aliquota != 0 ? Percentual(inf.valores.Aliquota) : std::string("-"))
+      .T("ValorISSQN", ValorOuTraco(inf.valores.ValorIss))
+      .T("IRRF", ValorOuTraco(f.vRetIRRF))
+      .T("CP", ValorOuTraco(f.vRetCP))
+      .T("CSLL", ValorOuTraco(f.vRetCSLL))
+      // PIS and COFINS end with 2026, replaced by the CBS.
+      .T("PIS", ateDezembro2026 ? ValorOuTraco(f.vPis) : std::string("-"))
+      .T("COFINS", ateDezembro2026 ? ValorOuTraco(f.vCofins) : std::string("-"))
+      .T("RetencaoPisCofins", ateDezembro2026 && (f.vPis != 0 || f.vCofins != 0)
+                                  ? (f.tpRetPisCofins == nfse::TtpRetPisCofins::trpcNaoRetido ? "Não Retido" : "Retido")
+                                  : std::string("-"))
+      .T("TotalRetencoes", ValorOuTraco(inf.valores.vTotalRet))
+      .T("ValorLiquido", Valor(liquido))
+      .T("ValorLiquidoIbsCbs", liquidoIbsCbs)
+      .T("CST", temIbsCbs ? cst : std::string())
+      .T("cClassTrib", g.cClassTrib)
+      .T("cIndOp", n.IBSCBS.cIndOp)
+      .T("LocalidadeIncidencia", Codigo(ibs.cLocalidadeIncid == 0 ? std::string() : std::to_string(ibs.cLocalidadeIncid),
+                                        ibs.xLocalidadeIncid))
+      .T("ReducaoBC", ValorOuTraco(ibs.valores.vCalcReeRepRes))
+      .T("BaseIbsCbs", ValorOuTraco(ibs.valores.vBC))
+      .T("AliquotaIBSUF", temIbsCbs ? Percentual(ibs.valores.uf.pIBSUF) : "-")
+      .T("AliquotaIBSMun", temIbsCbs ? Percentual(ibs.valores.mun.pIBSMun) : "-")
+      .T("AliquotaCBS", temIbsCbs ? Percentual(ibs.valores.fed.pCBS) : "-")
+      .T("ReducaoIBSUF", temIbsCbs ? Percentual(ibs.valores.uf.pRedAliqUF) : "-")
+      .T("ReducaoIBSMun", temIbsCbs ? Percentual(ibs.valores.mun.pRedAliqMun) : "-")
+      .T("ReducaoCBS", temIbsCbs ? Percentual(ibs.valores.fed.pRedAliqCBS) : "-")
+      .T("EfetivaIBSUF", temIbsCbs ? Percentual(ibs.valores.uf.pAliqEfetUF) : "-")
+      .T("EfetivaIBSMun", temIbsCbs ? Percentual(ibs.valores.mun.pAliqEfetMun) : "-")
+      .T("EfetivaCBS", temIbsCbs ? Percentual(ibs.valores.fed.pAliqEfetCBS) : "-")
+      .T("ValorIBSUF", ValorOuTraco(vIBSUF))
+      .T("ValorIBSMun", ValorOuTraco(vIBSMun))
+      .T("ValorCBS", ValorOuTraco(vCBS))
+      .T("TotalApurado", ValorOuTraco(vIBSTot + vCBS))
+      .T("IBSSN", regras.ReleaseDPS >= 4 && tot.gTribSN.vIBSSN != 0
+                      ? Percentual(tot.gTribSN.pIBSSN) + " - R$ " + Valor(tot.gTribSN.vIBSSN)
+                      : std::string("-"))
+      .T("CBSSN", regras.ReleaseDPS >= 4 && tot.gTribSN.vCBSSN != 0
+                      ? Percentual(tot.gTribSN.pCBSSN) + " - R$ " + Valor(tot.gTribSN.vCBSSN)
+                      : std::string("-"))
+      .T("VersaoCalculadora", inf.verCalcIBSCBS.empty() ? std::string("-") : inf.verCalcIBSCBS)
+      .T("TributosAproximados", aproximados)
+      .T("Marca", marca)
+      .T("SemValidade", homologacao ? "NFS-e SEM VALIDADE JURÍDICA" : std::string());
+
+  // Recipient: the taker itself when indDest is 0 (NT 008 item 2.3.2).
+  const nfse::TDadosdaPessoa& d = n.IBSCBS.dest;
+  if (n.IBSCBS.indDest == nfse::TindDest::idTomadorAdquirenteIguais && !d.xNome.empty()) {
+    const std::string municipio = d.ender.endNac.cMun != 0 ? std::to_string(d.ender.endNac.cMun) : d.ender.endExt.xCidade;
+    TLinhaDANFSe(Conjunto("Destinatario"))
+        .T("CpfCnpj", !d.CNPJCPF.empty() ? MascararCPFouCNPJ(d.CNPJCPF) : d.NIF)
+        .T("Nome", d.xNome)
+        .T("Endereco", Trim(d.ender.xLgr + (d.ender.nro.empty() ? "" : ", " + d.ender.nro) + " " + d.ender.xCpl +
+                            (d.ender.xBairro.empty() ? "" : " - " + d.ender.xBairro)))
+        .T("Municipio", municipio)
+        .T("CEP", MascararCEP(d.ender.endNac.CEP))
+        .T("Telefone", MascararFone(d.fone))
+        .T("Email", d.email);
+  } else {
+    TLinhaDANFSe(Conjunto("SemDestinatario")).T("Texto", "O DESTINATÁRIO É O PRÓPRIO TOMADOR/ADQUIRENTE DA OPERAÇÃO");
+  }
+  // Intermediary: absent, a sentence stands for it (NT 008 item 2.3.1).
+  const auto& i = n.Intermediario;
+  if (!i.RazaoSocial.empty()) {
+    TLinhaDANFSe(Conjunto("IntermediarioNacional"))
+        .T("CpfCnpj", MascararCPFouCNPJ(i.Identificacao.CpfCnpj))
+        .T("Nome", i.RazaoSocial)
+        .T("Municipio", Trim(i.Endereco.xMunicipio + (i.Endereco.UF.empty() ? "" : " - " + i.Endereco.UF)))
+        .T("Telefone", MascararFone(i.Contato.Telefone))
+        .T("Email", i.Contato.Email);
+  } else {
+    TLinhaDANFSe(Conjunto("SemIntermediario")).T("Texto", "INTERMEDIÁRIO DA OPERAÇÃO NÃO IDENTIFICADO NA NFS-e");
   }
 }
 

@@ -29,6 +29,8 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/CalendarioLeiautes.h"
+#include "dfe/ssl/DadosCertificado.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
@@ -368,6 +370,32 @@ TEST_F(ConfigTest, ContingencyAndTheSharedGroupsResetItsDateAndTime) {
   EXPECT_NE(Campo<QLineEdit>(w, "edhCont")->text(), QStringLiteral("08:15"));
 }
 
+// A city of the national standard shows the layout its DPS is written in today, by the
+// calendar and the environment of the settings, whatever version the city table gives it.
+TEST_F(ConfigTest, ANationalCityShowsTheLayoutOfTheCalendar) {
+  TBancoUC banco;
+  banco.Executar(QStringLiteral("CREATE TABLE MUNICIPIO (CMUN INTEGER NOT NULL PRIMARY KEY, CUF INTEGER, "
+                                "XMUN VARCHAR(60) NOT NULL)"));
+  banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (3550308, 35, 'SAO PAULO')"));
+  TfConfig::ConexaoConsultas = banco.Conexao();
+  const auto anterior = TfConfig::CidadeNFSe;
+  TfConfig::CidadeNFSe = [](int) {
+    TfConfig::TCidadeNFSe c;
+    c.Provedor = "proPadraoNacional";
+    return c;
+  };
+  Escrever("[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=3550308\r\n[WebService]\r\nAmbiente=1\r\n\r\n");
+  {
+    TfConfig w;
+    EXPECT_EQ(w.lbProvedor->text(), QStringLiteral("proPadraoNacional"));
+    const std::string esperado =
+        TCalendarioLeiautes::DoPrograma().Situacao(documento::NFSeNacional, TZUReTipoAmbiente::taProducao, AgoraNoEstado()).Texto;
+    EXPECT_EQ(w.lbLeiauteNacional->text().toStdString(), esperado);
+    EXPECT_EQ(esperado.rfind("NFS-e nacional (Produção): leiaute 1.01", 0), 0u) << esperado;
+  }
+  TfConfig::CidadeNFSe = anterior;
+}
+
 TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
   TBancoUC banco;
   banco.Executar(QStringLiteral("CREATE TABLE MUNICIPIO (CMUN INTEGER NOT NULL PRIMARY KEY, CUF INTEGER, "
@@ -672,3 +700,37 @@ TEST_F(ConfigTest, EveryTabIsDrawnForTheScreenshots) {
 
 }  // namespace
 }  // namespace tarvo::teste
+
+namespace tarvo {
+namespace {
+
+// A certificate out of its validity is said so at import, by the day it ends or begins.
+TEST(CertificadoImportado, ValidadeAvisadaNaImportacao) {
+  const TDateTime agora = EncodeDateTime(2025, 6, 10, 12, 0, 0);
+  struct TCaso {
+    const char* Nome;
+    TDateTime Inicio, Fim;
+    std::string Aviso;
+  };
+  const TCaso casos[] = {
+      {"válido", EncodeDateTime(2025, 1, 1, 0, 0, 0), EncodeDateTime(2026, 1, 1, 0, 0, 0), ""},
+      {"vencido", EncodeDateTime(2024, 1, 1, 0, 0, 0), EncodeDateTime(2025, 6, 10, 11, 59, 0),
+       "O certificado 0A1B (EMPRESA TESTE LTDA) foi importado, mas está vencido desde 10/06/2025 11:59: a autoridade "
+       "rejeita os documentos assinados com ele. Importe um certificado válido."},
+      {"ainda não válido", EncodeDateTime(2025, 6, 11, 8, 0, 0), EncodeDateTime(2026, 6, 11, 8, 0, 0),
+       "O certificado 0A1B (EMPRESA TESTE LTDA) foi importado, mas ainda não é válido: vale a partir de 11/06/2025 "
+       "08:00. Até lá a autoridade rejeita os documentos assinados com ele."},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TDadosCertificado d;
+    d.SetNumeroSerie("0A1B");
+    d.SetRazaoSocial("EMPRESA TESTE LTDA");
+    d.SetDataInicioValidade(c.Inicio);
+    d.SetDataVenc(c.Fim);
+    EXPECT_EQ(AvisoValidadeCertificado(d, agora), c.Aviso);
+  }
+}
+
+}  // namespace
+}  // namespace tarvo

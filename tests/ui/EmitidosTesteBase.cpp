@@ -72,6 +72,18 @@ std::string TImpressaoTeste::ImprimirPDF(const TConfiguracaoDANFE& c) {
   return arquivo;
 }
 
+TEntradasRespondidas::TEntradasRespondidas() {
+  FAnterior = DefinirRespondedorEntrada([this](const QString&, const QString& prompt) -> std::optional<QString> {
+    Pedidos.push_back(prompt.toStdString());
+    if (Entradas.empty()) return std::nullopt;
+    auto r = Entradas.front();
+    Entradas.erase(Entradas.begin());
+    return r;
+  });
+}
+
+TEntradasRespondidas::~TEntradasRespondidas() { DefinirRespondedorEntrada(std::move(FAnterior)); }
+
 TStandInServer& EmitidosTeste::Servidor() {
   static TStandInServer ws;
   return ws;

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "core/documents/Impressao.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
+#include "ui/widgets/EntradaTexto.h"
 
 class QWidget;
 
@@ -40,6 +42,22 @@ public:
   std::vector<std::string> PDFs;       // file of each PDF
   std::vector<bool> Canceladas;        // the cancelled mark of each job
   std::vector<std::size_t> Duplicatas; // duplicates of the loaded note at each job
+};
+
+// The input boxes answered from Entradas, first in first out (Cancel once it is empty), each
+// prompt recorded in Pedidos; the boxes come back when it ends.
+class TEntradasRespondidas {
+public:
+  TEntradasRespondidas();
+  ~TEntradasRespondidas();
+  TEntradasRespondidas(const TEntradasRespondidas&) = delete;
+  TEntradasRespondidas& operator=(const TEntradasRespondidas&) = delete;
+
+  std::vector<std::optional<QString>> Entradas;
+  std::vector<std::string> Pedidos;
+
+private:
+  TRespondedorEntrada FAnterior;
 };
 
 class EmitidosTeste : public ::testing::Test {

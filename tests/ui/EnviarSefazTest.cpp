@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -186,6 +188,13 @@ protected:
     return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }
   std::string Historia(const std::string& chave) { return ::tarvo::teste::HistoriaNota(chave); }
+  // The history with the error of each row of a note waiting for the next pass cut to "…" (it
+  // names the stand-in's port).
+  std::string HistoriaEspera(const std::string& chave) {
+    static const std::regex espera(
+        "(Não enviada, vai de novo no próximo ciclo|Consulta do lote sem resposta, repetida no próximo ciclo): .*?\\)(?= \\d|$)");
+    return std::regex_replace(Historia(chave), espera, "$1: …)");
+  }
   std::string ArquivoRetorno(int numero, const std::string& pasta = "", const std::string& tpAmb = "2") {
     const std::string p = pasta.empty() ? Emitente.HomologacaoRetorno : pasta;
     const std::string arquivo = p + tpAmb + "_" + kCnpj + "_1_" + std::to_string(numero) + ".RET";
@@ -309,8 +318,13 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   const TNotaTeste semNome = NovaNota(204, [](TNFe& n) { n.Emit.xNome.clear(); }, false);
   const TNotaTeste grande = NovaNota(206, [](TNFe& n) { n.InfAdic.infCpl = std::string(4000, 'X'); }, false, 990);
   ASSERT_GT(grande.Xml.size(), 500u * 1024u);
+  // A file the ERP had not finished writing: the parser's line and column say where it stops.
+  const std::string cortada = NovaNota(208).Xml.substr(0, 1500);
   const TCaso casos[] = {
-      {"a_nao_xml.xml", "isto não é um XML", "não contém uma NF-e", 0, "", ""},
+      {"a_nao_xml.xml", "isto não é um XML", "Arquivo não é um XML bem formado (linha 1, coluna 1): ", 0, "", ""},
+      {"aa_cortado.xml", cortada, "Arquivo não é um XML bem formado (linha 1, coluna 1501): ", 0, "", ""},
+      {"ab_sem_nfe.xml", "<?xml version=\"1.0\"?><pedido><numero>1</numero></pedido>", "Arquivo não contém uma NF-e", 0,
+       "", ""},
       {"b_emitente.xml", outroEmitente.Xml, "não autorizado a utilizar este sistema", 0, "", ""},
       {"c_ambiente.xml", producao.Xml, "Ambiente recebido divergente", 203, Emitente.ProducaoRetorno, "1"},
       {"d_schema.xml", semNome.Xml, "Falha na validação dos dados da nota: 204", 204, "", "2"},
@@ -334,6 +348,15 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   for (std::string l; std::getline(leitor, l);)
     if (!Trim(l).empty()) linhas.push_back(l);
   ASSERT_EQ(linhas.size(), std::size(casos)) << lista;
+  // The window counts the cycle and lists each refusal whole, in the order met.
+  EXPECT_EQ(DeQString(janela->lbContagens->text()),
+            "Notas lidas 10, assinadas 1, enviadas 1, autorizadas 1, rejeitadas 0, arquivos recusados 9");
+  ASSERT_EQ(janela->lstProblemas->count(), static_cast<int>(std::size(casos)));
+  for (int i = 0; i < janela->lstProblemas->count(); ++i) {
+    const std::string item = DeQString(janela->lstProblemas->item(i)->text());
+    EXPECT_NE(item.find(casos[i].Arquivo), std::string::npos) << item;
+    EXPECT_NE(item.find(casos[i].Motivo), std::string::npos) << item;
+  }
   for (std::size_t i = 0; i < std::size(casos); ++i) {
     const TCaso& c = casos[i];
     SCOPED_TRACE(c.Arquivo);
@@ -802,7 +825,7 @@ TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
   Largar("402.xml", desconhecida.Xml);
   ServidorNFe().SetAnswers({TScriptedAnswer::Dropped()});
   janela->btnSendClick();
-  EXPECT_EQ(Historia(perdida.Chave), "10");
+  EXPECT_EQ(HistoriaEspera(perdida.Chave), "10 10(Não enviada, vai de novo no próximo ciclo: …)");
   EXPECT_EQ(ServidorNFe().RequestCount(), 1u);
 
   // Meanwhile the ERP sends a new version of the second note under another key. The next pass
@@ -821,17 +844,48 @@ TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
   EXPECT_EQ(Caminhos(), (std::vector<std::string>{CaminhoStandIn("NfeConsultaProtocolo"),
                                                   CaminhoStandIn("NfeConsultaProtocolo"), CaminhoStandIn("NfeAutorizacao")}));
   EXPECT_TRUE(Entrada().empty());
-  EXPECT_EQ(Historia(perdida.Chave), "10 13 25");
+  EXPECT_EQ(HistoriaEspera(perdida.Chave), "10 10(Não enviada, vai de novo no próximo ciclo: …) 13 25");
   EXPECT_EQ(Nota(perdida.Chave, "NPROT"), "135250000000401");
   EsperarNFeProc(Nota(perdida.Chave, "FILE_XML"));
   EXPECT_EQ(ArquivoRetorno(401), LinhaEsperada(perdida, "135250000000401", 25));
-  EXPECT_EQ(Historia(nova.Chave), "10 13 21(217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ) 10 20 25");
+  EXPECT_EQ(HistoriaEspera(nova.Chave),
+            "10 10(Não enviada, vai de novo no próximo ciclo: …) 13 21(217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ) 10 20 25");
   EXPECT_EQ(Nota(nova.Chave, "NPROT"), "135250000000402");
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 2);
   const std::string enviado = TextoSQL("SELECT ENV_LOTE FROM LOTE ORDER BY ALOTE DESC ROWS 1");
   EXPECT_NE(enviado.find(nova.Chave), std::string::npos);
   EXPECT_EQ(enviado.find(desconhecida.Chave), std::string::npos);
   EXPECT_EQ(enviado.find(perdida.Chave), std::string::npos);
+}
+
+// A note that waits for the authority says why in its history, once for each reason however
+// many passes meet it, and goes on once the authority answers.
+TEST_F(EnviarSefazTest, ANoteThatWaitsSaysWhyInItsHistoryOnceForEachReason) {
+  const TNotaTeste n = NovaNota(451);
+  Largar("451.xml", n.Xml);
+  ServidorNFe().SetAnswers({TScriptedAnswer::Dropped()});
+  janela->btnSendClick();
+  const std::string historia = Historia(n.Chave);
+  EXPECT_EQ(historia.rfind("10 10(Não enviada, vai de novo no próximo ciclo: Erro Interno: 12030", 0), 0u) << historia;
+  EXPECT_NE(historia.find("/ws/NfeAutorizacao"), std::string::npos) << historia;
+  EXPECT_EQ(Nota(n.Chave, "STSCOD"), "10");
+
+  // Two passes whose consultation of the batch gets no answer: one row.
+  ServidorNFe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
+  janela->btnSendClick();
+  janela->btnSendClick();
+  EXPECT_EQ(ServidorNFe().RequestCount(), 3u);
+  EXPECT_EQ(HistoriaEspera(n.Chave),
+            "10 10(Não enviada, vai de novo no próximo ciclo: …) 10(Consulta do lote sem resposta, repetida no "
+            "próximo ciclo: …)");
+
+  ServidorNFe().SetAnswers({RespostaConsSitNFe(n, 100, "Autorizado o uso da NF-e",
+                                               ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000451"))});
+  janela->btnSendClick();
+  EXPECT_EQ(janela->UltimoErro(), "");
+  EXPECT_EQ(HistoriaEspera(n.Chave),
+            "10 10(Não enviada, vai de novo no próximo ciclo: …) 10(Consulta do lote sem resposta, repetida no "
+            "próximo ciclo: …) 13 25");
 }
 
 TEST_F(EnviarSefazTest, OverUseStopsTheCallsForThePeriodAndTheScanGoesOn) {
@@ -851,7 +905,8 @@ TEST_F(EnviarSefazTest, OverUseStopsTheCallsForThePeriodAndTheScanGoesOn) {
   EXPECT_EQ(ServidorNFe().RequestCount(), 1u);
   EXPECT_TRUE(Entrada().empty());
   EXPECT_EQ(Historia(outra.Chave), "10");
-  EXPECT_EQ(Historia(n.Chave), "10");
+  EXPECT_EQ(Historia(n.Chave),
+            "10 10(Não enviada, vai de novo no próximo ciclo: Rejeicao: Consumo Indevido (Deve ser aguardado 1 hora))");
 }
 
 TEST_F(EnviarSefazTest, AnEmissionTimeFarFromTheServerClockIsPutRightSignedAndStoredAsSentFuso) {
@@ -895,7 +950,7 @@ TEST_F(EnviarSefazTest, EveryNoteOfABatchRemembersItWhetherOrNotItsTimeWasPutRig
   const std::string lote = TextoSQL("SELECT MAX(ALOTE) FROM LOTE");
   for (const TNotaTeste* n : {&primeira, &acertada, &ultima}) {
     SCOPED_TRACE(n->Chave);
-    EXPECT_EQ(Historia(n->Chave), "10");
+    EXPECT_EQ(HistoriaEspera(n->Chave), "10 10(Não enviada, vai de novo no próximo ciclo: …)");
     EXPECT_EQ(Nota(n->Chave, "NREC"), lote);
   }
   EXPECT_NE(Nota(acertada.Chave, "FILE_REC"), acertada.Xml);

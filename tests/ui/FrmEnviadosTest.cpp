@@ -34,22 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 using enum TZUReTipoEvento;
 
-class FrmEnviadosTest : public EmitidosTeste {
+class FrmEnviadosTest : public EmitidosTeste, protected TEntradasRespondidas {
 protected:
-  void SetUp() override {
-    EmitidosTeste::SetUp();
-    anterior = DefinirRespondedorEntrada([this](const QString&, const QString& prompt) -> std::optional<QString> {
-      Pedidos.push_back(prompt.toStdString());
-      if (Entradas.empty()) return std::nullopt;
-      auto r = Entradas.front();
-      Entradas.erase(Entradas.begin());
-      return r;
-    });
-  }
-  void TearDown() override {
-    DefinirRespondedorEntrada(anterior);
-    EmitidosTeste::TearDown();
-  }
   // The numbers the list shows, in its order.
   static std::string Listadas(TfEnviados& w) {
     std::string r;
@@ -61,10 +47,6 @@ protected:
     situacao->setChecked(true);
     w.btnBuscar->click();
   }
-
-  std::vector<std::optional<QString>> Entradas;
-  std::vector<std::string> Pedidos;
-  TRespondedorEntrada anterior;
 };
 
 TEST_F(FrmEnviadosTest, TheFiltersFindOnlyTheIssuedNotesOfTheEnvironment) {

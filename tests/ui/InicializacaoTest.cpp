@@ -163,13 +163,14 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     EXPECT_EQ(impresso.ArquivoPDF, PastaPDF(Geral.PathAplicativo, "danfe", n->NFe().Emit.CNPJCPF, n->NFe().Ide.dEmi) +
                                        "/" + OnlyNumbers(n->NFe().infNFe.ID) + "-nfe.pdf");
     EXPECT_TRUE(std::filesystem::is_regular_file(impresso.ArquivoPDF)) << impresso.ArquivoPDF;
-    // Printing on paper with no printer installed still writes the PDF; only the paper fails.
+    // Printing on paper with no printer asked for and none installed writes the PDF, and that is
+    // the print-out: no error.
     std::filesystem::remove(impresso.ArquivoPDF);
     ASSERT_TRUE(Nota_Open(n->NumID()));
     const TResultadoImpressao emPapel = PrintDANFE(false, false, "", false);
     EXPECT_TRUE(std::filesystem::is_regular_file(emPapel.ArquivoPDF)) << emPapel.ArquivoPDF;
     if (ImpressoraDoSistemaAusente()) {
-      EXPECT_NE(emPapel.Erro.find("Nenhuma impressora instalada"), std::string::npos) << emPapel.Erro;
+      EXPECT_EQ(emPapel.Erro, "");
     }
     Nota_Close();
   }

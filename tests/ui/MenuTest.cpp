@@ -63,7 +63,7 @@ protected:
     teste::EscreverIni(teste::NovaPasta("menu"), "");
     nfe = std::make_unique<TdmNfe>();
     dmNfe = nfe.get();
-    Sistema = TSistema{"Quorel", "v 4.01", "291", "01/09/2025"};
+    Sistema = TSistema{"Tarvo", "v 4.01", "291", "01/09/2025"};
     Emitente.CNPJCPF = "11222333000181";
     Emitente.xNome = "EMPRESA EMISSORA LTDA";
     Geral.MotivoContingencia = "SEM CONEXAO COM A INTERNET";
@@ -232,7 +232,10 @@ TEST_F(MenuTest, SendCommandIsEnabledOnceSetUp) {
     EXPECT_EQ(botao->isEnabled(), falta.empty());
     const std::string dica = DeQString(enviar->toolTip());
     ASSERT_NE(menu.lbFaltaConfigurar, nullptr);
-    const std::string status = DeQString(menu.lbFaltaConfigurar->text());
+    // The whole text, shown wrapped (a path breaks after its separators) and in the tool tip.
+    const std::string status = DeQString(menu.lbFaltaConfigurar->toolTip());
+    EXPECT_EQ(DeQString(menu.lbFaltaConfigurar->text().remove(QChar(0x200B))), status);
+    EXPECT_TRUE(menu.lbFaltaConfigurar->wordWrap());
     if (falta.empty()) {
       EXPECT_EQ(dica, "Enviar Notas");  // an action's own text when it has no tip
       EXPECT_EQ(status, "");

@@ -95,9 +95,6 @@ void PreencherGrade(QTableWidget* grade, TRowSet& rs, const std::vector<TColunaG
 const std::vector<TColunaGrade> kColunasLog = {
     {"Data / Hora", "LOG_DH"}, {"Sts", "STSCOD"}, {"Descrição", "STSDESCRICAO"}, {"Complemento", "COMPLEMENTO"}};
 
-namespace {
-
-// "###,###,##0.00" with the comma as decimal separator, whatever the machine's locale.
 QString FormatarValor(double v) {
   const bool negativo = v < 0;
   const qlonglong centavos = qRound64((negativo ? -v : v) * 100);
@@ -106,8 +103,6 @@ QString FormatarValor(double v) {
   return (negativo ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char(',') +
          QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
 }
-
-}  // namespace
 
 QString FormatarCampoNota(const std::string& campo, TRowSet& rs) {
   TCampo c = rs.FieldByName(campo);

@@ -48,6 +48,8 @@ QTableWidget* NovaGrade(QWidget* parent, const std::vector<TColunaGrade>& coluna
 
 // The status history of the current note, as the document windows show it.
 extern const std::vector<TColunaGrade> kColunasLog;
+// "###,###,##0.00" with the comma as decimal separator, whatever the machine's locale.
+QString FormatarValor(double v);
 // A note list's field as the grids show it: money with the comma as decimal and the full stop
 // as thousands separator, dates as "dd/MM/yyyy", history times with the seconds, whatever the
 // machine's locale.

@@ -79,7 +79,7 @@ std::string TextoDenegacao(int cStat) {
   q.prepare(QStringLiteral("SELECT CODIGO, DESCRICAO, SOLUCAO FROM NFE_CODIGOS_REJEICOES WHERE CODIGO = :CODIGO"));
   q.bindValue(QStringLiteral(":CODIGO"), cStat);
   ExecutarOuErro(q);
-  std::string descricao = "Código de rejeição não encontrado na base de dados do Quorel";
+  std::string descricao = "Código de rejeição não encontrado na base de dados do Tarvo";
   std::string solucao;
   if (q.next()) {
     descricao = DeQString(q.value(1).toString());

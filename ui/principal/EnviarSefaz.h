@@ -5,6 +5,8 @@
 #include <string>
 
 class QLabel;
+class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QFrame;
@@ -12,11 +14,15 @@ class QFrame;
 namespace tarvo {
 
 class TCicloEnvio;
+struct TResumoCiclo;
 
 // The send window: while it is open its timer runs one processing cycle (TCicloEnvio) every
 // [Geral] Tempo seconds (counted from the end of the previous cycle), and "Enviar" runs one at
 // once. What the cycle has to say goes to the status text. An error that escapes a step ends
-// the cycle and leaves the timer off until "Enviar" is pressed again.
+// the cycle and leaves the timer off until "Enviar" is pressed again. While a cycle runs the
+// window shows the step under way and the counts so far; after it, the cycle's counts (notes
+// read, signed, sent, authorised, rejected, files refused) and the list of what went wrong,
+// each line whole.
 class TfEnviarSefaz : public QDialog {
   Q_OBJECT
 
@@ -38,6 +44,12 @@ public:
   QLabel* lbMensagem = nullptr;
   QPushButton* btnSend = nullptr;
   QLabel* lbEnvia_por_usuario = nullptr;
+  // The step under way while a cycle runs, beside a busy bar; the counts of the cycle running
+  // or of the last one; what went wrong in it, one line each.
+  QLabel* lbEtapa = nullptr;
+  QProgressBar* pbProgresso = nullptr;
+  QLabel* lbContagens = nullptr;
+  QListWidget* lstProblemas = nullptr;
   QTimer* Timer1 = nullptr;
 
   bool EmCiclo() const;
@@ -51,6 +63,7 @@ protected:
 
 private:
   void FormCreate();
+  void MostrarResumo(const TResumoCiclo& resumo, const std::string& etapa);
 
   std::unique_ptr<TCicloEnvio> FCiclo;
   bool FFecharAoFim = false;

@@ -52,7 +52,8 @@ struct TDefComando {
 constexpr TDefComando Direitos[] = {
     {TComandoMenu::cmEnviarNotas, 18},   {TComandoMenu::cmCadastroEmails, 19}, {TComandoMenu::cmNotasSaida, 37},
     {TComandoMenu::cmLotesEnviados, 32}, {TComandoMenu::cmInutilizar, 20},     {TComandoMenu::cmNotasEntrada, 36},
-    {TComandoMenu::cmRelatorios, 47},    {TComandoMenu::cmGerenciarCTe, 0},    {TComandoMenu::cmGerenciarNFSe, 52},
+    {TComandoMenu::cmRelatorios, 47},    {TComandoMenu::cmGerenciarCTe, 0},    {TComandoMenu::cmGerenciarMDFe, 37},
+    {TComandoMenu::cmGerenciarNFSe, 52},
     {TComandoMenu::cmParametros, 39},    {TComandoMenu::cmGerarArquivos, 40},  {TComandoMenu::cmImportarXML, 41},
     {TComandoMenu::cmCompactarEnviar, 43}, {TComandoMenu::cmRevisarStatus, 0}, {TComandoMenu::cmStatusSefaz, 0},
 };
@@ -100,7 +101,7 @@ void TfMenu::LimparComandos() { Abridores().clear(); }
 
 TfMenu::TfMenu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle("Quorel :: Emissor de Nota Fiscal Eletrônica (NFe)");
+  setWindowTitle("Tarvo :: Emissor de Nota Fiscal Eletrônica (NFe)");
   CriarControles();
   CriarMenu();
 }
@@ -166,6 +167,7 @@ void TfMenu::CriarMenu() {
   comando(documentos, "Gerenciar Notas de Entrada", TComandoMenu::cmNotasEntrada);
   comando(documentos, "Relatórios", TComandoMenu::cmRelatorios);
   comando(documentos, "Gerenciar CTe", TComandoMenu::cmGerenciarCTe);
+  comando(documentos, "Gerenciar MDF-e", TComandoMenu::cmGerenciarMDFe);
   comando(documentos, "Gerenciar NFSe", TComandoMenu::cmGerenciarNFSe);
   documentos->addSeparator();
   connect(documentos->addAction("Sair"), &QAction::triggered, this, &QWidget::close);
@@ -281,9 +283,18 @@ void TfMenu::AtualizarComandos() {
   if (!lbFaltaConfigurar) {
     lbFaltaConfigurar = new QLabel(this);
     lbFaltaConfigurar->setObjectName(QStringLiteral("lbFaltaConfigurar"));
+    // The window's width is fixed: a long text wraps and the status line grows, so that it is
+    // read whole (a folder's path breaks after its separators).
+    lbFaltaConfigurar->setWordWrap(true);
     statusBar()->addWidget(lbFaltaConfigurar, 1);
   }
-  lbFaltaConfigurar->setText(ParaQString(aviso));
+  if (Geral.Demonstracao)
+    aviso = "DEMONSTRAÇÃO: as notas vão a uma autoridade simulada neste computador e não têm valor fiscal" +
+            (aviso.empty() ? std::string() : " — " + aviso);
+  QString texto = ParaQString(aviso);
+  lbFaltaConfigurar->setToolTip(texto);
+  texto.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  lbFaltaConfigurar->setText(texto);
 }
 
 QAction* TfMenu::Botao(TComandoMenu comando) const {
@@ -335,8 +346,9 @@ void RegistrarStatusSefaz() {
     nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
     nfe::TNFeStatusServico& status = componente.WebServices().StatusServico();
     status.Executar();
-    static const char* const Formas[] = {"teNormal", "teContingencia", "teSCAN",  "teDPEC",   "teFSDA",
-                                         "teSVCAN",  "teSVCRS",        "teSVCSP", "teOffLine"};
+    static const char* const Formas[] = {"Normal", "Contingência FS",  "Contingência SCAN",   "Contingência DPEC",
+                                         "Contingência FS-DA", "Contingência SVC-AN", "Contingência SVC-RS",
+                                         "Contingência SVC-SP", "Contingência off-line"};
     const auto forma = static_cast<std::size_t>(componente.Configuracoes().Geral().FormaEmissao());
     const char* cr = "\r";
     const std::string texto =
@@ -384,6 +396,9 @@ void TfMenu::showEvent(QShowEvent* evento) {
     }
   }
   QMainWindow::showEvent(evento);
+  setWindowTitle(Geral.Demonstracao ? "Tarvo :: DEMONSTRAÇÃO (autoridade simulada neste computador) :: Emissor de Nota "
+                                      "Fiscal Eletrônica (NFe)"
+                                    : "Tarvo :: Emissor de Nota Fiscal Eletrônica (NFe)");
   AtualizarPainelStatus();
   AtualizarComandos();
   if (!Trim(Geral.ColorMenu).empty()) {

@@ -25,6 +25,7 @@ enum class TComandoMenu {
   cmNotasEntrada,
   cmRelatorios,
   cmGerenciarCTe,
+  cmGerenciarMDFe,
   cmGerenciarNFSe,
   cmParametros,
   cmGerarArquivos,

@@ -109,7 +109,7 @@ void ExcluirRpsPendente(std::int64_t id) {
 
 TFRecebidosNFSe::TFRecebidosNFSe(QWidget* parent) : TGerenciadorRecebidos(parent, kColunasNFSe, "11. ERRO: ", false) {
   setWindowFlag(Qt::FramelessWindowHint, true);
-  setWindowTitle(QStringLiteral("Gerenciador de Notas Fiscais - Versão 1.03"));
+  setWindowTitle(QStringLiteral("Gerenciador de Notas Fiscais - Versão 1.04"));
   lblTitulo->setText(QStringLiteral("Controle de Notas de Serviço"));
   lblNumero->setText(QStringLiteral("Número"));
   QLabel* rotulo = nullptr;
@@ -307,7 +307,7 @@ void TFRecebidosNFSe::VerXMLNFSe(QPushButton* botao, int direito, const char* ca
 
 TfMotivoCancelamentoView::TfMotivoCancelamentoView(QWidget* parent)
     : TFormBase(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-  setWindowTitle(QStringLiteral("Motivo do Cancelamento - Versão 1.00"));
+  setWindowTitle(QStringLiteral("Motivo do Cancelamento - Versão 1.01"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 8);
   pnlTitulo = NovaBarraTitulo(this, QStringLiteral("Motivo do Cancelamento - Versão 1.01"), lblTitulo);

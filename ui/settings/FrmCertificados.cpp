@@ -128,6 +128,8 @@ bool TfCertificados::Importar() {
     for (int r = 0; r < grdCertificados->rowCount(); ++r)
       if (grdCertificados->item(r, ccNumeroSerie)->text() == ParaQString(d.NumeroSerie()))
         grdCertificados->selectRow(r);
+    if (const std::string aviso = AvisoValidadeCertificado(d, Now()); !aviso.empty())
+      MostrarMensagem(aviso, "ATENÇÃO", TMsgIcone::Aviso, this);
   } catch (const std::exception& e) {
     const std::string msg = e.what();
     const bool senha = msg.find("Senha") != std::string::npos;

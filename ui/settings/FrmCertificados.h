@@ -29,7 +29,8 @@ public:
 
   void Listar();
   // Imports the file of edtArquivo with the password of edtSenha; false (after the box naming
-  // the field) when the file cannot be read or does not open with the password.
+  // the field) when the file cannot be read or does not open with the password. A certificate
+  // out of its validity is imported all the same, with a box that says so.
   bool Importar();
   // Takes the current row as the choice and closes.
   void Selecionar();

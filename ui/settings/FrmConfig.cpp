@@ -374,7 +374,7 @@ void TfConfig::CriarGeral(QWidget* aba) {
   dv->addLayout(esq);
   dv->addLayout(dir);
   QFormLayout* fd = Grupo(esq, QString(), danfe);
-  Lista(fd, QStringLiteral("Tipo de Relatório:"), "CBDanfe", {QStringLiteral("Fast Report")}, "Geral", "DANFE",
+  Lista(fd, QStringLiteral("Tipo de Relatório:"), "CBDanfe", {QStringLiteral("Modelos do Tarvo")}, "Geral", "DANFE",
         TTipo::Indice, "0");
   Radio(fd, QStringLiteral(" Tipo DANFE"), "rgTipoDanfe", {"Retrato", "Paisagem", "Simplificado"}, "Geral",
         "DANFE_TIPO", 0);
@@ -442,7 +442,10 @@ void TfConfig::CriarGeral(QWidget* aba) {
   ov->addLayout(oe);
   ov->addLayout(od);
   QFormLayout* fo1 = Grupo(oe, QString(), outras);
-  QButtonGroup* account = Radio(fo1, QStringLiteral("Account Log?"), "rgAccountLog", kNaoSim, "Geral", "AccountLog", 0);
+  QButtonGroup* account =
+      Radio(fo1, QStringLiteral("Gravar o log de atividades?"), "rgAccountLog", kNaoSim, "Geral", "AccountLog", 1);
+  Texto(fo1, QStringLiteral("Pasta do log (vazia: a pasta temporária)"), "edtPastaLog", "Geral", "PastaLog", TTipo::Pasta);
+  Numero(fo1, QStringLiteral("Dias de log guardados (0: todos)"), "edDiasLog", "Geral", "DiasLog", 30);
   QButtonGroup* montar = Radio(fo1, QStringLiteral("Montar lote para enviar XML para SEFAZ ?"), "rgMontarLote",
                                kNaoSim, "Geral", "MontarLote", 1);
   Texto(fo1, QStringLiteral("Tempo em segundos, para monitorar a pasta de Entrada:"), "edTempo", "Geral", "Tempo",
@@ -541,7 +544,7 @@ void TfConfig::CriarWebService(QWidget* aba) {
                          "Geral", "FormaEmissao", 0);
   connect(rgFormaEmissao, &QButtonGroup::buttonClicked, this, [this] { VerificarContingencia(); });
   Numero(f, QStringLiteral("Verificar dias de\nnotas pendentes"), "edDiasPendente", "Geral", "DiasPendente", 7);
-  auto* nota = new QLabel(QStringLiteral("É necessário que dentro do Vandrel esteja com a mesma opção SVC marcada "
+  auto* nota = new QLabel(QStringLiteral("É necessário que dentro do ERP esteja com a mesma opção SVC marcada "
                                          "quando for transmitir uma NF-e nesta condição"),
                           aba);
   nota->setWordWrap(true);
@@ -677,6 +680,10 @@ void TfConfig::CriarNFSe(QWidget* aba) {
   lbProvedor = new QLabel(QStringLiteral("Nenhum"), aba);
   lbProvedor->setObjectName(QStringLiteral("lbProvedor"));
   f->addRow(QStringLiteral("Nome do Provedor"), lbProvedor);
+  lbLeiauteNacional = new QLabel(aba);
+  lbLeiauteNacional->setObjectName(QStringLiteral("lbLeiauteNacional"));
+  lbLeiauteNacional->setWordWrap(true);
+  f->addRow(QStringLiteral("Leiaute nacional"), lbLeiauteNacional);
   lbNFS_Cidade = new QLabel(aba);
   lbNFS_Cidade->setObjectName(QStringLiteral("lbNFS_Cidade"));
   lbNFS_Cidade->setWordWrap(true);
@@ -733,6 +740,7 @@ void TfConfig::AtualizarLeiautes() {
   for (const std::string& falta : l.Faltas) texto += QStringLiteral("\n⚠ ") + ParaQString(falta);
   mmLeiautesEmVigor->setPlainText(texto);
   mmLeiautesEmVigor->setStyleSheet(l.Faltas.empty() ? QString() : QStringLiteral("color: #a00000;"));
+  MostrarLeiauteNacional(DeQString(lbProvedor->text()));
 }
 
 bool TfConfig::GravarConfiguracao() {
@@ -843,6 +851,7 @@ void TfConfig::AplicarRegraCidade() {
       lbProvedor->setText(ParaQString(cidade.Provedor));
       lbNFS_Cidade->clear();
       cbNFS_PadraoNacional->setEnabled(false);
+      MostrarLeiauteNacional(cidade.Provedor);
       edtNFS_Cidade->Clear();
       return;
     }
@@ -850,6 +859,26 @@ void TfConfig::AplicarRegraCidade() {
   lbProvedor->setText(ParaQString(cidade.Provedor));
   lbNFS_Cidade->setText(ParaQString(Join(cidade.Descricao, "\n")));
   cbNFS_PadraoNacional->setEnabled(cidade.DuasRotas);
+  MostrarLeiauteNacional(cidade.Provedor);
+}
+
+// The layout follows the calendar, whatever version the city table labels the city with.
+void TfConfig::MostrarLeiauteNacional(const std::string& provedor) {
+  if (!lbLeiauteNacional) return;
+  if (provedor != "proPadraoNacional") {
+    lbLeiauteNacional->setText(QStringLiteral("-"));
+    return;
+  }
+  TIniFile ini(ArquivoIni());
+  const TZUReTipoAmbiente ambiente = ini.ReadInteger("WebService", "Ambiente", 2) == 1
+                                         ? TZUReTipoAmbiente::taProducao
+                                         : TZUReTipoAmbiente::taHomologacao;
+  try {
+    lbLeiauteNacional->setText(ParaQString(
+        TCalendarioLeiautes::DoPrograma().Situacao(documento::NFSeNacional, ambiente, AgoraNoEstado()).Texto));
+  } catch (const std::exception& e) {
+    lbLeiauteNacional->setText(ParaQString(e.what()));
+  }
 }
 
 void TfConfig::AbrirPastaLog() {

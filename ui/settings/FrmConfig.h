@@ -101,6 +101,9 @@ public:
   void AbrirEmails();
   void VerificarContingencia();
   void AplicarRegraCidade();
+  // The national layout the city's DPS is written in today (version, release, the package or
+  // the program's own check), shown beside the provider for a city of the national standard.
+  void MostrarLeiauteNacional(const std::string& provedor);
   void AbrirPastaLog();
   // The layouts in force today for the environment of the settings, the next change of each
   // kind and the packages missing below the schema folder shown.
@@ -123,6 +126,7 @@ public:
   QCheckBox* cbNFS_Habilita;
   TSmartEdit* edtNFS_Cidade;
   QLabel* lbProvedor;
+  QLabel* lbLeiauteNacional = nullptr;
   QLineEdit* edtPathSchemas;
   QPlainTextEdit* mmLeiautesEmVigor;
   QLabel* lbNFS_Cidade;

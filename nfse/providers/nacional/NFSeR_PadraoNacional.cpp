@@ -54,6 +54,7 @@ void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
   inf.cStat = Inteiro(no, "cStat");
   inf.dhProc = DataHora(no, "dhProc");
   inf.nDFSe = Texto(no, "nDFSe");
+  inf.verCalcIBSCBS = Texto(no, "verCalcIBSCBS");
 
   NFSe->Servico.MunicipioIncidencia = inf.cLocIncid;
   NFSe->Servico.xMunicipioIncidencia = inf.xLocIncid;
@@ -199,6 +200,10 @@ void TNFSeR_PadraoNacional::LerInfDPS(const TZUReXmlNode* no) {
   LerServ(Filho(no, "serv"));
   LerValoresDPS(Filho(no, "valores"));
   LerIBSCBS(Filho(no, "IBSCBS"), n.IBSCBS);
+  // The reform layout's releases: finNFSe (release 1) and the recipient (release 2) at the root.
+  if (const std::string fin = Texto(no, "finNFSe"); !fin.empty()) n.IBSCBS.finNFSe = StrToFinNFSe(fin);
+  if (const std::string ind = Texto(no, "indDest"); !ind.empty()) n.IBSCBS.indDest = StrToIndDest(ind);
+  LerDestinatario(Filho(no, "dest"), n.IBSCBS.dest);
 }
 
 void TNFSeR_PadraoNacional::LerSubst(const TZUReXmlNode* no) {
@@ -251,6 +256,8 @@ void TNFSeR_PadraoNacional::LerRegTrib(const TZUReXmlNode* no) {
   if (!no) return;
   NFSe->OptanteSN = Codigo(no, "opSimpNac", StrToOptanteSN);
   NFSe->RegimeApuracaoSN = Codigo(no, "regApTribSN", StrToRegimeApuracaoSN);
+  NFSe->RegimeApuracaoIBSCBSSN = Inteiro(no, "regApIBSCBSSN");
+  NFSe->AtividadeSN = Inteiro(no, "cAtvSN");
   bool ok = false;
   NFSe->RegimeEspecialTributacao = Provider().StrToRegimeEspecialTributacao(ok, Texto(no, "regEspTrib"));
 }

@@ -54,9 +54,13 @@ void TNFSeR_PadraoNacional::LerComExt(const TZUReXmlNode* no) {
   c.mecAFComexP = Codigo(no, "mecAFComexP", StrToMecAFComexP);
   c.mecAFComexT = Codigo(no, "mecAFComexT", StrToMecAFComexT);
   c.movTempBens = Codigo(no, "movTempBens", StrToMovTempBens);
-  c.nDI = Texto(no, "nDI");
-  c.nRE = Texto(no, "nRE");
+  // Release 2 names them nDUIMP and nDUE and adds the invoice and the exchange contract.
+  c.nDI = Filho(no, "nDUIMP") ? Texto(no, "nDUIMP") : Texto(no, "nDI");
+  c.nRE = Filho(no, "nDUE") ? Texto(no, "nDUE") : Texto(no, "nRE");
   c.mdic = Inteiro(no, "mdic");
+  c.nFatura = Texto(no, "nFatura");
+  c.vFatura = Decimal(no, "vFatura");
+  c.nContCambio = Texto(no, "nContCambio");
 }
 
 void TNFSeR_PadraoNacional::LerLsadppu(const TZUReXmlNode* no) {
@@ -84,6 +88,7 @@ void TNFSeR_PadraoNacional::LerAtvEvento(const TZUReXmlNode* no) {
   e.dtIni = Data(no, "dtIni");
   e.dtFim = Data(no, "dtFim");
   e.idAtvEvt = Filho(no, "idAtvEvt") ? Texto(no, "idAtvEvt") : Texto(no, "id");
+  e.cMun = Texto(no, "cMun");
   LerEndAtvEvento(no);
 }
 
@@ -116,6 +121,18 @@ void TNFSeR_PadraoNacional::LerValoresDPS(const TZUReXmlNode* no) {
   LerVServPrest(Filho(no, "vServPrest"));
   LerVDescCondIncond(Filho(no, "vDescCondIncond"));
   LerVDedRed(Filho(no, "vDedRed"));
+  // The reform layout's releases: the adjustment of the bases in the place of vDedRed.
+  if (const TZUReXmlNode* ajuste = Filho(no, "vAjusteBC")) {
+    TValores& v = NFSe->Servico.Valores;
+    v.AliquotaDeducoes = Decimal(ajuste, "pAjusteBCISSQN");
+    v.ValorDeducoes = Decimal(ajuste, "vAjusteBCISSQN");
+    // Signed: the adjustment lowers or raises the IBS/CBS base.
+    std::string comExt = Texto(ajuste, "vAjusteBCIBSCBSComExt");
+    const bool negativo = !comExt.empty() && comExt[0] == '-';
+    if (negativo) comExt.erase(0, 1);
+    const double valor = LerDecimalLeiaute(comExt, "vAjusteBCIBSCBSComExt", 2).value_or(0);
+    v.vAjusteBCIBSCBSComExt = negativo ? -valor : valor;
+  }
   LerTrib(Filho(no, "trib"));
 }
 

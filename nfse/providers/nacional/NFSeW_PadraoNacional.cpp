@@ -3,11 +3,12 @@
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/TextosXmlLidos.h"
+#include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosPais.h"
-#include "nfse/providers/nacional/NFSeW_PadraoNacionalLeiaute.h"
 
 namespace tarvo::nfse {
 
@@ -28,6 +29,15 @@ TNFSeW_PadraoNacional::~TNFSeW_PadraoNacional() = default;
 
 const TLeiauteDPS& TNFSeW_PadraoNacional::Leiaute() const { return LeiauteDPS(VersaoNFSe); }
 
+const TLinhaCalendario* LinhaDaDPS(const TZUReNFSeXProvider& provedor, const TNFSe& nota, TZUReTipoAmbiente ambiente) {
+  const TZUReNFSeX* componente = provedor.Owner();
+  if (!componente) return nullptr;
+  std::string fuso;
+  if (nota.DPSLida.Lida && nota.DPSLida.Tem("dhEmi")) fuso = FusoDoTexto(nota.DPSLida.Texto("dhEmi"));
+  return componente->Calendario().Procurar(documento::NFSeNacional, ambiente,
+                                           DataHoraComoEscrita(nota.DataEmissao, fuso));
+}
+
 bool TNFSeW_PadraoNacional::Lido(const std::string& Caminho) const {
   return NFSe->DPSLida.Lida && NFSe->DPSLida.Tem(Caminho);
 }
@@ -45,6 +55,15 @@ bool TNFSeW_PadraoNacional::GerarXml() {
   TNFSeWClass::Configuracao();
   ListaDeAlertas.clear();
   Document().Clear();
+  if (NFSe->DPSLida.Lida && NFSe->DPSLida.Tem("tpAmb"))
+    Ambiente = NFSe->DPSLida.Texto("tpAmb") == "1" ? TZUReTipoAmbiente::taProducao : TZUReTipoAmbiente::taHomologacao;
+  FRelease = {};
+  if (const TLinhaCalendario* linha = LinhaDaDPS(Provider(), *NFSe, Ambiente)) {
+    bool ok = false;
+    const TVersaoNFSe versao = StrToVersaoNFSe(ok, linha->Versao("Documento"));
+    if (ok) VersaoNFSe = versao;
+    if (VersaoNFSe != TVersaoNFSe::ve100) FRelease.Numero = linha->Regras.ReleaseDPS;
+  }
   FVersao = VersaoNFSeToStr(VersaoNFSe);
 
   const TDadosPrestador& p = NFSe->Prestador;
@@ -92,6 +111,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   no->AppendChild(
       AddNode(tcDat, "#1", "dCompet", 10, 10, 1, Variant::FromDateTime(n.Competencia), "Data de competência"));
   no->AppendChild(AddNode(tcStr, "#1", "tpEmit", 1, 1, 1, TpEmitToStr(n.tpEmit), "Tipo de emitente"));
+  if (FRelease.Raiz())
+    no->AppendChild(AddNode(tcStr, "#1", "finNFSe", 1, 1, 1, FinNFSeToStr(n.IBSCBS.finNFSe), "Finalidade da NFS-e"));
   if (Leiaute().MotivoEmissaoTI)
     no->AppendChild(AddNode(tcStr, "#1", "cMotivoEmisTI", 1, 1, 0, CMotivoEmisTIToStr(n.cMotivoEmisTI),
                             "Motivo da emissão pelo tomador ou intermediário"));
@@ -104,6 +125,10 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   no->AppendChild(GerarSubstituicao());
   no->AppendChild(GerarPrestador());
   no->AppendChild(GerarTomador());
+  if (FRelease.Destinatario()) {
+    no->AppendChild(AddNode(tcStr, "#1", "indDest", 1, 1, 1, IndDestToStr(n.IBSCBS.indDest), "Indicador do destinatário"));
+    no->AppendChild(GerarDestinatario());
+  }
   no->AppendChild(GerarIntermediario());
   no->AppendChild(GerarServico());
   no->AppendChild(GerarValores());
@@ -113,8 +138,15 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
                          !ibs.imovel.ender.endExt.cEndPost.empty() ||
                          ibs.valores.trib.gIBSCBS.CST != TCSTIBSCBS::cstNenhum ||
                          !ibs.valores.trib.gIBSCBS.CSTTexto.empty();
-  if (comIBSCBS && Leiaute().IBSCBS) no->AppendChild(GerarIBSCBS(ibs));
+  if (comIBSCBS && Leiaute().IBSCBS) no->AppendChild(FRelease.Raiz() ? GerarIBSCBSRelease(ibs) : GerarIBSCBS(ibs));
   return no;
+}
+
+// The recipient when it is another person than the taker (indDest 1).
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDestinatario() {
+  const TDadosdaPessoa& d = NFSe->IBSCBS.dest;
+  if (d.xNome.empty()) return nullptr;
+  return GerarGrupoPessoa("dest", d);
 }
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarSubstituicao() {
@@ -159,11 +191,26 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarPrestador() {
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarRegimeTributacao() {
   TNoXml no = CreateElement("regTrib");
-  no->AppendChild(AddNode(tcStr, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(NFSe->OptanteSN),
+  const TNFSe& n = *NFSe;
+  // A pending option exists only from release 4; before it the issuer is told and the DPS says ME/EPP.
+  TOptanteSN opcao = n.OptanteSN;
+  if (opcao == TOptanteSN::osnOptantePendente && !FRelease.Simples()) {
+    wAlerta("#1", "opSimpNac", "Indicador do Optante pelo Simples Nacional",
+            "Opção pendente (4) só é aceita a partir da release 4 do leiaute");
+    opcao = TOptanteSN::osnOptanteMEEPP;
+  }
+  no->AppendChild(AddNode(tcStr, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(opcao),
                           "Indicador do Optante pelo Simples Nacional"));
-  if (NFSe->OptanteSN == TOptanteSN::osnOptanteMEEPP)
-    no->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(NFSe->RegimeApuracaoSN),
+  if (opcao == TOptanteSN::osnOptanteMEEPP || opcao == TOptanteSN::osnOptantePendente)
+    no->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(n.RegimeApuracaoSN),
                             "Regime de apuração do Simples Nacional"));
+  if (FRelease.Simples()) {
+    if (n.RegimeApuracaoIBSCBSSN > 0)
+      no->AppendChild(AddNode(tcInt, "#1", "regApIBSCBSSN", 1, 1, 1, n.RegimeApuracaoIBSCBSSN,
+                              "Regime de apuração do IBS e da CBS no Simples Nacional"));
+    if (n.AtividadeSN > 0)
+      no->AppendChild(AddNode(tcInt, "#1", "cAtvSN", 1, 2, 1, n.AtividadeSN, "Atividade do Simples Nacional"));
+  }
   no->AppendChild(AddNode(tcStr, "#1", "regEspTrib", 1, 1, 1,
                           Provider().RegimeEspecialTributacaoToStr(NFSe->RegimeEspecialTributacao),
                           "Regime Especial de Tributação do ISSQN"));

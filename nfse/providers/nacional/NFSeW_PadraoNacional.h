@@ -5,7 +5,9 @@
 // document; the writer never raises for a field rule, it turns each one it breaks into an
 // alert and writes the document all the same (the schema validation is what refuses it).
 //
-// The root carries the layout version of VersaoNFSe. Layout 1.00 has neither the issuing
+// The layout is the calendar's for the note's own issue date and environment (the version of
+// its row's Documento and its ReleaseDPS); a date no row covers keeps VersaoNFSe, the version of
+// the settings. The root carries that layout version. Layout 1.00 has neither the issuing
 // reason of the taker or intermediary nor the IBS/CBS group, orders the municipal tax group
 // differently and names the event's fields otherwise; those differences are the rows of one
 // table of the writer, so a DPS of either version matches its own schema.
@@ -23,10 +25,9 @@
 #include <string>
 
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/providers/nacional/NFSeW_PadraoNacionalLeiaute.h"
 
 namespace tarvo::nfse {
-
-struct TLeiauteDPS;
 
 class TNFSeW_PadraoNacional : public TNFSeWClass {
 public:
@@ -77,6 +78,11 @@ protected:
   TNoXml GerarTributacaoMunicipal();
   TNoXml GerarTributacaoFederal();
   TNoXml GerarTotalTributos();
+  TNoXml GerarAjusteBC();
+  // The IBS/CBS group in the shape of the reform layout's releases.
+  TNoXml GerarIBSCBSRelease(const TIBSCBSDPS& g);
+  TNoXml GerarCondominios(const TCondominios& c);
+  TNoXml GerarDestinatario();
 
 private:
   const TLeiauteDPS& Leiaute() const;
@@ -91,6 +97,7 @@ private:
   int Ocorrencia(const std::string& Caminho) const;
 
   std::string FVersao;
+  TReleaseDPS FRelease;
 };
 
 }  // namespace tarvo::nfse

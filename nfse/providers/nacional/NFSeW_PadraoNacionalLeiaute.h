@@ -22,4 +22,20 @@ struct TLeiauteDPS {
 // The layout of the version; versions after 1.01 write the 1.01 layout.
 const TLeiauteDPS& LeiauteDPS(TVersaoNFSe Versao);
 
+// What each release of the consolidated reform layout (layout 1.01) changes in the DPS, as the
+// calendar's ReleaseDPS names it. A release keeps what the ones before it brought.
+struct TReleaseDPS {
+  int Numero = 0;
+  // 1: finNFSe at the root right after tpEmit (no longer in IBSCBS); vAjusteBC in place of
+  // vDedRed and of IBSCBS's gReeRepRes; CST and cClassTrib in IBSCBS/valores/trib before
+  // gIBSCBS; xDescServ the last child of cServ.
+  bool Raiz() const { return Numero >= 1; }
+  // 2: indDest right after toma (after prest without a taker), dest after it, then interm and
+  // serv (neither in IBSCBS any more); comExt with nFatura, vFatura, nDUIMP, nDUE and
+  // nContCambio and without vServMoeda; the condominiums group; vAjusteBCIBSCBSComExt.
+  bool Destinatario() const { return Numero >= 2; }
+  // 4: opSimpNac 4 (pending), regApIBSCBSSN and cAtvSN of the Simples Nacional.
+  bool Simples() const { return Numero >= 4; }
+};
+
 }  // namespace tarvo::nfse

@@ -56,27 +56,37 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarCodigoServico() {
   no->AppendChild(AddNode(tcStr, "#1", "cTribNac", 6, 6, 1, s.ItemListaServico, "Código de tributação nacional"));
   no->AppendChild(AddNode(tcStr, "#1", "cTribMun", 3, 3, 0, s.CodigoTributacaoMunicipio,
                           "Código de tributação municipal"));
-  no->AppendChild(AddNode(tcStr, "#1", "xDescServ", 1, 2000, 1, ComQuebrasDeLinha(s.Discriminacao),
-                          "Descrição do serviço"));
+  auto descricao = [&] {
+    return AddNode(tcStr, "#1", "xDescServ", 1, 2000, 1, ComQuebrasDeLinha(s.Discriminacao), "Descrição do serviço");
+  };
+  if (!FRelease.Raiz()) no->AppendChild(descricao());
   no->AppendChild(AddNode(tcStr, "#1", "cNBS", 9, 9, 0, s.CodigoNBS, "Código NBS"));
   no->AppendChild(AddNode(tcStr, "#1", "cIntContrib", 1, 20, 0, s.CodigoInterContr, "Código interno do contribuinte"));
+  if (FRelease.Raiz()) no->AppendChild(descricao());
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarComercioExterior() {
   const TComExterior& c = NFSe->Servico.comExt;
-  if (c.vServMoeda <= 0) return nullptr;
+  const bool r2 = FRelease.Destinatario();
+  if (r2 ? c.tpMoeda <= 0 && c.vServMoeda <= 0 && c.vFatura <= 0 : c.vServMoeda <= 0) return nullptr;
   TNoXml no = CreateElement("comExt");
   no->AppendChild(AddNode(tcStr, "#1", "mdPrestacao", 1, 1, 1, MdPrestacaoToStr(c.mdPrestacao)));
   no->AppendChild(AddNode(tcStr, "#1", "vincPrest", 1, 1, 1, VincPrestToStr(c.vincPrest)));
   no->AppendChild(AddNode(tcInt, "#1", "tpMoeda", 3, 3, 1, c.tpMoeda));
-  no->AppendChild(AddNode(tcDe2, "#1", "vServMoeda", 1, 15, 1, c.vServMoeda));
+  if (r2) {
+    no->AppendChild(AddNode(tcStr, "#1", "nFatura", 1, 20, 0, c.nFatura, "Número da fatura"));
+    no->AppendChild(AddNode(tcDe2, "#1", "vFatura", 1, 15, 0, c.vFatura, "Valor da fatura"));
+  } else {
+    no->AppendChild(AddNode(tcDe2, "#1", "vServMoeda", 1, 15, 1, c.vServMoeda));
+  }
   no->AppendChild(AddNode(tcStr, "#1", "mecAFComexP", 2, 2, 1, MecAFComexPToStr(c.mecAFComexP)));
   no->AppendChild(AddNode(tcStr, "#1", "mecAFComexT", 2, 2, 1, MecAFComexTToStr(c.mecAFComexT)));
   no->AppendChild(AddNode(tcStr, "#1", "movTempBens", 1, 1, 1, MovTempBensToStr(c.movTempBens)));
-  no->AppendChild(AddNode(tcStr, "#1", "nDI", 1, 12, 0, c.nDI));
-  no->AppendChild(AddNode(tcStr, "#1", "nRE", 1, 12, 0, c.nRE));
+  no->AppendChild(AddNode(tcStr, "#1", r2 ? "nDUIMP" : "nDI", 1, r2 ? 15 : 12, 0, c.nDI));
+  no->AppendChild(AddNode(tcStr, "#1", r2 ? "nDUE" : "nRE", 1, r2 ? 14 : 12, 0, c.nRE));
   no->AppendChild(AddNode(tcInt, "#1", "mdic", 1, 1, 1, c.mdic));
+  if (r2) no->AppendChild(AddNode(tcStr, "#1", "nContCambio", 1, 20, 0, c.nContCambio, "Número do contrato de câmbio"));
   return no;
 }
 
@@ -117,6 +127,11 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarAtividadeEvento() {
     no->AppendChild(AddNode(tcStr, "#1", Leiaute().IdEvento, 1, 30, 1, ev.idAtvEvt, "Identificação do evento"));
   else
     no->AppendChild(GerarEnderecoSimples(ev.Endereco, !ev.Endereco.UF.empty()));
+  // The layout's tables give the event's municipality no place inside the group yet: it is not
+  // written on a guess, and the issuer is told.
+  if (FRelease.Destinatario() && !ev.cMun.empty())
+    wAlerta("#1", "cMun", "Município do evento",
+            "O leiaute publicado não dá a posição de atvEvento/cMun: o campo não foi gerado");
   return no;
 }
 
@@ -145,13 +160,83 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInformacoesComplementares() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// IBSCBS of the reform layout's releases: indFinal, cIndOp (now optional), tpOper, gRefNFSe,
+// tpEnteGov, imovel, the condominiums, valores with trib holding CST and cClassTrib before
+// gIBSCBS. Neither finNFSe (at the root) nor indDest and dest (at the root from release 2).
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarIBSCBSRelease(const TIBSCBSDPS& g) {
+  TNoXml no = CreateElement("IBSCBS");
+  no->AppendChild(AddNode(tcStr, "#1", "indFinal", 1, 1, 1, IndFinalToStr(g.indFinal)));
+  no->AppendChild(AddNode(tcStr, "#1", "cIndOp", 6, 6, 0, g.cIndOp));
+  no->AppendChild(AddNode(tcStr, "#1", "tpOper", 1, 1, NrOcorrtpOper, tpOperGovToStr(g.tpOper)));
+  if (g.gRefNFSe.Count() > 0) {
+    TNoXml ref = Document().CreateElement("gRefNFSe");
+    for (int i = 0; i < g.gRefNFSe.Count(); ++i)
+      ref->AppendChild(AddNode(tcStr, "#1", "refNFSe", 50, 50, 1, g.gRefNFSe.Items(i)->refNFSe,
+                               "Chave da NFS-e referenciada"));
+    no->AppendChild(std::move(ref));
+  }
+  no->AppendChild(AddNode(tcStr, "#1", "tpEnteGov", 1, 1, 0, tpEnteGovToStr(g.tpEnteGov)));
+  if (!FRelease.Destinatario()) {
+    // Release 1 still carries the recipient inside the group, after tpEnteGov.
+    no->AppendChild(AddNode(tcStr, "#1", "indDest", 1, 1, NrOcorrindDest, IndDestToStr(g.indDest)));
+    if (!g.dest.xNome.empty()) no->AppendChild(GerarGrupoPessoa("dest", g.dest));
+  }
+  no->AppendChild(GerarImovel(g.imovel));
+  if (FRelease.Destinatario()) no->AppendChild(GerarCondominios(g.condominios));
+
+  TNoXml valores = CreateElement("valores");
+  TNoXml trib = CreateElement("trib");
+  const TgIBSCBS& t = g.valores.trib.gIBSCBS;
+  trib->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, 1,
+                            t.CST != TCSTIBSCBS::cstNenhum ? CSTIBSCBSToStr(t.CST) : t.CSTTexto, "CST do IBS/CBS"));
+  trib->AppendChild(AddNode(tcStr, "#1", "cClassTrib", 6, 6, 1, t.cClassTrib, "Classificação tributária"));
+  const bool detalhe = t.cCredPres != TcCredPres::cpNenhum || t.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum ||
+                       !t.gTribRegular.CSTRegTexto.empty() || t.gDif.pDifUF > 0 || t.gDif.pDifMun > 0 ||
+                       t.gDif.pDifCBS > 0;
+  // CST and cClassTrib are trib's own in these releases.
+  if (detalhe) trib->AppendChild(GerarTribIBSCBS(t, false));
+  valores->AppendChild(std::move(trib));
+  no->AppendChild(std::move(valores));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarCondominios(const TCondominios& c) {
+  if (c.gCobranca.Count() == 0) return nullptr;
+  TNoXml no = CreateElement("condominios");
+  no->AppendChild(AddNode(tcDat, "#1", "dVencOrig", 10, 10, 1, Data(c.dVencOrig), "Vencimento original"));
+  for (int i = 0; i < c.gCobranca.Count(); ++i) {
+    const TgCobrancaCollectionItem& cob = *c.gCobranca.Items(i);
+    TNoXml g = CreateElement("gCobranca");
+    g->AppendChild(AddNode(tcStr, "#1", "tpCobranca", 2, 2, 1, cob.tpCobranca, "Tipo de cobrança"));
+    g->AppendChild(AddNode(tcDe2, "#1", "vCobranca", 1, 15, 1, cob.vCobranca, "Valor da cobrança"));
+    for (int j = 0; j < cob.gDetCobranca.Count(); ++j) {
+      const TgDetCobrancaCollectionItem& d = *cob.gDetCobranca.Items(j);
+      TNoXml det = CreateElement("gDetCobranca");
+      det->AppendChild(AddNode(tcStr, "#1", "tpDetCobranca", 3, 3, 1, d.tpDetCobranca));
+      det->AppendChild(AddNode(tcDe2, "#1", "vDetCobranca", 1, 15, 1, d.vDetCobranca));
+      g->AppendChild(std::move(det));
+    }
+    no->AppendChild(std::move(g));
+  }
+  for (int i = 0; i < c.gDesconto.Count(); ++i) {
+    const TgDescontoCollectionItem& d = *c.gDesconto.Items(i);
+    TNoXml g = CreateElement("gDesconto");
+    g->AppendChild(AddNode(tcInt, "#1", "tpDesconto", 1, 1, 1, d.tpDesconto));
+    g->AppendChild(AddNode(tcDe2, "#1", "vDesconto", 1, 15, 1, d.vDesconto));
+    no->AppendChild(std::move(g));
+  }
+  return no;
+}
+
+// ---------------------------------------------------------------------------------------------
 // valores
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarValores() {
   TNoXml no = CreateElement("valores");
   no->AppendChild(GerarValorServico());
   no->AppendChild(GerarDescontos());
-  no->AppendChild(GerarDeducoes());
+  no->AppendChild(FRelease.Raiz() ? GerarAjusteBC() : GerarDeducoes());
   no->AppendChild(GerarTributacao());
   return no;
 }
@@ -197,6 +282,31 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDeducoes() {
   } else {
     return nullptr;
   }
+  return no;
+}
+
+// The adjustment of the bases (from release 1), in the place of vDedRed: the ISSQN's as a
+// percentage or a value, as vDedRed was a choice of them, then the signed foreign-trade
+// adjustment of the IBS/CBS base. The documents of the adjustment (docAjusteBC) are not written:
+// the layout's tables name only their type.
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarAjusteBC() {
+  const TValores& v = NFSe->Servico.Valores;
+  TNoXml no = CreateElement("vAjusteBC");
+  if (v.AliquotaDeducoes > 0)
+    no->AppendChild(AddNode(tcDe2, "#1", "pAjusteBCISSQN", 1, 5, 1, v.AliquotaDeducoes,
+                            "Percentual de ajuste da base do ISSQN"));
+  else if (v.ValorDeducoes > 0)
+    no->AppendChild(AddNode(tcDe2, "#1", "vAjusteBCISSQN", 1, 15, 1, v.ValorDeducoes,
+                            "Valor de ajuste da base do ISSQN"));
+  else if (v.DocDeducao.Count() > 0)
+    wAlerta("#1", "docAjusteBC", "Documentos de ajuste da base",
+            "O leiaute publicado não dá os campos de docAjusteBC: os documentos não foram gerados");
+  if (FRelease.Destinatario() && v.vAjusteBCIBSCBSComExt != 0) {
+    // Signed: the layout's decimal type of two places with its sign.
+    no->AppendChild(AddNode(tcDe2, "#1", "vAjusteBCIBSCBSComExt", 1, 16, 1, v.vAjusteBCIBSCBSComExt,
+                            "Ajuste da base do IBS/CBS no comércio exterior"));
+  }
+  if (no->Childrens().Count() == 0) return nullptr;
   return no;
 }
 

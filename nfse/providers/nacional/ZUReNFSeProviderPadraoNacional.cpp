@@ -32,6 +32,7 @@
 #include "nfse/providers/nacional/ConversaoPadraoNacional.h"
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
+#include "nfse/providers/nacional/VerificacaoDPS.h"
 
 namespace tarvo::nfse {
 
@@ -68,6 +69,8 @@ void LerItensMensagem(const json& m, TNFSeEventoCollection& lista) {
       TNFSeEventoCollectionItem* item = lista.New();
       item->Codigo = c;
       item->Descricao = Texto(e, descricao);
+      // The system's own text of the code, when the answer gives the code alone.
+      if (Trim(item->Descricao).empty()) item->Descricao = MensagemNacional(c);
       item->Correcao = Texto(e, complemento);
       return;
     }
@@ -344,10 +347,8 @@ std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderPadraoNacional::CriarServ
                                                               &FpStatusHttp);
 }
 
-std::string TZUReNFSeProviderPadraoNacional::CaminhoDoSchema(const TNFSeWebserviceResponse& R, TMetodo AMetodo,
-                                                            const std::string& Schema) {
-  const bool evento = AMetodo == TMetodo::tmEnviarEvento;
-  const std::string& xml = R.ArquivoEnvio;
+const TLinhaCalendario* TZUReNFSeProviderPadraoNacional::LinhaDoEnvio(const std::string& xml, bool evento,
+                                                                       std::string* descricao) const {
   const std::string texto = Trim(RetornarConteudoEntre(xml, evento ? "<dhEvento>" : "<dhEmi>",
                                                        evento ? "</dhEvento>" : "</dhEmi>"));
   const std::string tpAmb = Trim(RetornarConteudoEntre(xml, "<tpAmb>", "</tpAmb>"));
@@ -362,8 +363,23 @@ std::string TZUReNFSeProviderPadraoNacional::CaminhoDoSchema(const TNFSeWebservi
   } catch (const std::exception&) {
     data = 0;
   }
-  const std::string descricao = evento ? "pedido de evento" : "DPS de " + texto;
-  const TLinhaCalendario& leiaute = FAOwner->LeiauteEmVigor(documento::NFSeNacional, ambiente, data, descricao);
+  if (!descricao) return FAOwner->Calendario().Procurar(documento::NFSeNacional, ambiente, data);
+  // Asked for the schema: a date no row covers is refused, naming the document and the date.
+  *descricao = evento ? "pedido de evento" : "DPS de " + texto;
+  return &FAOwner->LeiauteEmVigor(documento::NFSeNacional, ambiente, data, *descricao);
+}
+
+std::string TZUReNFSeProviderPadraoNacional::CaminhoDoSchema(const TNFSeWebserviceResponse& R, TMetodo AMetodo,
+                                                            const std::string& SchemaConfigurado) {
+  const bool evento = AMetodo == TMetodo::tmEnviarEvento;
+  std::string descricao;
+  // An event request takes the events' packages of its row (a release left the events as they were).
+  const TLinhaCalendario* linha = LinhaDoEnvio(R.ArquivoEnvio, evento, &descricao);
+  const TLinhaCalendario leiaute = evento ? linha->ParaEventos() : *linha;
+  // The file of the row's version: the request was written in it, whatever the settings say.
+  std::string Schema = SchemaConfigurado;
+  if (const std::string versao = leiaute.Versao(evento ? "Evento" : "Documento"); !versao.empty())
+    Schema = (evento ? "pedRegEvento_v" : "DPS_v") + versao + ".xsd";
   const std::string pasta = FAOwner->Configuracoes().Arquivos().PathSchemas();
   bool algumPacote = false;
   for (std::size_t i = 0; i < leiaute.Pacotes.size(); ++i) algumPacote = algumPacote || PastaDoPacote(pasta, leiaute, i);
@@ -379,8 +395,32 @@ std::string TZUReNFSeProviderPadraoNacional::CaminhoDoSchema(const TNFSeWebservi
 
 void TZUReNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
   if (AMetodo != TMetodo::tmGerar && AMetodo != TMetodo::tmEnviarEvento) return;
-  TZUReNFSeProviderProprio::ValidarSchema(R, AMetodo);
-  if (R.Erros.Count() > 0) return;
+  const bool evento = AMetodo == TMetodo::tmEnviarEvento;
+  const TLinhaCalendario* linha = LinhaDoEnvio(R.ArquivoEnvio, evento);
+  bool semPacote = false;
+  if (linha && !evento && linha->Regras.ReleaseDPS > 0) {
+    for (const TFalhaDPS& f : VerificarDPS(R.ArquivoEnvio, *linha)) {
+      TNFSeEventoCollectionItem* item = R.Erros.New();
+      item->Codigo = f.Codigo;
+      item->Descricao = f.Descricao;
+    }
+    if (R.Erros.Count() > 0) return;
+    semPacote = linha->Pacotes.empty();
+  }
+  if (semPacote) {
+    // No official package of the release: the program's own check stood in its place, and says so.
+    const std::string aviso = "DPS de " + linha->InicioTexto() + " em diante (release " +
+                              std::to_string(linha->Regras.ReleaseDPS) +
+                              ") verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa: " +
+                              linha->Fonte;
+    TNFSeEventoCollectionItem* item = R.Alertas.New();
+    item->Codigo = "X800";
+    item->Descricao = aviso;
+    FAOwner->FazerLog(aviso);
+  } else {
+    TZUReNFSeProviderProprio::ValidarSchema(R, AMetodo);
+    if (R.Erros.Count() > 0) return;
+  }
   const std::string xml = AjustarQuebraDeLinha(R.ArquivoEnvio, "");
   const std::string pacote = EncodeBase64(CompactarGZip(xml));
   // The Base64 alphabet needs no escaping: the object is written as the API documents it.
@@ -545,7 +585,13 @@ void LerHistorico(const json& o, std::vector<std::string>& linhas) {
   }
 }
 
-std::string SimNao(const std::string& v) { return v + (v == "1" ? " - Sim" : " - Não"); }
+// The agreement's indicators are 1, 0 or -1 in the current contract of the parameters API; -1
+// is neither yes nor no and is shown as it came.
+std::string SimNao(const std::string& v) {
+  if (v == "1" || v == "true") return v + " - Sim";
+  if (v == "0" || v == "false") return v + " - Não";
+  return v;
+}
 
 }  // namespace
 
@@ -566,10 +612,16 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultar
         }
     }
     if (const json* c = Membro(o, "parametrosConvenio")) {
+      // The contract of 16/11/2026 adds the kind of agreement and the RFB issuers' situation and
+      // has no origCad any more; an answer of the older form still shows it.
+      if (Membro(*c, "tipoConvenio")) l.push_back("Tipo de Convênio: " + Texto(*c, "tipoConvenio"));
       l.push_back("Aderente ao Ambiente Nacional: " + SimNao(Texto(*c, "aderenteAmbienteNacional")));
       l.push_back("Aderente ao Emissor Nacional: " + SimNao(Texto(*c, "aderenteEmissorNacional")));
+      if (Membro(*c, "situacaoEmissaoPadraoContribuintesRFB"))
+        l.push_back("Situação da Emissão Padrão dos Contribuintes RFB: " +
+                    SimNao(Texto(*c, "situacaoEmissaoPadraoContribuintesRFB")));
       l.push_back("Aderente ao MAN: " + SimNao(Texto(*c, "aderenteMAN")));
-      l.push_back("orig Cad: " + Texto(*c, "origCad"));
+      if (Membro(*c, "origCad")) l.push_back("orig Cad: " + Texto(*c, "origCad"));
       l.push_back("Permite Aproveitameto de Créditos: " + Texto(*c, "permiteAproveitametoDeCreditos"));
     }
     if (const json* r = Membro(o, "retencoes")) {
@@ -646,8 +698,18 @@ void TZUReNFSeProviderPadraoNacional::GuardarPDF(TNFSeWebserviceResponse& R, con
 
 // -- Events and distribution ------------------------------------------------------------------
 
+TVersaoNFSe TZUReNFSeProviderPadraoNacional::VersaoDoEvento(TDateTime dhEvento) const {
+  const auto& cfg = FAOwner->Configuracoes();
+  const TLinhaCalendario* linha =
+      FAOwner->Calendario().Procurar(documento::NFSeNacional, cfg.WebServices().Ambiente(), dhEvento);
+  bool ok = false;
+  const TVersaoNFSe versao = linha ? StrToVersaoNFSe(ok, linha->Versao("Evento")) : TVersaoNFSe::ve100;
+  return ok ? versao : cfg.Geral().Versao();
+}
+
 std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P) const {
   const auto& cfg = FAOwner->Configuracoes();
+  const TVersaoNFSe versao = VersaoDoEvento(P.dhEvento);
   const std::string digitos = DigitosEvento(P.tpEvento);
   // The request's own number stays in ID, which names its file; the published layouts (1.00
   // and 1.01) identify the request by key and type only ("PRE" and 56 digits) and carry no
@@ -659,7 +721,7 @@ std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P)
 
   TZUReXmlDocument doc("pedRegEvento", ConfigMsgDados().EnviarEvento.xmlns);
   TZUReXmlNode* raiz = doc.Root();
-  raiz->SetAttribute("versao", ConfigWebServices().VersaoAtrib);
+  raiz->SetAttribute("versao", VersaoNFSeToStr(versao));
   TZUReXmlNode* inf = raiz->AddChild("infPedReg");
   inf->SetAttribute("Id", "PRE" + P.chNFSe + digitos);
   auto campo = [](TZUReXmlNode* pai, const std::string& nome, const std::string& valor) {
@@ -671,7 +733,7 @@ std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P)
   campo(inf, autor.size() >= 14 ? "CNPJAutor" : "CPFAutor", autor);
   campo(inf, "chNFSe", P.chNFSe);
   TZUReXmlNode* grupo = inf->AddChild(TpEventoNFSeToStr(P.tpEvento));
-  campo(grupo, "xDesc", DescricaoEvento(P.tpEvento, cfg.Geral().Versao()));
+  campo(grupo, "xDesc", DescricaoEvento(P.tpEvento, versao));
   using E = TtpEvento;
   switch (P.tpEvento) {
     case E::teCancelamento:
@@ -688,7 +750,7 @@ std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P)
     case E::teRejeicaoTomador:
     case E::teRejeicaoIntermediario: {
       // Layout 1.00 wraps the motive of a rejection in infRej; 1.01 writes it in the group.
-      TZUReXmlNode* rej = cfg.Geral().Versao() == TVersaoNFSe::ve100 ? grupo->AddChild("infRej") : grupo;
+      TZUReXmlNode* rej = versao == TVersaoNFSe::ve100 ? grupo->AddChild("infRej") : grupo;
       campo(rej, "cMotivo", std::to_string(P.cMotivo));
       campo(rej, "xMotivo", P.xMotivo);
       break;

@@ -17,6 +17,10 @@
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 
+namespace tarvo {
+struct TLinhaCalendario;
+}
+
 namespace tarvo::nfse {
 
 // The service of the national API: the REST transport with eight operations that send the
@@ -61,12 +65,18 @@ public:
 
   // The event request of the response's pedRegEvento, on one line, unsigned; its ID is set.
   std::string GerarPedidoEvento(TpedRegEvento& Pedido) const;
+  // The layout version of the event request of that date ("1.01"): its calendar row's Evento,
+  // else the settings' version.
+  TVersaoNFSe VersaoDoEvento(TDateTime ADhEvento) const;
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
-  // For the two POSTs: the schema check, then the packing into the JSON body and the route.
+  // For the two POSTs: the checks, then the packing into the JSON body and the route. A DPS of a
+  // row of the reform layout's releases is checked by the program's own tables and rules of its
+  // release first; where the row has no official package that check stands alone, and the log
+  // and an alert of the response say that the DPS was checked without its official schema.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;
   // The schema of the package in force at the DPS's own dhEmi (an event request, at its
   // dhEvento), for the environment it is sent to, below the schema folder; when the folder
@@ -107,6 +117,11 @@ private:
   // series and number for the distribution; a new note of the list when none matches) and
   // saved as "<key>-nfse.xml". Emission answers also give the note's number and date.
   void ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse* Response, bool PorEmitente = false);
+
+  // The row of the calendar in force for the request text (the DPS at its dhEmi, the event
+  // request at its dhEvento), with its environment's tpAmb; nullptr when none covers it. Given
+  // ADescricao (filled with the document's description), a date no row covers raises instead.
+  const TLinhaCalendario* LinhaDoEnvio(const std::string& AXml, bool AEvento, std::string* ADescricao = nullptr) const;
 
   std::string FpPath;
   std::string FpMethod;

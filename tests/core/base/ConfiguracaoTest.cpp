@@ -26,7 +26,7 @@ TEST(ConfiguracaoTest, DefaultsOfAnEmptyFile) {
     std::string Obtido;
     std::string Esperado;
   } casos[] = {
-      {"Sistema.Nome", Sistema.Nome, "Quorel"},
+      {"Sistema.Nome", Sistema.Nome, "Tarvo"},
       {"Sistema.Versao", Sistema.Versao, "v 4.01"},
       {"HomologacaoRetorno", Emitente.HomologacaoRetorno, "c:\\nfe\\homologacao\\retorno\\"},
       {"ProducaoEntrada", Emitente.ProducaoEntrada, "c:\\nfe\\"},

@@ -8,6 +8,7 @@
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
 #include "core/support/AmbienteTeste.h"
+#include "dfe/base/DateTime.h"
 
 namespace tarvo {
 namespace {
@@ -30,6 +31,8 @@ protected:
   }
   void TearDown() override {
     Geral.AccountLog = FAccountLog;
+    Geral.PastaLog.clear();
+    Geral.DiasLog = 30;
     ::setenv("TMPDIR", FTmpDir.c_str(), 1);
   }
   std::string FTmpDir, FPasta;
@@ -70,6 +73,33 @@ TEST_F(LogTest, LogQueNaoPodeSerGravadoNaoInterrompeOTrabalho) {
   std::ifstream in(arquivo, std::ios::binary);
   const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(texto.find(";I;de volta\r\n"), std::string::npos) << texto;
+}
+
+// The folder the settings name holds the log, made with its parents; a new day's file takes
+// away the files of the days beyond DiasLog, and nothing else of the folder.
+TEST_F(LogTest, PastaDasConfiguracoesGuardaOsDiasPedidos) {
+  Geral.PastaLog = FPasta + "/dados/log/";
+  Geral.DiasLog = 10;
+  const std::string pasta = FPasta + "/dados/log";
+  fs::create_directories(pasta);
+  const std::string antigo = pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", Now() - 11) + ".log";
+  const std::string recente = pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", Now() - 9) + ".log";
+  for (const std::string& f : {antigo, recente, pasta + "/Tarvo_2000.log", pasta + "/outro.txt"}) std::ofstream(f) << "x";
+
+  GravarLog(2, "Chamando LoadTxtDir");
+  EXPECT_EQ(ArquivoLogDoDia(), pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", Now()) + ".log");
+  EXPECT_TRUE(fs::is_regular_file(ArquivoLogDoDia()));
+  EXPECT_FALSE(fs::exists(antigo));
+  EXPECT_TRUE(fs::exists(recente));
+  EXPECT_TRUE(fs::exists(pasta + "/Tarvo_2000.log"));
+  EXPECT_TRUE(fs::exists(pasta + "/outro.txt"));
+
+  // With 0 days every file stays.
+  Geral.DiasLog = 0;
+  fs::remove(ArquivoLogDoDia());
+  std::ofstream(antigo) << "x";
+  GravarLog(2, "de novo");
+  EXPECT_TRUE(fs::exists(antigo));
 }
 
 }  // namespace

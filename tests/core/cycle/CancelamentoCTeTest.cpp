@@ -202,6 +202,10 @@ TEST_F(CancelamentoCTeTest, ARefusalOrAFailedCallLeavesTheNoteAsItWas) {
        {StatusCTeEmOperacao("2025-03-10T10:00:00-03:00"),
         RetEventoCTe(cte.Chave, 501, "Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao")},
        "501 - Rejeicao: Prazo de cancelamento superior", " 31(501 - Rejeicao: Prazo de cancelamento superior"},
+      // A code given without its text is told with the table's text of the tax reform's note.
+      {"refused with the code alone", cte.Chave,
+       {StatusCTeEmOperacao("2026-12-17T10:00:00-03:00"), RetEventoCTe(cte.Chave, 629, "")},
+       "629 - Rejeição: O tpEvento informado inválido", " 31(629 - Rejeição: O tpEvento informado inválido"},
       {"answer that is not XML", cte.Chave,
        {StatusCTeEmOperacao("2025-03-10T10:00:00-03:00"), TScriptedAnswer::Soap("<html>erro interno</html>")}, "",
        ""},

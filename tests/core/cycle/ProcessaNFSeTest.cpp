@@ -173,7 +173,7 @@ TEST_F(ProcessaNFSeTest, TheImportRefusesWhatIsNotTheCompanysNewRps) {
   } casos[] = {
       {"no provider's CNPJ: the issuer's", Rps(8, "1", ""), "", kCnpjNFSe},
       {"another company's", Rps(9, "1", "99888777000166"), " não pertece à empresa", nullptr},
-      {"stored already", Rps(8, "1"), "RPS Número 8 já está na base de dados do Quorel!", kCnpjNFSe},
+      {"stored already", Rps(8, "1"), "RPS Número 8 já está na base de dados do Tarvo!", kCnpjNFSe},
       {"the same number in another series", Rps(8, "2"), "", kCnpjNFSe},
   };
   for (const auto& caso : casos) {
@@ -200,7 +200,7 @@ TEST_F(ProcessaNFSeTest, ADuplicateIsSetAsideAndARefusedEmissionStaysPendingWith
   Entrada("b.xml", Rps(7));
   ServidorNFSe().SetAnswers({Recusada("E160", "Inscricao municipal nao confere")});
   const std::string erro = MensagemDeErro([] { ProcessaNFES(); });
-  EXPECT_EQ(erro, "[Erro] RPS Número 7 já está na base de dados do Quorel!");
+  EXPECT_EQ(erro, "[Erro] RPS Número 7 já está na base de dados do Tarvo!");
   EXPECT_EQ(Arquivos(Banco.Pasta() + "/entrada"), (std::vector<std::string>{"ERROS/ListaDeErros.txt", "ERROS/b.xml"}));
   EXPECT_EQ(ServidorNFSe().RequestCount(), 1u);
   EXPECT_EQ(StatusDaHistoria(7), "12");
@@ -348,6 +348,24 @@ TEST(ProcessaNFSeNacional, ADpsIsEmittedStoredByItsKeyAndCancelledByAnEventFuso)
     SCOPED_TRACE(v);
     EXPECT_NE(nota.find(v), std::string::npos) << nota;
   }
+}
+
+// With no printer on the machine the DANFSe's PDF is the print-out: the NFS-e is authorised and
+// archived with it, nothing is handed to a printer and the step reports no error.
+TEST(ProcessaNFSeNacional, WithoutAPrinterTheDanfsePdfIsThePrintOutAndNoError) {
+  TBancoNFSe banco("processa-nfse-sem-impressora", kCidadeNacional);
+  banco.ComImpressora = false;
+  ConfigurarNFSe();
+  WriteTestFile(banco.Pasta() + "/entrada/dps-8.xml", DpsNacional(DMNFSe->ZUReNFSeX(), 8, "1"));
+  ServidorNFSe().SetAnswers({EmitidaNacional(8), PorChaveNacional(8)});
+  EXPECT_EQ(MensagemDeErro([] { ProcessaNFES(); }), "");
+  EXPECT_EQ(StatusDaHistoria(8), "12 25");
+  EXPECT_EQ(banco.Impressas, 0);
+  const std::vector<std::string> arquivos = Arquivos(banco.Pasta() + "/nfse");
+  ASSERT_EQ(arquivos.size(), 2u);
+  std::string texto;
+  ASSERT_EQ(ExecutarComando("pdftotext -layout '" + banco.Pasta() + "/nfse/" + arquivos[0] + "' -", &texto), 0);
+  EXPECT_NE(texto.find(kChaveNacional), std::string::npos) << texto;
 }
 
 }  // namespace

@@ -92,14 +92,17 @@ TEST(DMNFSeTest, TheNationalChoiceAppliesOnlyWhereBothRoutesTakeNotes) {
     ASSERT_EQ(MensagemDeErro([] { ConfigurarNFSe(); }), "");
     nfse::TGeralConfNFSe& g = DMNFSe->ZUReNFSeX().Configuracoes().Geral();
     EXPECT_EQ(g.Provedor(), caso.Provedor);
-    if (!caso.Escolha) EXPECT_EQ(g.DuasRotas(), caso.Cidade == kCidadeDuasRotas);
+    if (!caso.Escolha) {
+      EXPECT_EQ(g.DuasRotas(), caso.Cidade == kCidadeDuasRotas);
+    }
     EXPECT_NE(DMNFSe->ZUReNFSeX().Provider(), nullptr);
   }
 }
 
 TEST(DMNFSeTest, TheSetUpAppliesTheFileAndThePlatformBackEnds) {
   TBancoNFSe banco("configurar-nfse-chaves", kCidadeAbrasf2,
-                   "NFS_VISUALIZAR=1\n[Geral]\nBackupGeral=2\n[Proxy]\nHost=proxy.local\nPorta=3128\nUser=u\n");
+                   "NFS_VISUALIZAR=1\n[Geral]\nBackupGeral=2\n[Proxy]\nHost=proxy.local\nPorta=3128\nUser=u\n"
+                   "[DFe]\nArquivoCA=\\\\srv\\ca\\autoridades.pem\nArquivoCAAssinaturas=/srv/ca/assinantes.pem\n");
   WriteTestFile(banco.Pasta() + "/logo_prefeitura.bmp", "BM");
   ASSERT_EQ(MensagemDeErro([] { ConfigurarNFSe(); }), "");
   nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
@@ -114,6 +117,9 @@ TEST(DMNFSeTest, TheSetUpAppliesTheFileAndThePlatformBackEnds) {
   EXPECT_TRUE(cfg.WebServices().Visualizar());
   EXPECT_EQ(cfg.WebServices().ProxyHost(), "proxy.local");
   EXPECT_EQ(cfg.WebServices().ProxyPort(), "3128");
+  // The authorities' files the NF-e's settings name, for the NFS-e's servers and signers too.
+  EXPECT_EQ(c.SSL().ArquivoCA(), "//srv/ca/autoridades.pem");
+  EXPECT_EQ(cfg.Certificados().ArquivoCAAssinaturas(), "/srv/ca/assinantes.pem");
   // Only 1 saves the exchanged files; where, is the data folder's (the program's here).
   EXPECT_FALSE(cfg.Geral().Salvar());
   EXPECT_EQ(cfg.Arquivos().PathSalvar(), PastaPrograma() + "Docs/");

@@ -147,6 +147,9 @@ TEST_F(ImpressaoTest, StatusesFollowWhatTheJobReallyDid) {
       {"sem impressora alguma: só o PDF", {}, false, false, 1, "A", 0,
        "25 40 41(Erro ao procurar a impressora A, verifique o driver está instalado corretamente para essa "
        "impressora!\rNenhuma impressora instalada)", {}, false},
+      {"nenhuma pedida nem instalada: o PDF, a nota segue 25", {}, false, false, 1, "", -1,
+       "25 25(Sem impressora pedida nem instalada, DANFE só em PDF: /pdf/nota.pdf)", {}, false},
+      {"nenhuma pedida nem instalada, PDF falhou", {}, false, true, 1, "", -1, "25 41(Disco cheio)", {}, false},
       {"sem impressora, visualização e PDF", {}, false, false, 1, "", -1, "25 40 45", {""}, false, true},
       {"recusada, PDF gravado", {"A"}, true, false, 1, "", 0, "25 40 41(Impressora sem papel)", {}, false},
       {"recusada e sem PDF", {"A"}, true, true, 1, "", 0, "25 41(Impressora sem papel)", {}, false},

@@ -24,6 +24,16 @@ std::string Isql(const std::string& arquivo, const std::string& sql) {
   return saida;
 }
 
+// The database of a schema script, applied by isql-fb.
+void CriarBancoDoScript(const std::string& pasta, const std::string& arquivo, const std::string& script) {
+  ExecutarComando("mkdir -p '" + pasta + "/dados'");
+  WriteTestFile(pasta + "/antigo.sql", "CREATE DATABASE '" + arquivo +
+                                           "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n" + script +
+                                           "\nCOMMIT;\n");
+  std::string saida;
+  ASSERT_EQ(ExecutarComando("isql-fb -q -user SYSDBA -i '" + pasta + "/antigo.sql'", &saida), 0) << saida;
+}
+
 // The schema as the program wrote it before the national NFS-e, applied by isql-fb.
 void CriarBancoAntigo(const std::string& pasta, const std::string& arquivo) {
   std::string script = ScriptBancoDeDados();
@@ -33,12 +43,8 @@ void CriarBancoAntigo(const std::string& pasta, const std::string& arquivo) {
   ASSERT_NE(numero, std::string::npos);
   script.replace(numero, 30, "NFS_NUMERO_NFSE         INTEGER");
   script.replace(chave, 35, "CHNFE                   VARCHAR(44)");
-  ExecutarComando("mkdir -p '" + pasta + "/dados'");
-  WriteTestFile(pasta + "/antigo.sql", "CREATE DATABASE '" + arquivo +
-                                           "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n" + script +
-                                           "\nCOMMIT;\n");
-  std::string saida;
-  ASSERT_EQ(ExecutarComando("isql-fb -q -user SYSDBA -i '" + pasta + "/antigo.sql'", &saida), 0) << saida;
+  CriarBancoDoScript(pasta, arquivo, script);
+  if (::testing::Test::HasFatalFailure()) return;
   const std::string linhas =
       Isql(arquivo, std::string("INSERT INTO NOTA (TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, MODELO, TPEMIS, CHNFE) VALUES "
                                 "(2, '11222333000181', 1, 4567, 55, 1, '") +
@@ -84,6 +90,47 @@ TEST(EsquemaBancoTest, AnOlderDatabaseIsWidenedAtConnectionAndKeepsItsRows) {
   ASSERT_NE(StrToIntDef(formato, 0), 0) << formato;
   { TBancoTeste banco(TBancoTeste::TExistente{}, pasta); }
   EXPECT_EQ(FormatoDaTabela(arquivo), formato);
+}
+
+// A database of the program before the MDF-e: NOTA without the closing's columns, no statuses
+// 36 to 39, a history trigger that does not close a trip. The connection adds them, keeps the
+// rows, and a closing in the history closes the manifest's row.
+TEST(EsquemaBancoTest, ADatabaseBeforeTheManifestGainsItsClosing) {
+  const std::string pasta = NovaPasta("esquema-antes-mdfe");
+  const std::string arquivo = pasta + "/dados/TARVO.FDB";
+  std::string script = ScriptBancoDeDados();
+  for (const char* linha : {"  NPROTENC                VARCHAR(25),\n", "  FILE_ENC                BLOB SUB_TYPE TEXT,\n",
+                            "      WHEN NEW.STSCOD = 36 THEN 'ENCERRADA'\n"}) {
+    const std::size_t p = script.find(linha);
+    ASSERT_NE(p, std::string::npos) << linha;
+    script.erase(p, std::string(linha).size());
+  }
+  for (int status = 36; status <= 39; ++status) {
+    const std::size_t p = script.find("INSERT INTO STATUS (STSCOD, STSDESCRICAO) VALUES (" + std::to_string(status) + ",");
+    ASSERT_NE(p, std::string::npos);
+    script.erase(p, script.find('\n', p) + 1 - p);
+  }
+  CriarBancoDoScript(pasta, arquivo, script);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Isql(arquivo, "INSERT INTO NOTA (ID, TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, MODELO, TPEMIS, NPROT) VALUES "
+                          "(1, 2, '11222333000181', 1, 321, 58, 1, '935260000000001'); COMMIT;"),
+            "");
+  EXPECT_EQ(Isql(arquivo, "SHOW TABLE NOTA;").find("NPROTENC"), std::string::npos);
+  EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + arquivo + "\n");
+  {
+    TBancoTeste banco(TBancoTeste::TExistente{}, pasta);
+    EXPECT_EQ(TextoSQL("SELECT STSDESCRICAO FROM STATUS WHERE STSCOD = 36"), "MDF-E ENCERRADO");
+    EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM STATUS WHERE STSCOD BETWEEN 36 AND 39"), "4");
+    ExecutarSQL("UPDATE NOTA SET NPROTENC = '935260000000002' WHERE ID = 1");
+    ExecutarSQL("INSERT INTO NOTALOG (NOTA_ID, STSCOD) VALUES (1, 36)");
+    EXPECT_EQ(TextoSQL("SELECT SITUACAO FROM NOTA WHERE ID = 1"), "ENCERRADA");
+    EXPECT_EQ(TextoSQL("SELECT NPROT FROM NOTA WHERE ID = 1"), "935260000000001");
+  }
+  // A second connection finds nothing to add.
+  const std::string formato = FormatoDaTabela(arquivo);
+  { TBancoTeste banco(TBancoTeste::TExistente{}, pasta); }
+  EXPECT_EQ(FormatoDaTabela(arquivo), formato);
+  EXPECT_EQ(Trim(Isql(arquivo, "SET HEADING OFF; SELECT COUNT(*) FROM STATUS WHERE STSCOD = 36;")), "1");
 }
 
 // A database that refuses the change (here one made read-only) still opens: the program goes

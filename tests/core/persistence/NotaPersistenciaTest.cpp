@@ -83,12 +83,12 @@ TEST_F(NotaPersistenciaTest, SchemaShownByIsql) {
   for (const char* nome : {"NOTA", "NOTALOG", "STATUS", "LOTE", "NOTAINU", "NOTACCE", "NOTAMANIFESTO", "CCEFIELD",
                            "NOTACCEFIELD", "CADEMAIL", "EMITENTE_EMAIL", "PAIS", "MUNICIPIO", "GEN_NOTA_ID",
                            "GEN_NOTALOG_SEQ", "GEN_LOTE_ALOTE", "GEN_NOTAINU_ID", "GEN_NOTACCEFIELD_ID", "NOTALOG_AI",
-                           "UNQ_NOTA", "DTENTRADA", "PK_CADEMAIL"}) {
+                           "UNQ_NOTA", "DTENTRADA", "NPROTENC", "FILE_ENC", "PK_CADEMAIL"}) {
     SCOPED_TRACE(nome);
     EXPECT_NE(saida.find(nome), std::string::npos);
   }
   DmConnect->dbxConexao.Abrir();
-  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM STATUS").toInt(), 26);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM STATUS").toInt(), 30);
   EXPECT_EQ(ValorSQL("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")
                 .toString()
                 .trimmed()

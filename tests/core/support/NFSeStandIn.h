@@ -24,6 +24,7 @@ public:
   TNFSeDeTeste NFSe;
   std::vector<unsigned>& Esperas = NFSe.Esperas;
   int& Impressas = NFSe.Impressas;
+  bool& ComImpressora = NFSe.ComImpressora;
 };
 
 }  // namespace tarvo::teste

@@ -251,6 +251,7 @@ public:
     c.SetAguardar([](unsigned) {});
     DMNFSe->Aguardar = [this](unsigned ms) { Esperas.push_back(ms); };
     DMNFSe->ImprimirNotas = [this](nfse::TNotasFiscais& notas) { Impressas += notas.Count(); };
+    DMNFSe->HaImpressora = [this] { return ComImpressora; };
     std::ofstream(p + "/Tarvo.ini", std::ios::binary)
         << "[CONEXAO_BANCO]\nHostName=\nDataBase=" + arquivoBanco + "\n" + IniNFSe(p, cidade, extra) +
                "[Certificado]\nNumSerie=" + serie + "\n";
@@ -269,6 +270,8 @@ public:
   TAbrasf2DeTeste Abrasf2;
   std::vector<unsigned> Esperas;
   int Impressas = 0;
+  // Whether the machine has a printer, as the cycle asks.
+  bool ComImpressora = true;
 };
 
 }  // namespace tarvo::teste

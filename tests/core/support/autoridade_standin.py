@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A stand-in NF-e authority that answers from what it is sent, for the cycle's fault test and
-benchmark.
+benchmark, and the demonstration's stand-in for the NF-e and the national NFS-e API.
 
 It takes the arguments of tests/support/standin_server.py (the answers file is ignored) and
 records every request the same way. Every note of an authorisation batch is authorised once: a
@@ -8,11 +8,19 @@ note it has authorised already is answered 204 (duplicate) and counted. A batch 
 synchronously gets its protocols at once; one sent asynchronously gets a receipt whose query
 gives them. A consultation by key gives the protocol of an authorised note, else 217.
 
+Under /sefin it is the national NFS-e API: a DPS posted to /sefin/nfse (JSON member
+"dpsXmlGZipB64") becomes an NFS-e numbered in sequence, made from the national NFS-e of the tests'
+fixtures with the DPS it was sent inside; GET /sefin/nfse/KEY gives it again and GET
+/sefin/dps/ID its key. A DPS posted twice gets the NFS-e it got the first time.
+
 What it has authorised is kept in autoridade.json beside the records folder (rewritten after
 every change): per key its protocol and how many times it was sent, and the number of
 duplicates.
 """
 
+import base64
+import datetime
+import gzip
 import json
 import os
 import re
@@ -24,8 +32,10 @@ import standin_server  # noqa: E402
 
 NS = "http://www.portalfiscal.inf.br/nfe"
 LOCK = threading.Lock()
-ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}}
+ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}, "nfse": {}, "dps": {}}
 ARQUIVO_ESTADO = None
+NFSE_MODELO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "nfse", "providers", "nacional",
+                           "fixtures", "nfse_v1.01.xml")
 
 
 def gravar_estado():
@@ -115,6 +125,66 @@ def responder(caminho, corpo):
                         "<dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>")
 
 
+def empacotar(texto):
+    return base64.b64encode(gzip.compress(texto.encode("utf-8"))).decode("ascii")
+
+
+def desempacotar(texto):
+    return gzip.decompress(base64.b64decode(texto)).decode("utf-8")
+
+
+def digito_mod11(base):
+    soma = sum(int(d) * p for d, p in zip(reversed(base), [2, 3, 4, 5, 6, 7, 8, 9] * 7))
+    return "0" if soma % 11 < 2 else str(11 - soma % 11)
+
+
+def emitir_nfse(dps):
+    """The NFS-e of the DPS (its text, signed by the sender): the key and the document."""
+    id_dps = re.search(r'<infDPS[^>]*\bId="DPS(\d{42})"', dps).group(1)
+    if id_dps in ESTADO["dps"]:
+        chave = ESTADO["dps"][id_dps]
+        return chave, ESTADO["nfse"][chave]
+    loc, cnpj = id_dps[:7], id_dps[8:22]
+    agora = datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=-3))).replace(microsecond=0)
+    numero = "%s%09d" % (agora.strftime("%Y"), len(ESTADO["nfse"]) + 1)
+    base = loc + "2" + "2" + cnpj + numero + agora.strftime("%y%m") + "%09d" % (len(ESTADO["nfse"]) + 1)
+    chave = base + digito_mod11(base)
+    modelo = open(NFSE_MODELO, encoding="utf-8").read()
+    dps = re.sub(r"^<\?xml[^>]*>\s*", "", dps).replace(' xmlns="http://www.sped.fazenda.gov.br/nfse"', "", 1)
+    nfse = re.sub(r"<DPS\b.*</DPS>", lambda _: dps, modelo, flags=re.S)
+    nfse = re.sub(r"<Signature\b(?:(?!<Signature\b).)*?</Signature>\s*</NFSe>", "</NFSe>", nfse, flags=re.S)
+    nfse = re.sub(r'<infNFSe Id="NFS\d+"', '<infNFSe Id="NFS' + chave + '"', nfse, count=1)
+    nfse = re.sub(r"<nNFSe>\d+</nNFSe>", "<nNFSe>" + numero + "</nNFSe>", nfse, count=1)
+    nfse = re.sub(r"<dhProc>[^<]*</dhProc>", "<dhProc>" + agora.isoformat() + "</dhProc>", nfse, count=1)
+    emit = re.search(r"<prest>\s*<CNPJ>(\d+)</CNPJ>", dps)
+    if emit:
+        nfse = re.sub(r"(<emit>\s*<CNPJ>)\d+(</CNPJ>)", lambda m: m.group(1) + emit.group(1) + m.group(2), nfse, count=1)
+    ESTADO["dps"][id_dps] = chave
+    ESTADO["nfse"][chave] = nfse
+    return chave, nfse
+
+
+def responder_nfse(metodo, caminho, corpo):
+    """The national NFS-e API's answer: status and JSON."""
+    with LOCK:
+        if metodo == "POST" and caminho.rstrip("/") == "/sefin/nfse":
+            try:
+                dps = desempacotar(json.loads(corpo)["dpsXmlGZipB64"])
+                chave, nfse = emitir_nfse(dps)
+            except (KeyError, ValueError, AttributeError, OSError) as e:
+                return 400, {"erros": [{"Codigo": "E0001", "Descricao": "DPS ilegivel: " + str(e)}]}
+            gravar_estado()
+            return 201, {"tipoAmbiente": 2, "versaoAplicativo": "SefinNac", "idDps": "DPS" + re.search(
+                r'Id="DPS(\d{42})"', dps).group(1), "chaveAcesso": chave, "nfseXmlGZipB64": empacotar(nfse)}
+        achada = re.match(r"^/sefin/nfse/(\d{50})$", caminho)
+        if metodo == "GET" and achada and achada.group(1) in ESTADO["nfse"]:
+            return 200, {"chaveAcesso": achada.group(1), "nfseXmlGZipB64": empacotar(ESTADO["nfse"][achada.group(1)])}
+        achada = re.match(r"^/sefin/dps/DPS(\d{42})$", caminho)
+        if metodo == "GET" and achada and achada.group(1) in ESTADO["dps"]:
+            return 200, {"chaveAcesso": ESTADO["dps"][achada.group(1)]}
+        return 404, {"erros": [{"Codigo": "E0404", "Descricao": "Documento nao encontrado"}]}
+
+
 class Autoridade(standin_server.Handler):
     def _handle(self):
         corpo = self._read_body()
@@ -123,9 +193,14 @@ class Autoridade(standin_server.Handler):
                 "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": titular,
                 "client_cert_issuer": emissor, "client_cert_serial": serie, "tls_version": "", "answer_index": 0}
         self.server.recorder.record(meta, corpo)
-        dados = responder(self.path, corpo.decode("utf-8", "replace")).encode("utf-8")
-        self.send_response(200)
-        self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+        if self.path.startswith("/sefin/"):
+            codigo, resposta = responder_nfse(self.command, self.path, corpo.decode("utf-8", "replace"))
+            dados, tipo = json.dumps(resposta).encode("utf-8"), "application/json"
+        else:
+            codigo, tipo = 200, "application/soap+xml; charset=utf-8"
+            dados = responder(self.path, corpo.decode("utf-8", "replace")).encode("utf-8")
+        self.send_response(codigo)
+        self.send_header("Content-Type", tipo)
         self.send_header("Content-Length", str(len(dados)))
         self.end_headers()
         self.wfile.write(dados)

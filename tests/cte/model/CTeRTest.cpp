@@ -64,6 +64,7 @@ std::vector<std::string> Diferencas(const TCTe& a, const TCTe& b) {
   g("cobr", a.cobr, b.cobr);
   g("infCteSub", a.infCteSub, b.infCteSub);
   g("total", a.total, b.total);
+  g("pgtoVinc", a.pgtoVinc, b.pgtoVinc);
   const TProcCTe &p = a.procCTe, &q = b.procCTe;
   if (p.tpAmb != q.tpAmb || p.verAplic != q.verAplic || p.chCTe != q.chCTe || p.dhRecbto != q.dhRecbto ||
       p.nProt != q.nProt || p.digVal != q.digVal || p.cStat != q.cStat || p.xMotivo != q.xMotivo ||
@@ -91,7 +92,8 @@ struct TAmostra {
 // writer makes of its documents in every model and layout.
 std::vector<TAmostra> Amostras() {
   std::vector<TAmostra> a;
-  for (const char* f : {"cte_v400.xml", "cteos_v400.xml", "gtve_v400.xml", "ctesimp_v400.xml"})
+  for (const char* f : {"cte_v400.xml", "cteos_v400.xml", "gtve_v400.xml", "ctesimp_v400.xml", "cte_v400_sn.xml",
+                        "cteos_v400_sn.xml", "ctesimp_v400_sn.xml"})
     a.push_back({f, FixtureCTe(f)});
   const std::string cte = FixtureCTe("cte_v400.xml");
   for (const char* f : {"modal_aereo.xml", "modal_aquav.xml", "modal_ferrov.xml", "modal_duto.xml",
@@ -139,6 +141,25 @@ const TDiferenca kDiferencas[] = {
      [](const TCTe& d, TCTe& t) {
        t.imp.IBSCBS = d.imp.IBSCBS;
        t.imp.vTotDFe = d.imp.vTotDFe;
+     }},
+    {"the tax reform's other groups", "the tag reader passes over the groups of the production package, and names them",
+     [](const TCTe& d, TCTe& t) {
+       t.ide.tpPagAnt = d.ide.tpPagAnt;
+       t.ide.gPagAntecipado = d.ide.gPagAntecipado;
+       t.ide.gMultaJuros = d.ide.gMultaJuros;
+       t.emit.tpRegimeIBSCBS = d.emit.tpRegimeIBSCBS;
+       t.emit.ISUFEmit = d.emit.ISUFEmit;
+       t.vPrest.vTPrestLiq = d.vPrest.vTPrestLiq;
+       if (d.imp.ICMS.gICMSPrevistoPagtoAntecip.Informado) t.imp.ICMS = d.imp.ICMS;
+       t.pgtoVinc = d.pgtoVinc;
+       t.infCTeNorm.infDoc.infDCe = d.infCTeNorm.infDoc.infDCe;
+       for (int i = 0; i < d.det.Count() && i < t.det.Count(); ++i) {
+         t.det[i]->vPrestLiq = d.det[i]->vPrestLiq;
+         t.det[i]->IBSCBS = d.det[i]->IBSCBS;
+       }
+       t.total.vTPrestLiq = d.total.vTPrestLiq;
+       t.total.IBSCBSTot = d.total.IBSCBSTot;
+       t.total.vTotDFe = d.total.vTotDFe;
      }},
     {"Compl.Entrega kinds", "the DOM reader marks a missing delivery schedule as not informed in a CT-e only",
      [](const TCTe& d, TCTe& t) {
@@ -515,6 +536,42 @@ TEST(CTeRTest, CodesOutsideTheirTablesAreReportedByElement) {
       &alertas);
   EXPECT_EQ(v2.infCTeNorm.aereo.natCarga.cinfManu[0]->nInfManu, TpInfManu::imSAC);
   EXPECT_TRUE(alertas.empty());
+}
+
+// The groups of the tax reform's layouts are passed over, never in silence: one last line names
+// those the document holds, in the document's infCte only, and a document without them gets none.
+TEST(CTeRTest, TaxReformGroupsPassedOverAreNamed) {
+  const std::string prefixo = "Não lidos por este leitor, presentes no documento: ";
+  const struct {
+    const char* Amostra;
+    const char* Nomes;
+  } casos[] = {
+      {"cte_v400.xml", "gCompraGov, IBSCBS, vTotDFe"},
+      {"cte_v400_sn.xml", "gCompraGov, tpPagAnt, ISUFEmit, vTPrestLiq, IBSCBS, gICMSPrevistoPagtoAntecip, vTotDFe, "
+                          "pgtoVinc"},
+      {"cteos_v400_sn.xml", "gMultaJuros, tpRegimeIBSCBS, vTPrestLiq, IBSCBS, vTotDFe, pgtoVinc"},
+      {"ctesimp_v400_sn.xml", "tpPagAnt, gPagAntecipado, vTPrestLiq, vPrestLiq, IBSCBS, vTotDFe, IBSCBSTot, pgtoVinc"},
+      {"cteos_v400.xml", ""},
+      {"ctesimp_v400.xml", ""},
+      {"gtve_v400.xml", ""},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Amostra);
+    std::vector<std::string> alertas;
+    LerComTCTeR(FixtureCTe(k.Amostra), &alertas);
+    EXPECT_EQ(alertas, *k.Nomes ? std::vector<std::string>{prefixo + k.Nomes} : std::vector<std::string>());
+  }
+  // A DC-e among the documents, and the line after those of the codes outside their tables; a
+  // name that only begins like one of the groups, or stands outside infCte, is none of them.
+  std::vector<std::string> alertas;
+  LerComTCTeR(Doc("<tpServ>5</tpServ>",
+                  "<infCTeNorm><infDoc><infDCe><chave>" + std::string(kChave) + "</chave></infDCe></infDoc>"
+                  "</infCTeNorm><vTotDFeX>1</vTotDFeX>") +
+                  "<IBSCBS/>",
+              &alertas);
+  EXPECT_EQ(alertas, (std::vector<std::string>{
+                         "tpServ: código \"5\" fora da tabela de códigos, lido como o primeiro valor da tabela",
+                         prefixo + "infDCe"}));
 }
 
 TEST(CTeRTest, DocumentsAndUnits) {

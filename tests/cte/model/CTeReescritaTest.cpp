@@ -177,7 +177,9 @@ TEST(CTeReescritaTest, GruposDoLeiauteEmProducaoVoltamComoForamLidos) {
        {"<tpPagAnt>1</tpPagAnt>", "<ISUFEmit>123456789</ISUFEmit>", "<vTPrestLiq>1320.22</vTPrestLiq>",
         "<gICMSPrevistoPagtoAntecip><vICMSPrevisto>180.03</vICMSPrevisto></gICMSPrevistoPagtoAntecip>",
         "<gTribSN><gIBSSN><pIBSSN>0.0500</pIBSSN><vIBSSN>0.75</vIBSSN></gIBSSN>",
-        "<pgto nPag=\"2\" idTransacao=\"BOLETO-2026-0042\"><tpMeioPgto>15</tpMeioPgto>"}},
+        "<pgto nPag=\"2\" idTransacao=\"BOLETO-2026-0042\"><tpMeioPgto>15</tpMeioPgto>",
+        "<tpOperGov>3</tpOperGov><refDFeAnt>35261111222333000181570010000011111123456783</refDFeAnt>"
+        "<refDFeAnt>35261111222333000181570010000011121123456789</refDFeAnt></gCompraGov>"}},
       {"cteos_v400_sn.xml", "CTeOS", "cteOS_v4.00.xsd",
        {"<gMultaJuros><chCTeRef>", "<tpRegimeIBSCBS>3</tpRegimeIBSCBS>",
         "</gIBSCBS><gTribSN><gCBSSN><pCBSSN>0.6500</pCBSSN><vCBSSN>20.80</vCBSSN></gCBSSN></gTribSN>",

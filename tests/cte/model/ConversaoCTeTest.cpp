@@ -11,6 +11,7 @@
 #include "cte/model/ConversaoCTe.h"
 #include "support/XsdEnumeracoes.h"
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "support/TestFiles.h"
 
@@ -29,6 +30,12 @@ const TXsdEnumeracoes& Schemas() {
 const TXsdEnumeracoes& SchemasRTC() {
   static const TXsdEnumeracoes xsd(tarvo::teste::SharedDir() +
                                    "/schemas/cte/PL_CTe_400_RTC");
+  return xsd;
+}
+
+// The package in production since NT 2026.004 v1.01 and NT 2026.005.
+const TXsdEnumeracoes& SchemasSimplesNacional() {
+  static const TXsdEnumeracoes xsd(tarvo::teste::SharedDir() + "/schemas/cte/PL_CTe_400_NT2026.005_RTC_SN");
   return xsd;
 }
 
@@ -223,16 +230,18 @@ TEST(ConversaoCTeTest, SchemaNamesAreTheLayoutFiles) {
   EXPECT_EQ(SchemaCTeToStr(schCTe), "CTe");
   EXPECT_EQ(SchemaCTeToStr(schconsSitCTe), "consSitCTe");
   EXPECT_EQ(SchemaCTeToStr(schevCancCTe), "evCancCTe");
-  EXPECT_EQ(SchemaCTeToStr(static_cast<TSchemaCTe>(31)), "");
+  EXPECT_EQ(SchemaCTeToStr(static_cast<TSchemaCTe>(QuantidadeMembros<TSchemaCTe>())), "");
 
-  // Schemas of messages the layout in force no longer has (or that belong to another family).
+  // Schemas of messages the package in force no longer has (or that belong to another family):
+  // it carries no invalidation schema either.
   const std::set<TSchemaCTe> semArquivo = {schErro, schcancCTe, schconsReciCTe, schconsCad,
-                                           schdistDFeInt};
+                                           schdistDFeInt, schInutCTe};
   std::set<std::string> arquivos;
-  for (const auto& a : Schemas().Arquivos()) arquivos.insert(Minusculas(a));
+  for (const auto& a : SchemasSimplesNacional().Arquivos()) arquivos.insert(Minusculas(a));
   for (std::size_t i = 0; i < QuantidadeMembros<TSchemaCTe>(); ++i) {
     const auto s = static_cast<TSchemaCTe>(i);
-    const std::string arquivo = Minusculas(SchemaCTeToStr(s) + "_v4.00.xsd");
+    const std::string arquivo =
+        Minusculas(SchemaCTeToStr(s) + "_v" + FormatFloatFixed(VersaoDoEsquemaCTe(s, 4.00), 2) + ".xsd");
     SCOPED_TRACE(arquivo);
     EXPECT_EQ(arquivos.count(arquivo), semArquivo.count(s) ? 0u : 1u);
   }
@@ -259,6 +268,10 @@ TEST(ConversaoCTeTest, EventosCTe) {
       {"110190", teInsucessoEntregaCTe},
       {"110191", teCancInsucessoEntregaCTe},
       {"510630", teRegistroPassagemMDFe},
+      {"110300", teVinculacaoPagamento},
+      {"110301", teCancVinculacaoPagamento},
+      {"412140", teTributacaoSimplesNacional},
+      {"412141", teCancTributacaoSimplesNacional},
   };
   std::set<std::string> conhecidos;
   for (const auto& l : linhas) {
@@ -272,21 +285,26 @@ TEST(ConversaoCTeTest, EventosCTe) {
   EXPECT_EQ(StrToTpEventoCTe(ok, "110112"), teNaoMapeado);
   EXPECT_FALSE(ok);
 
-  // Every event schema of the layout names its code in its heading; each is known here.
+  // Every event schema of the layout and of the package in production names its code in its
+  // heading; each is known here, but the presumed credit's appropriation by the tomador (211110),
+  // which the program does not write yet.
   const std::regex codigo("\\b([1-9][0-9]{5})\\b");
-  int eventos = 0;
-  for (const auto& arquivo : Schemas().Arquivos()) {
-    if (arquivo.rfind("ev", 0) != 0 || arquivo.rfind("evento", 0) == 0) continue;
-    const auto docs = Schemas().Documentacao(arquivo);
-    std::smatch m;
-    for (const auto& d : docs)
-      if (std::regex_search(d, m, codigo)) break;
-    SCOPED_TRACE(arquivo);
-    ASSERT_FALSE(m.empty()) << "no event code in the schema's heading";
-    EXPECT_EQ(conhecidos.count(m[1].str()), 1u) << m[1].str();
-    ++eventos;
+  for (const TXsdEnumeracoes* pacote : {&Schemas(), &SchemasSimplesNacional()}) {
+    int eventos = 0;
+    for (const auto& arquivo : pacote->Arquivos()) {
+      if (arquivo.rfind("ev", 0) != 0 || arquivo.rfind("evento", 0) == 0) continue;
+      const auto docs = pacote->Documentacao(arquivo);
+      std::smatch m;
+      for (const auto& d : docs)
+        if (std::regex_search(d, m, codigo)) break;
+      SCOPED_TRACE(arquivo);
+      ASSERT_FALSE(m.empty()) << "no event code in the schema's heading";
+      if (m[1].str() == "211110") continue;
+      EXPECT_EQ(conhecidos.count(m[1].str()), 1u) << m[1].str();
+      ++eventos;
+    }
+    EXPECT_GE(eventos, 10);
   }
-  EXPECT_GE(eventos, 10);
 }
 
 TEST(ConversaoCTeTest, EventRegistry) {

@@ -91,8 +91,31 @@ void DefinirEvento(TInfEvento& ev, TZUReTipoEvento tipo, const std::string& chav
       break;
     case teCancComprEntrega: d.nProtCE = "135240000000002"; break;
     case teCancInsucessoEntregaCTe: d.nProtIE = "135240000000003"; break;
+    case teVinculacaoPagamento: d.pgto = {2, "E12345678202612171030ABCDEF", "17", "11222333000181", "12345678"}; break;
+    case teCancVinculacaoPagamento: d.nProtVincPgto = "135260000000010"; break;
+    case teTributacaoSimplesNacional: {
+      // One item with every value, one with the required ones alone, as the authority may write it.
+      auto* i = d.gTribItemSN.New();
+      *i = {1, 1000, "1", 2.5, 25, 1.2, 12, 3, 1.5};
+      auto* j = d.gTribItemSN.New();
+      j->nItem = 2;
+      j->vRBSNItem = 0;
+      j->tpRBSN = "0";
+      d.gTotalSN = {1000, 25, 3, 12, std::nullopt};
+      break;
+    }
+    case teCancTributacaoSimplesNacional: d.nProtEvTribSN = "135260000000020"; break;
     default: break;
   }
+}
+
+// A moment under the package in production since NT 2026.004 v1.01 and NT 2026.005.
+TDateTime QuandoEmProducao() { return EncodeDateTime(2026, 12, 17, 10, 30, 0); }
+
+// The detail group alone, in the layout's namespace, as its own schema validates it.
+std::string DetalheComNamespace(const std::string& evento, const std::string& grupo) {
+  return tarvo::teste::Trocar(tarvo::teste::Elemento(evento, grupo), "<" + grupo + ">",
+                              "<" + grupo + " xmlns=\"http://www.portalfiscal.inf.br/cte\">");
 }
 
 std::string Gerar(TEventoCTe& w, const std::string& versao = "4.00") {
@@ -323,6 +346,114 @@ TEST_F(CTeEnvEventoTest, CadaTipoAssinadoValidadoEnviadoERegistrado) {
     const std::string nome = OnlyNumbers(item.InfEvento.Id) + "-procEventoCTe.xml";
     EXPECT_EQ(fs::path(item.RetInfEvento.NomeArquivo).filename().string(), nome);
     EXPECT_TRUE(tarvo::teste::ReadFile(item.RetInfEvento.NomeArquivo) == item.RetInfEvento.XML);
+  }
+}
+
+// The payment linkage and its cancellation, in the shape of the package in production: sent to
+// the CT-e's own authority, valid for eventoCTe and for their detail schemas, signed, and read
+// back from the processed event unchanged.
+TEST_F(CTeEnvEventoTest, VinculacaoDoPagamentoESeuCancelamento) {
+  struct TCaso {
+    TZUReTipoEvento Tipo;
+    const char* Grupo;
+    std::vector<std::string> Tem;
+  };
+  const TCaso casos[] = {
+      {teVinculacaoPagamento, "evVincPgto",
+       {"<evVincPgto><descEvento>Vinculacao do Pagamento</descEvento><nProt>" + kProt + "</nProt>"
+        "<pgto nPag=\"2\" idTransacao=\"E12345678202612171030ABCDEF\"><tpMeioPgto>17</tpMeioPgto>"
+        "<CNPJReceb>11222333000181</CNPJReceb><CNPJBasePSP>12345678</CNPJBasePSP></pgto></evVincPgto>"}},
+      {teCancVinculacaoPagamento, "evCancVincPgto",
+       {"<evCancVincPgto><descEvento>Cancelamento da vinculacao do pagamento</descEvento><nProt>" + kProt +
+        "</nProt><nProtVincPgto>135260000000010</nProtVincPgto></evCancVincPgto>"}},
+  };
+  for (const TCaso& k : casos) {
+    SCOPED_TRACE(k.Grupo);
+    ServidorEventos().ClearRequests();
+    c->EventoCTe().Evento.Clear();
+    TInfEvento& ev = NovoEvento(k.Tipo);
+    ev.dhEvento = QuandoEmProducao();
+    const TDetEvento enviado = ev.detEvento;
+    ServidorEventos().SetAnswers({Resposta(RetEvento(kChaveIcp, 135, "Evento registrado e vinculado a CT-e", ev.TipoEvento()))});
+    TCTeEnvEvento& s = c->WebServices().EnvEvento();
+    ASSERT_TRUE(s.Executar()) << s.Msg();
+    ASSERT_EQ(ServidorEventos().RequestCount(), 1u);
+    EXPECT_EQ(ServidorEventos().Request(0).Path, CaminhoCTeStandIn("RecepcaoEvento"));
+    const std::string corpo = CorpoDoEvento(ServidorEventos().Request(0).Body);
+    for (const std::string& t : k.Tem) EXPECT_NE(corpo.find(t), std::string::npos) << t << "\n" << corpo;
+    EXPECT_EQ(tarvo::teste::Xmllint(corpo, tarvo::teste::SchemaCTeSimplesNacional("eventoCTe_v4.00.xsd")), 0) << corpo;
+    EXPECT_EQ(tarvo::teste::Xmllint(DetalheComNamespace(corpo, k.Grupo),
+                                    tarvo::teste::SchemaCTeSimplesNacional(std::string(k.Grupo) + "_v4.00.xsd")), 0);
+    EXPECT_TRUE(XmlsecVerifica(corpo, "infEvento"));
+
+    const std::string& proc = c->EventoCTe().Evento.Items(0)->RetInfEvento.XML;
+    EXPECT_EQ(tarvo::teste::Xmllint(proc, tarvo::teste::SchemaCTeSimplesNacional("procEventoCTe_v4.00.xsd")), 0) << proc;
+    TRetEventoCTe lido;
+    lido.XmlRetorno = proc;
+    ASSERT_TRUE(lido.LerXml());
+    EXPECT_EQ(lido.InfEvento.tpEvento, k.Tipo);
+    EXPECT_EQ(lido.InfEvento.detEvento.descEvento, ev.DescEvento());
+    EXPECT_EQ(lido.InfEvento.detEvento.nProt, enviado.nProt);
+    EXPECT_EQ(lido.InfEvento.detEvento.pgto, k.Tipo == teVinculacaoPagamento ? enviado.pgto : TpgtoCollectionItem{});
+    EXPECT_EQ(lido.InfEvento.detEvento.nProtVincPgto, enviado.nProtVincPgto);
+  }
+}
+
+// The Simples Nacional's taxation and its cancellation are the tax administration's events:
+// built as the package declares them (evTributacaoSN, evCancTribSN) they are valid and their
+// signature verifies; a consultation brings them inside processed events, read with every figure
+// as the authority wrote it, absent values staying absent; and the issuer's event service
+// refuses to send them.
+TEST_F(CTeEnvEventoTest, EventosDaAdministracaoTributariaSoRecebidos) {
+  struct TCaso {
+    TZUReTipoEvento Tipo;
+    const char* Grupo;
+    const char* Esquema;
+  };
+  const TCaso casos[] = {
+      {teTributacaoSimplesNacional, "evTributacaoSN", "evTributacaoSN_v1.00.xsd"},
+      {teCancTributacaoSimplesNacional, "evCancTribSN", "evCancTributacaoSN_v1.00.xsd"},
+  };
+  for (const TCaso& k : casos) {
+    SCOPED_TRACE(k.Grupo);
+    TEventoCTe w;
+    TInfEvento& ev = w.Evento.New()->InfEvento;
+    DefinirEvento(ev, k.Tipo);
+    ev.dhEvento = QuandoEmProducao();
+    ev.SetcOrgao(91);
+    const std::string assinado = c->SSL().Assinar(Gerar(w), "eventoCTe", "infEvento");
+    EXPECT_TRUE(w.ListaDeAlertas.empty()) << w.ListaDeAlertas.front();
+    EXPECT_EQ(tarvo::teste::Xmllint(assinado, tarvo::teste::SchemaCTeSimplesNacional("eventoCTe_v4.00.xsd")), 0) << assinado;
+    EXPECT_EQ(tarvo::teste::Xmllint(DetalheComNamespace(assinado, k.Grupo), tarvo::teste::SchemaCTeSimplesNacional(k.Esquema)), 0)
+        << assinado;
+    EXPECT_TRUE(XmlsecVerifica(assinado, "infEvento"));
+
+    const std::string proc = "<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" +
+                             RemoverDeclaracaoXml(assinado) +
+                             tarvo::teste::Trocar(RetEvento(kChaveIcp, 135, "Evento registrado e vinculado a CT-e",
+                                                            ev.TipoEvento(), "891260000000031"),
+                                                  " xmlns=\"http://www.portalfiscal.inf.br/cte\"", "") +
+                             "</procEventoCTe>";
+    EXPECT_EQ(tarvo::teste::Xmllint(proc, tarvo::teste::SchemaCTeSimplesNacional("procEventoCTe_v4.00.xsd")), 0) << proc;
+    TRetEventoCTe lido;
+    lido.XmlRetorno = proc;
+    ASSERT_TRUE(lido.LerXml());
+    EXPECT_EQ(lido.InfEvento.tpEvento, k.Tipo);
+    const TDetEvento& d = lido.InfEvento.detEvento;
+    EXPECT_EQ(d.nProt, kProt);
+    ASSERT_EQ(d.gTribItemSN.Count(), ev.detEvento.gTribItemSN.Count());
+    for (int i = 0; i < d.gTribItemSN.Count(); ++i) EXPECT_EQ(*d.gTribItemSN.Items(i), *ev.detEvento.gTribItemSN.Items(i));
+    EXPECT_EQ(d.gTotalSN, ev.detEvento.gTotalSN);
+    EXPECT_EQ(d.nProtEvTribSN, ev.detEvento.nProtEvTribSN);
+    ASSERT_EQ(lido.retEvento.Count(), 1);
+    EXPECT_EQ(lido.retEvento.Items(0)->RetInfEvento.nProt, "891260000000031");
+
+    ServidorEventos().ClearRequests();
+    c->EventoCTe().Evento.Clear();
+    NovoEvento(k.Tipo).dhEvento = QuandoEmProducao();
+    EXPECT_EQ(tarvo::teste::Mensagem<EZUReCTeException>([&] { c->WebServices().EnvEvento().Executar(); }),
+              "Evento " + ev.TipoEvento() + " é registrado pela administração tributária, não pelo emitente: não foi enviado");
+    EXPECT_EQ(ServidorEventos().RequestCount(), 0u);
   }
 }
 

@@ -138,7 +138,7 @@ TEST(RegrasNegocioCTeTest, RegrasPelaDataDoDocumento) {
       {"government payment of a supply to come, production 01/03/2027", "cteos_v400_sn.xml",
        [](TCTe& c) {
          Em(c, P, 2027, 3, 1);
-         c.ide.gCompraGov = {TtpEnteGov::tcgEstados, 10, TtpOperGov::togRecebimentoPagFornecPosterior};
+         c.ide.gCompraGov = {TtpEnteGov::tcgEstados, 10, TtpOperGov::togRecebimentoPagFornecPosterior, {}};
        },
        "1053-Rejeição"},
 

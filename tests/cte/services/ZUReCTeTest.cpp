@@ -316,6 +316,11 @@ TEST_F(ZUReCTeTest, OsNomesDosArquivosDeSchema) {
   EXPECT_EQ(FCTe->GerarNomeArqSchemaModal("<infModal><rodo></rodo></infModal>", 0, pasta), "");
   // Built without looking for the file.
   EXPECT_EQ(FCTe->GerarNomeArqSchemaEvento(TSchemaCTe::schevIECTe, 3, pasta), pasta + "evIECTe_v3.00.xsd");
+  // The Simples Nacional's taxation events number their detail schemas apart from the layout.
+  EXPECT_EQ(FCTe->GerarNomeArqSchemaEvento(TSchemaCTe::schevVincPgto, 4, pasta), pasta + "evVincPgto_v4.00.xsd");
+  EXPECT_EQ(FCTe->GerarNomeArqSchemaEvento(TSchemaCTe::schevTributacaoSN, 4, pasta), pasta + "evTributacaoSN_v1.00.xsd");
+  EXPECT_EQ(FCTe->GerarNomeArqSchemaEvento(TSchemaCTe::schevCancTributacaoSN, 4, pasta),
+            pasta + "evCancTributacaoSN_v1.00.xsd");
   EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeConsulta, 4, pasta), pasta + "consSitCTe_v4.00.xsd");
   // The highest version not above the one asked.
   EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeRecepcaoOS, 4.5, pasta), pasta + "cteOS_v4.00.xsd");

@@ -50,6 +50,9 @@ TEST(CalendarioLeiautesTest, CadaChaveMudaNoPrimeiroSegundoDoSeuDia) {
   auto ev211120 = [](const TRegrasLeiaute& r) { return r.EventoOferecido("211120"); };
   auto epec = [](const TRegrasLeiaute& r) { return r.EventoOferecido("110113"); };
   auto grupo = [](const TRegrasLeiaute& r) { return r.ExigeGrupoIbsCbs; };
+  auto plataformas = [](const TRegrasLeiaute& r) { return r.ExigeGrupoIbsCbsPlataformas; };
+  auto release3 = [](const TRegrasLeiaute& r) { return r.ReleaseDPS >= 3; };
+  auto release4 = [](const TRegrasLeiaute& r) { return r.ReleaseDPS == 4; };
   const Caso casos[] = {
       {"TotaisIncluemIbsCbs NF-e 2026", "NFe", P, Em(2026, 12, 31, 23, 59, 59), totais, false},
       {"TotaisIncluemIbsCbs NF-e 2027", "NFe", P, Em(2027, 1, 1), totais, true},
@@ -61,6 +64,14 @@ TEST(CalendarioLeiautesTest, CadaChaveMudaNoPrimeiroSegundoDoSeuDia) {
       {"TotaisIncluemIbsCbs NFS-e 2027", "NFSeNacional", P, Em(2027, 1, 1), totais, true},
       {"ExigeGrupoIbsCbs NFS-e 2026", "NFSeNacional", P, Em(2026, 12, 31, 23, 59, 59), grupo, false},
       {"ExigeGrupoIbsCbs NFS-e 2027", "NFSeNacional", H, Em(2027, 1, 1), grupo, true},
+      {"ExigeGrupoIbsCbsPlataformas NFS-e fevereiro", "NFSeNacional", P, Em(2027, 2, 28, 23, 59, 59), plataformas,
+       false},
+      {"ExigeGrupoIbsCbsPlataformas NFS-e março", "NFSeNacional", P, Em(2027, 3, 1), plataformas, true},
+      {"ReleaseDPS NFS-e prod antes", "NFSeNacional", P, Em(2026, 12, 6, 23, 59, 59), release3, false},
+      {"ReleaseDPS NFS-e prod 3", "NFSeNacional", P, Em(2026, 12, 7), release3, true},
+      {"ReleaseDPS NFS-e PR 2 não é 3", "NFSeNacional", H, Em(2026, 11, 24), release3, false},
+      {"ReleaseDPS NFS-e 4", "NFSeNacional", P, Em(2026, 12, 24), release4, true},
+      {"ReleaseDPS NFS-e 4 segue em 2027", "NFSeNacional", H, Em(2027, 3, 1), release4, true},
       {"AutorizacaoAssincrona hom antes", "NFe", H, Em(2027, 1, 31, 23, 59, 59), assinc, true},
       {"AutorizacaoAssincrona hom", "NFe", H, Em(2027, 2, 1), assinc, false},
       {"AutorizacaoAssincrona prod em fevereiro", "NFe", P, Em(2027, 2, 1), assinc, true},
@@ -155,19 +166,27 @@ TEST(CalendarioLeiautesTest, SituacaoDizALinhaDeHojeEAProximaMudanca) {
   EXPECT_EQ(Calendario().Situacao("CTeOS", P, Em(2028, 12, 31, 23, 59, 59)).Texto,
             "CT-e OS (Produção): PL_CTe_400_NT2026.005_RTC_SN desde 01/03/2027; a partir de 01/01/2029: IBS do "
             "Simples Nacional em compra da União pela alíquota própria");
+  // The national DPS of a release whose package cannot be had: the layout, the release and what
+  // it is checked by, and the package of the event requests, which the release left as they were.
+  EXPECT_EQ(Calendario().Situacao("NFSeNacional", P, hoje).Texto,
+            "NFS-e nacional (Produção): leiaute 1.01 release 3, sem pacote oficial de schemas desde 07/12/2026 (DPS "
+            "desta data verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa); pedidos "
+            "de evento no pacote nacional-1.01; a partir de 24/12/2026: DPS no leiaute da release 4, verificada também pelas tabelas de campos e regras do "
+            "programa");
 }
 
 // Every package a row names is a folder of the shared schemas (the script checks the same
 // before the build); a row whose official package is split names each folder.
 TEST(CalendarioLeiautesTest, PacotesDasLinhasExistem) {
   const std::string raiz = SharedPath("schemas");
-  for (const TLinhaCalendario& l : Calendario().Linhas())
-    for (std::size_t i = 0; i < l.Pacotes.size(); ++i) {
-      SCOPED_TRACE(l.Documento + " " + l.InicioTexto() + " " + l.Pacotes[i]);
-      ASSERT_TRUE(PastaDoPacote(raiz, l, i).has_value());
-    }
-  EXPECT_TRUE(PacotesAusentes(Calendario(), raiz, "nfe", Em(2026, 12, 17)).empty());
-  EXPECT_TRUE(PacotesAusentes(Calendario(), raiz, "cte", Em(2026, 12, 17)).empty());
+  for (const TLinhaCalendario& linha : Calendario().Linhas())
+    for (const TLinhaCalendario& l : {linha, linha.ParaEventos()})
+      for (std::size_t i = 0; i < l.Pacotes.size(); ++i) {
+        SCOPED_TRACE(l.Documento + " " + l.InicioTexto() + " " + l.Pacotes[i]);
+        ASSERT_TRUE(PastaDoPacote(raiz, l, i).has_value());
+      }
+  for (const char* familia : {"nfe", "cte", "nfse"})
+    EXPECT_TRUE(PacotesAusentes(Calendario(), raiz, familia, Em(2026, 12, 17)).empty()) << familia;
 }
 
 // The setting names the folder of the packages; one that names one package folder, as earlier
@@ -208,6 +227,24 @@ TEST(CalendarioLeiautesTest, PacoteAusenteOuInexistenteNaoEhFingidoValidado) {
   EXPECT_THROW(ArquivoDoPacote(SharedPath("schemas"), r, "DPS_v1.01.xsd"), EZUReDFeException);
   EXPECT_EQ(semPacote.Situacao("NFSeNacional", P, Em(2026, 12, 8)).Texto,
             "NFS-e nacional (Produção): sem pacote oficial de schemas desde 07/12/2026; nenhuma mudança prevista");
+
+  // Its event requests, which the release left as they were, in a package of their own: found
+  // there, missed when it is missing, and never the DPS's.
+  const TCalendarioLeiautes eventos = TCalendarioLeiautes::Ler(
+      "[NFSeNacional Producao 2026-12-07]\nPacote = Nenhum\nPacoteEventos = nacional-1.01\nReleaseDPS = 3\n"
+      "Fonte = Release 1-3 sem pacote oficial\n");
+  const TLinhaCalendario& e = eventos.EmVigor("NFSeNacional", P, Em(2026, 12, 8));
+  EXPECT_TRUE(e.Pacotes.empty());
+  EXPECT_THROW(ArquivoDoPacote(SharedPath("schemas"), e, "pedRegEvento_v1.01.xsd"), EZUReDFeException);
+  EXPECT_EQ(ArquivoDoPacote(SharedPath("schemas"), e.ParaEventos(), "pedRegEvento_v1.01.xsd"),
+            fs::path(SharedPath("schemas/nfse/nacional-1.01/pedRegEvento_v1.01.xsd")).lexically_normal().string());
+  EXPECT_NE(eventos.Situacao("NFSeNacional", P, Em(2026, 12, 8)).Texto.find("; pedidos de evento no pacote nacional-1.01"),
+            std::string::npos);
+  EXPECT_TRUE(PacotesAusentes(eventos, SharedPath("schemas"), "nfse", Em(2026, 12, 8)).empty());
+  const std::vector<std::string> semEventos = PacotesAusentes(eventos, pasta.Path(""), "nfse", Em(2026, 12, 8));
+  ASSERT_EQ(semEventos.size(), 1u);
+  EXPECT_EQ(semEventos[0], "Pacote de schemas nacional-1.01 (em vigor) não encontrado: procurado em " +
+                               pasta.Path("nfse/nacional-1.01/"));
 }
 
 TEST(CalendarioLeiautesTest, PacoteDivididoEmPastasDaOArquivoDaPastaQueOTem) {
@@ -228,6 +265,8 @@ TEST(CalendarioLeiautesTest, TabelaMalFormadaEhRecusadaComALinha) {
       {"mesma data", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\n[NFe,NFCe Producao 2027-01-01]\nPacote=B\nFonte=y\n",
        "começa no mesmo dia 01/01/2027"},
       {"sem fonte", "[NFe Producao 2027-01-01]\nPacote=A\n", "sem Fonte"},
+      {"eventos sem pacote", "[NFSeNacional Producao 2027-01-01]\nPacote=Nenhum\nPacoteEventos=Nenhum\nFonte=x\n",
+       "PacoteEventos sem pacote"},
       {"sem pacote", "[NFe Producao 2027-01-01]\nFonte=x\n", "sem Pacote"},
       {"chave desconhecida", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\nTotais=1\n", "chave \"Totais\""},
       {"data", "[NFe Producao 2027-13-01]\nPacote=A\nFonte=x\n", "data \"2027-13-01\""},
@@ -237,6 +276,8 @@ TEST(CalendarioLeiautesTest, TabelaMalFormadaEhRecusadaComALinha) {
       {"totais sem fórmula", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\nTotaisIncluemIbsCbs=1\n",
        "sem FormulaTotaisIbsCbs"},
       {"evento", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\nEventosRetirados=2111\n", "código de evento"},
+      {"release", "[NFSeNacional Producao 2027-01-01]\nPacote=Nenhum\nFonte=x\nReleaseDPS=quatro\n",
+       "release \"quatro\""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);

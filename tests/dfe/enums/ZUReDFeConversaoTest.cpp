@@ -362,6 +362,10 @@ TEST(ConversaoTest, TipoEvento) {
       {E::teMDFeCancelado2, "310611", "MDFeCancelado2"},
       {E::teRegistroPassagemMDFe, "510630", "RegistroPassagemMDFe"},
       {E::teManifPedTransfCredCBSSucessao, "212120", "ManifPedTransfCredCBSSucessao"},
+      {E::teVinculacaoPagamento, "110300", "VinculacaoPagamento"},
+      {E::teCancVinculacaoPagamento, "110301", "CancVinculacaoPagamento"},
+      {E::teTributacaoSimplesNacional, "412140", "TributacaoSimplesNacional"},
+      {E::teCancTributacaoSimplesNacional, "412141", "CancTributacaoSimplesNacional"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.codigo);

@@ -116,10 +116,10 @@ TEST_P(CertificadoPFXTest, BadFilesGiveTheirMessageAndLeaveNothingLoaded) {
   const bool openssl = GetParam() == cryOpenSSL;
   const std::string senhaErrada = openssl
       ? "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n"
-      : "PFXDataToCertContextWinApi: Senha informada está errada";
+      : "Senha do certificado incorreta";
   const std::string invalido = openssl
       ? "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n"
-      : "PFXDataToCertContextWinApi: DadosPFX informado não são válidos";
+      : "O arquivo do certificado não é um PKCS#12 válido";
   static const struct { const char* arquivo; const char* senha; bool senhaErrada; } cases[] = {
       {"empresa.pfx", "senha-errada-XYZ", true},
       {"truncado.pfx", "senha123", false},
@@ -149,8 +149,7 @@ TEST_P(CertificadoPFXTest, BadFilesGiveTheirMessageAndLeaveNothingLoaded) {
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
             openssl ? "Erro ao ler informações do Certificado.\r\nO arquivo não contém a Chave "
                       "Privada do Certificado"
-                    : "PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave "
-                      "Privada.");
+                    : "O arquivo do certificado não contém a chave privada.");
   EXPECT_FALSE(ssl.CertificadoLido());
 }
 

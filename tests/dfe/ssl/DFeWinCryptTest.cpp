@@ -71,11 +71,11 @@ TEST_F(StoreTest, ImportKeepsThePasswordProtectedAndTheFilesPrivate) {
 
 TEST_F(StoreTest, BadImportsGiveTheirTextAndAddNothing) {
   static const struct { const char* arquivo; const char* senha; const char* msg; } cases[] = {
-      {"empresa.pfx", "Xyz-incorreta", "PFXDataToCertContextWinApi: Senha informada está errada"},
-      {"texto.pfx", "senha123", "PFXDataToCertContextWinApi: DadosPFX informado não são válidos"},
-      {"truncado.pfx", "senha123", "PFXDataToCertContextWinApi: DadosPFX informado não são válidos"},
+      {"empresa.pfx", "Xyz-incorreta", "Senha do certificado incorreta"},
+      {"texto.pfx", "senha123", "O arquivo do certificado não é um PKCS#12 válido"},
+      {"truncado.pfx", "senha123", "O arquivo do certificado não é um PKCS#12 válido"},
       {"semchave.pfx", "senha123",
-       "PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada."},
+       "O arquivo do certificado não contém a chave privada."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arquivo);

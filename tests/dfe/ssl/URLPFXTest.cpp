@@ -167,7 +167,7 @@ TEST_F(URLPFXTest, FailedDownloadsGiveTheirText) {
       {servidor->URL("vazio.pfx"), "Certificado obtido de " + servidor->URL("vazio.pfx") + " é inválido"},
       {servidor->URL("texto.pfx"),
        "Certificado obtido de " + servidor->URL("texto.pfx") +
-           " é inválido\r\nPFXDataToCertContextWinApi: DadosPFX informado não são válidos"},
+           " é inválido\r\nO arquivo do certificado não é um PKCS#12 válido"},
       // Plain http is never used for a certificate.
       {"http://127.0.0.1:" + std::to_string(servidor->Porta()) + "/empresa.pfx",
        "Http erro 0, baixando Certificado de http://127.0.0.1:" + std::to_string(servidor->Porta()) +

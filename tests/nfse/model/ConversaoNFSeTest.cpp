@@ -79,7 +79,8 @@ const std::vector<TConversor>& Conversores() {
       Par("LocalPrestacao", LocalPrestacaoToStr, StrToLocalPrestacao),
       Par("NaturezaOperacao", NaturezaOperacaoToStr, StrToNaturezaOperacao),
       Par("TpEmit", TpEmitToStr, StrToTpEmit, "tpEmit"),
-      Par("OptanteSN", OptanteSNToStr, StrToOptanteSN, "opSimpNac"),
+      // 4 (an option still pending) is of the reform layout's release 4, whose package is not shipped.
+      ComForaDoLeiaute(Par("OptanteSN", OptanteSNToStr, StrToOptanteSN, "opSimpNac"), {"4"}),
       Par("RegimeApuracaoSN", RegimeApuracaoSNToStr, StrToRegimeApuracaoSN, "regApTribSN"),
       Par("CMotivo", CMotivoToStr, StrToCMotivo, "cMotivo"),
       Par("NaoNIF", NaoNIFToStr, StrToNaoNIF, "cNaoNIF"),

@@ -237,10 +237,16 @@ TEST(CidadesNoStandIn, UmaCidadeDeCadaFamiliaEmiteNoEnderecoDaTabela) {
     const auto pedido = servidor.Request(0);
     EXPECT_EQ(pedido.Path, CaminhoDe(hom));
     const std::string acao = AcaoDaReferencia(caso.Codigo, caso.Servico);
-    if (!acao.empty()) EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), acao);
+    if (!acao.empty()) {
+      EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), acao);
+    }
     EXPECT_TRUE(r.Sucesso) << Lista(r.Erros);
-    if (*caso.Protocolo) EXPECT_EQ(r.Protocolo, caso.Protocolo);
-    if (*caso.Numero) EXPECT_EQ(r.NumeroNota, caso.Numero);
+    if (*caso.Protocolo) {
+      EXPECT_EQ(r.Protocolo, caso.Protocolo);
+    }
+    if (*caso.Numero) {
+      EXPECT_EQ(r.NumeroNota, caso.Numero);
+    }
   }
 }
 

@@ -330,7 +330,9 @@ TEST(ProvedoresNFSe, CadaCidadeDaTabelaChegaAUmaClasseEAUmEndereco) {
     const TRotaMunicipalNFSe& r = g.RotaMunicipal();
     const std::string par = r.Provedor + " " + r.Versao;
     nacionaisAutomaticas += g.RotaNacionalAutomatica();
-    if (!r.Emite()) EXPECT_EQ(g.RotaNacionalAutomatica(), g.EmissorNacional()) << par;
+    if (!r.Emite()) {
+      EXPECT_EQ(g.RotaNacionalAutomatica(), g.EmissorNacional()) << par;
+    }
     if (r.Situacao == TSituacaoRotaNFSe::srSemClasse) {
       // A version the program does not number ("desconhecida", where no source gives one, or
       // one of a layout it has no class for) is written as such: shown, never taken for 1.00.

@@ -197,6 +197,92 @@ std::string ProcEvento(const std::string& tpEvento, const std::string& detalhe) 
          "</retEventoCTe></procEventoCTe>";
 }
 
+// The IBS and CBS follow the ICMS block: the CT-e's own groups, the simplified CT-e's totals, the
+// Simples Nacional's shares on a line of their own, and no block for a CT-e without them.
+TEST_F(DACTeImpressaoTest, TaxReformValuesFollowTheIcms) {
+  struct Caso {
+    const char* Amostra;
+    std::initializer_list<std::string> Textos;
+  };
+  const Caso casos[] = {
+      {"cte_v400_sn.xml",
+       {"INFORMAÇÕES RELATIVAS AO IMPOSTO", "INFORMAÇÕES DO IBS E DA CBS", "CST / CLASS. TRIB.", "BASE DE CÁLCULO",
+        "ALÍQ. / VALOR IBS UF", "VALOR LÍQUIDO DA PRESTAÇÃO", "VALOR TOTAL DO DF-e", "000 / 000001", "1.320,22",
+        "1.500,25", "SIMPLES NACIONAL: IBS SN 0,0500% / 0,75 CBS SN 0,4500% / 6,75", "DOCUMENTOS ORIGINÁRIOS"}},
+      // The simplified CT-e's rates are its items': the block gives its totals.
+      {"ctesimp_v400_sn.xml",
+       {"INFORMAÇÕES DO IBS E DA CBS", "500,00", "0,50", "0,00", "0,00", "419,25", "500,00",
+        "SIMPLES NACIONAL: IBS SN 0,00 CBS SN 3,25"}},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Amostra);
+    TCTe c = LerCTe(AmostraCTe(k.Amostra));
+    D.ImprimirDACTePDF(&c);
+    EmOrdem(Texto(D.ArquivoPDF()), k.Textos);
+  }
+  TCTe semReforma = LerCTe(AmostraCTe("cteos_v400.xml"));
+  D.ImprimirDACTePDF(&semReforma);
+  const std::string t = Texto(D.ArquivoPDF());
+  EXPECT_EQ(t.find("INFORMAÇÕES DO IBS E DA CBS"), std::string::npos);
+  EXPECT_EQ(t.find("SIMPLES NACIONAL:"), std::string::npos);
+}
+
+// The payment linkage and the tax administration's Simples Nacional events print their detail
+// as the event carries it, each figure where the authority put it.
+TEST_F(DACTeImpressaoTest, PaymentLinkageAndSimplesNacionalEvents) {
+  struct Caso {
+    const char* Tipo;
+    std::string Detalhe;
+    std::initializer_list<std::string> Textos;
+  };
+  const Caso casos[] = {
+      {"110300",
+       "<evVincPgto><descEvento>Vinculacao do Pagamento</descEvento><nProt>135240000000009</nProt>"
+       "<pgto nPag=\"1\" idTransacao=\"E1234567820261217\"><tpMeioPgto>17</tpMeioPgto>"
+       "<CNPJReceb>11222333000181</CNPJReceb><CNPJBasePSP>12345678</CNPJBasePSP></pgto></evVincPgto>",
+       {"Vinculação do Pagamento", "DETALHAMENTO DO EVENTO", "Protocolo de autorização do CT-e: 135240000000009",
+        "Pagamento 1: meio de pagamento 17, transação E1234567820261217, recebedor 11.222.333/0001-81"}},
+      {"110301",
+       "<evCancVincPgto><descEvento>Cancelamento da vinculacao do pagamento</descEvento><nProt>135240000000009"
+       "</nProt><nProtVincPgto>135240000000010</nProtVincPgto></evCancVincPgto>",
+       {"Cancelamento da Vinculação do Pagamento", "DETALHAMENTO DO EVENTO",
+        "Protocolo da vinculação do pagamento cancelada: 135240000000010"}},
+      {"412140",
+       "<evTributacaoSN><descEvento>Tributacao do Simples Nacional</descEvento><nProt>135240000000009</nProt>"
+       "<gTribItemSN nItem=\"1\"><vRBSNItem>1234.50</vRBSNItem><tpRBSN>1</tpRBSN><pIBSSN>2.5000</pIBSSN>"
+       "<vIBSSN>30.86</vIBSSN><pCBSSN>1.2000</pCBSSN><vCBSSN>14.81</vCBSSN></gTribItemSN>"
+       "<gTotalSN><vRBSNTot>1234.50</vRBSNTot><vIBSSNTot>30.86</vIBSSNTot><vCBSSNTot>14.81</vCBSSNTot></gTotalSN>"
+       "</evTributacaoSN>",
+       {"Tributação do Simples Nacional", "DETALHAMENTO DO EVENTO",
+        "Item 1: Receita bruta 1.234,50 (tipo 1); IBS SN 2,5000% 30,86; CBS SN 1,2000% 14,81",
+        "Totais: Receita bruta 1.234,50; IBS SN 30,86; CBS SN 14,81"}},
+      {"412141",
+       "<evCancTribSN><descEvento>Cancelamento da Tributacao do Simples Nacional</descEvento><nProt>135240000000009"
+       "</nProt><nProtEvTribSN>135240000000011</nProtEvTribSN></evCancTribSN>",
+       {"Cancelamento da Tributação do Simples Nacional", "DETALHAMENTO DO EVENTO",
+        "Protocolo da tributação do Simples Nacional cancelada: 135240000000011"}},
+  };
+  TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
+  D.Conhecimentos = {&c};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Tipo);
+    TRetEventoCTe r;
+    r.XmlRetorno = ProcEvento(k.Tipo, k.Detalhe);
+    ASSERT_TRUE(r.LerXml());
+    TInfEventoCollection eventos;
+    auto* e = eventos.New();
+    e->InfEvento = r.InfEvento;
+    e->RetInfEvento = r.retEvento.Items(0)->RetInfEvento;
+    D.EventoCTe = &eventos;
+    D.ImprimirEVENTOPDF();
+    const std::string t = Texto(D.ArquivoPDF());
+    EmOrdem(t, {"3524 0311 2223 3300 0181 5700 1000 0012 3411 2345 6789", k.Tipo, "135240000000001"});
+    EmOrdem(t, k.Textos);
+    EXPECT_EQ(t.find("JUSTIFICATIVA"), std::string::npos);
+    D.EventoCTe = nullptr;
+  }
+}
+
 TEST_F(DACTeImpressaoTest, EventPrintOutsOfAProcessedEvent) {
   struct Caso {
     const char* Tipo;

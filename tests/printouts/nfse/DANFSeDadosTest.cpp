@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <string>
 
 #include "cte/services/ZUReCTe.h"
@@ -142,10 +145,17 @@ TEST_F(DANFSeDadosTest, NoteFillsEveryDataSetWithMasksAndTheProviderDescriptions
   EXPECT_EQ(Campo("Parametros", "LogoPrefExpandido"), "1");
   EXPECT_EQ(Linhas("ItensServico"), 0u);
   EXPECT_EQ(Linhas("CondicaoPagamentoParcelas"), 0u);
+  // The recipient and the intermediary of the national layout: a row for each one the note
+  // names, else one for the sentence that stands for it.
+  const std::vector<std::string> alternados = {"Destinatario", "SemDestinatario", "IntermediarioNacional",
+                                               "SemIntermediario"};
   for (const char* c : printouts::kConjuntosDANFSe)
-    if (std::string(c) != "ItensServico" && std::string(c) != "CondicaoPagamentoParcelas") {
+    if (std::string(c) != "ItensServico" && std::string(c) != "CondicaoPagamentoParcelas" &&
+        std::find(alternados.begin(), alternados.end(), c) == alternados.end()) {
       EXPECT_EQ(Linhas(c), 1u) << c;
     }
+  EXPECT_EQ(Linhas("Destinatario") + Linhas("SemDestinatario"), 1u);
+  EXPECT_EQ(Linhas("IntermediarioNacional") + Linhas("SemIntermediario"), 1u);
 
   // Loading reads the note and never writes into it.
   EXPECT_EQ(n.ValoresNfse.ValorLiquidoNfse, antes.ValoresNfse.ValorLiquidoNfse);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "nfse/framework/ZUReNFSeException.h"
 #include "printouts/nfse/DANFSeTestSupport.h"
 #include "printouts/VerificadoresPDF.h"
+#include "support/Comando.h"
 
 namespace tarvo::nfse::teste {
 
@@ -118,37 +120,116 @@ TEST_F(DANFSeImpressaoTest, MinimalRpsWithoutNumberOrLinkPrintsWithoutQrCode) {
   EXPECT_EQ(Simbolos(D.ArquivoPDF()).find("QR-Code"), std::string::npos);
 }
 
-TEST_F(DANFSeImpressaoTest, NationalNoteFollowsTheNationalLayoutFuso) {
+// The national note in the DANFSe v2.0 (NT 008 v1.02): the thirteen blocks in the order of its
+// Anexo I, the sentences that stand for an absent recipient and intermediary, the QR code of
+// the public query of its key no smaller than 15.2 mm, the same text in every zone.
+TEST_F(DANFSeImpressaoTest, NationalNoteFollowsTheDanfseV2LayoutFuso) {
   C->Configuracoes().Geral().SetProvedor(TnfseProvedor::proPadraoNacional);
   TNFSe n = LerNacional(FixtureNFSe("nacional/fixtures/nfse_v1.01.xml"));
-  n.Link = "https://www.nfse.gov.br/ConsultaPublica/?tpc=1&chave=" + n.infNFSe.ID;
   D.FastFile = Modelo(printouts::ModeloDANFSe(TnfseProvedor::proPadraoNacional));
+  const std::string chave = "35503082211222333000181000000000000126030000012349";
   std::string primeiro;
   for (const char* tz : {"UTC", "Asia/Tokyo"}) {
     SCOPED_TRACE(tz);
     MudarFuso(tz);
     D.ImprimirDANFSePDF(&n);
-    // The national note is named by the digits of its identifier.
-    EXPECT_EQ(D.ArquivoPDF(), Pdf("35503082211222333000181000000000000126030000012349-nfse.pdf"));
+    EXPECT_EQ(D.ArquivoPDF(), Pdf(chave + "-nfse.pdf"));
     std::string t = Texto(D.ArquivoPDF());
     if (primeiro.empty()) primeiro = t;
     EXPECT_EQ(t, primeiro);
-    EmOrdem(t, {"DANFSe v1.0", "Documento Auxiliar da NFS-e", "Chave de Acesso da NFS-e", "Número da NFS-e",
-                "35503082211222333000181000000000000126030000012349", "0000.00000000012", "Competência da NFS-e",
-                "Número da DPS", "Série da DPS", "Data e Hora da emissão da DPS", "03/2026", "0000.00000000123",
-                "10/03/2026 14:05:09", "EMITENTE DA NFS-e", "Prestador do Serviço", "11.222.333/0001-81",
-                "(11)3333-4444", "contato@prestadora.com.br", "Prestadora de Serviços Ltda", "Avenida Paulista, 1000",
-                "01310-100", "TOMADOR DO SERVIÇO", "INTERMEDIÁRIO DO SERVIÇO", "SERVIÇO PRESTADO",
-                "Código de Tributação Nacional", "Descrição do Serviço", "TRIBUTAÇÃO MUNICIPAL", "Tributação do ISSQN",
-                "BC ISSQN", "Alíquota Aplicada", "ISSQN Apurado", "1.000,00", "2,00%", "20,00", "TRIBUTAÇÃO FEDERAL",
-                "IRRF", "VALOR TOTAL DA NFS-E", "Valor Líquido da NFS-e", "975,00", "TOTAIS APROXIMADOS DOS TRIBUTOS",
-                "INFORMAÇÕES COMPLEMENTARES", "Documento emitido pelo emissor nacional"});
+    EmOrdem(t, {"DANFSe v2.0", "Documento Auxiliar da NFS-e", "Ambiente Gerador:", "Tipo de Ambiente:",
+                "A autenticidade desta NFS-e", "DADOS DA NFS-e", "CHAVE DE ACESSO DA NFS-e", chave, "Número da NFS-e",
+                "Competência da NFS-e", "10/03/2026", "Situação da NFS-e", "Finalidade", "NFS-e Gerada",
+                "NFS-e regular", "EMITENTE DA NFS-e", "11.222.333/0001-81", "PRESTADOR / FORNECEDOR",
+                "Simples Nacional na Data de Competência", "TOMADOR / ADQUIRENTE",
+                "O DESTINATÁRIO É O PRÓPRIO TOMADOR/ADQUIRENTE DA OPERAÇÃO", "INTERMEDIÁRIO DA OPERAÇÃO",
+                "SERVIÇO PRESTADO", "Código de Tributação Nacional", "Descrição do Serviço",
+                "TRIBUTAÇÃO MUNICIPAL (ISSQN)", "BC ISSQN", "ISSQN Apurado", "1.000,00", "2,00%", "20,00",
+                "TRIBUTAÇÃO FEDERAL (EXCETO CBS)", "IRRF", "TRIBUTAÇÃO IBS / CBS", "Valor Total Apurado",
+                "VALOR TOTAL DA NFS-e", "VALOR LÍQUIDO DA NFS-e", "VALOR LÍQUIDO DA NFS-e + IBS/CBS", "975,00",
+                "INFORMAÇÕES COMPLEMENTARES"});
+    // The note is of Produção Restrita; in force, it carries no mark.
+    EXPECT_NE(t.find("NFS-e SEM VALIDADE JURÍDICA"), std::string::npos);
+    EXPECT_EQ(t.find("CANCELADA"), std::string::npos);
   }
   MudarFuso(nullptr);
-  EXPECT_NE(Simbolos(D.ArquivoPDF()).find("QR-Code:" + n.Link + "\n"), std::string::npos) << Simbolos(D.ArquivoPDF());
+  EXPECT_NE(Simbolos(D.ArquivoPDF()).find("QR-Code:https://www.nfse.gov.br/ConsultaPublica/?tpc=1&chave=" + chave + "\n"),
+            std::string::npos)
+      << Simbolos(D.ArquivoPDF());
+  const printouts::TObjetoModelo* qr = D.Relatorio().Objeto("imgQrCode");
+  ASSERT_NE(qr, nullptr);
+  EXPECT_GE(std::min(qr->Largura, qr->Altura), 15.2);
   EXPECT_TRUE(tarvo::teste::FontesEmbutidas(tarvo::teste::FontesPDF(D.ArquivoPDF())));
   tarvo::teste::CompararComImagem(Pasta, D.ArquivoPDF(), "danfse-nacional.png");
   tarvo::teste::CompararComTexto(D.ArquivoPDF(), "danfse-nacional.txt");
+}
+
+// A note of 2027 with IBS/CBS, a recipient of its own and a Simples Nacional issuer of release
+// 4, cancelled, in homologation: the IBS/CBS block and "Valor líquido + IBS/CBS" (vTotNF =
+// vLiq + vCBS + vIBSTot), the regime of the Simples, the marks CANCELADA and "NFS-e SEM
+// VALIDADE JURÍDICA"; a replaced note is marked SUBSTITUÍDA.
+TEST_F(DANFSeImpressaoTest, NationalNoteWithIbsCbsCancelledInHomologation) {
+  C->Configuracoes().Geral().SetProvedor(TnfseProvedor::proPadraoNacional);
+  C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
+  TNFSe n = LerNacional(FixtureNFSe("nacional/fixtures/nfse_v1.01.xml"));
+  n.DPSLida.Elementos["tpAmb"] = "2";
+  n.DataEmissao = EncodeDateTime(2027, 1, 12, 10, 0, 0);
+  n.Competencia = EncodeDate(2027, 1, 12);
+  n.OptanteSN = TOptanteSN::osnOptanteMEEPP;
+  n.RegimeApuracaoIBSCBSSN = 2;
+  n.IBSCBS.indDest = TindDest::idTomadorAdquirenteIguais;
+  n.IBSCBS.dest.CNPJCPF = "12345678000195";
+  n.IBSCBS.dest.xNome = "Destinataria da Operacao Ltda";
+  n.IBSCBS.cIndOp = "030101";
+  n.IBSCBS.valores.trib.gIBSCBS.CST = TCSTIBSCBS::cst000;
+  n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+  TIBSCBSNfse& ibs = n.infNFSe.IBSCBS;
+  ibs.cLocalidadeIncid = 3550308;
+  ibs.xLocalidadeIncid = "São Paulo";
+  ibs.valores.vBC = 1000;
+  ibs.valores.uf.pIBSUF = 0.05;
+  ibs.valores.uf.pAliqEfetUF = 0.05;
+  ibs.valores.mun.pIBSMun = 0.05;
+  ibs.valores.mun.pAliqEfetMun = 0.05;
+  ibs.valores.fed.pCBS = 0.9;
+  ibs.valores.fed.pAliqEfetCBS = 0.9;
+  ibs.totCIBS.gIBS.gIBSUFTot.vIBSUF = 0.5;
+  ibs.totCIBS.gIBS.gIBSMunTot.vIBSMun = 0.5;
+  ibs.totCIBS.gIBS.vIBSTot = 1;
+  ibs.totCIBS.gCBS.vCBS = 9;
+  // A total the note does not state is the rule of its date: vLiq + vCBS + vIBSTot.
+  ibs.totCIBS.vTotNF = 0;
+  ibs.totCIBS.gTribSN.pCBSSN = 0.9;
+  ibs.totCIBS.gTribSN.vCBSSN = 9;
+  n.infNFSe.verCalcIBSCBS = "1.2.0";
+  n.SituacaoNfse = TStatusNFSe::snCancelado;
+  D.FastFile = Modelo(printouts::ModeloDANFSe(TnfseProvedor::proPadraoNacional));
+  D.ImprimirDANFSePDF(&n);
+  const std::string t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"DANFSe v2.0", "Tipo de Ambiente: Homologação", "NFS-e SEM VALIDADE JURÍDICA", "NFS-e Cancelada",
+              "Optante - Microempresa ou Empresa de Pequeno Porte (ME/EPP)",
+              "CBS apurada pelo Simples Nacional e IBS pelo regime regular", "DESTINATÁRIO DA OPERAÇÃO",
+              "12.345.678/0001-95", "Destinataria da Operacao Ltda", "TRIBUTAÇÃO IBS / CBS", "000 / 000001", "030101",
+              "3550308 - São Paulo", "1.2.0", "1.000,00", "0,05%", "0,90%", "0,50", "9,00", "10,00",
+              "0,90% - R$ 9,00", "VALOR LÍQUIDO DA NFS-e + IBS/CBS", "985,00"});
+  EXPECT_NE(t.find("CANCELADA"), std::string::npos);
+  EXPECT_EQ(t.find("O DESTINATÁRIO É O PRÓPRIO TOMADOR"), std::string::npos);
+  // PIS and COFINS end with 2026.
+  EXPECT_NE(Simbolos(D.ArquivoPDF()).find("chave=35503082211222333000181000000000000126030000012349"), std::string::npos);
+  // The page as a person sees it, kept beside the test's folder.
+  std::string png = Pasta.Path("danfse-ibscbs");
+  ASSERT_EQ(tarvo::teste::ExecutarComando("pdftoppm -r 60 -f 1 -l 1 -singlefile -png '" + D.ArquivoPDF() + "' '" + png +
+                                              "'",
+                                          nullptr),
+            0);
+  if (const char* guardar = std::getenv("TARVO_GUARDAR_PAGINA"))
+    std::filesystem::copy_file(png + ".png", guardar, std::filesystem::copy_options::overwrite_existing);
+
+  n.SituacaoNfse = TStatusNFSe::snSubstituido;
+  D.ImprimirDANFSePDF(&n);
+  const std::string s = Texto(D.ArquivoPDF());
+  EXPECT_NE(s.find("SUBSTITUÍDA"), std::string::npos);
+  EXPECT_NE(s.find("NFS-e Substituída"), std::string::npos);
 }
 
 TEST_F(DANFSeImpressaoTest, ListGivesOnePdfPerNoteNamedByItsKeyInTheNotesOwnFolder) {

@@ -41,6 +41,7 @@ protected:
     auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(provedor.get());
     w->NFSe = &n;
     w->VersaoNFSe = versao;
+    provedor.Componente->SetCalendario(&CalendarioDaVersao(versao));
     w->Ambiente = TZUReTipoAmbiente::taHomologacao;
     w->Opcoes().QuebraLinha = "|";
     if (comAcentos) w->Opcoes().RetirarAcentos = false;

@@ -5,9 +5,11 @@
 // a note that fills every group of the DPS, and the schema check against the published sets.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/ssl/DFeSSL.h"
@@ -31,6 +33,23 @@ public:
     return StrToRegimeEspecialTributacaoNacional(ok, s);
   }
 };
+
+// A calendar in which every national DPS and event, of any date and environment, is of that
+// layout version and of no release of the reform layout: the tests of one version's layout
+// give it to the component, since the writer follows the calendar, not the settings.
+inline const TCalendarioLeiautes& CalendarioDaVersao(TVersaoNFSe versao) {
+  static std::map<TVersaoNFSe, TCalendarioLeiautes> calendarios;
+  auto it = calendarios.find(versao);
+  if (it == calendarios.end()) {
+    const std::string v = VersaoNFSeToStr(versao);
+    it = calendarios
+             .emplace(versao, TCalendarioLeiautes::Ler("[NFSeNacional Producao,Homologacao 2000-01-01]\nPacote = nacional-" +
+                                                       v + "\nVersoes = Documento " + v + ", Evento " + v +
+                                                       "\nFonte = teste do leiaute " + v + "\n"))
+             .first;
+  }
+  return it->second;
+}
 
 struct TProvedorNacional {
   std::unique_ptr<TZUReNFSeX> Componente = TZUReDFe::Criar<TZUReNFSeX>();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -348,6 +349,92 @@ TEST_F(ProvedorNacionalTest, DpsValidadaContraOPacoteDaSuaData) {
   EXPECT_EQ(Servidor->RequestCount(), 0u);
 }
 
+// The reform layout's dates: the IBS/CBS group is refused missing before anything is sent from
+// 01/01/2027 and not on 31/12/2026; a DPS of a release without a package is checked by the
+// program's own tables, goes signed, and the answer and the log say it was checked without its
+// official schema.
+TEST_F(ProvedorNacionalTest, GrupoIbsCbsExigidoNaDataDaDps) {
+  std::vector<std::string> log;
+  auto emitir = [&](TDateTime dhEmi, bool comIbsCbs, TOptanteSN simples) {
+    Novo();
+    log.clear();
+    C->SetOnGerarLog([&](const std::string& linha, bool&) { log.push_back(linha); });
+    C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas"));
+    Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"idDps":"DPS1","chaveAcesso":")" + kChave + "\"}")});
+    TNFSe n = NotaMinima();
+    n.DataEmissao = dhEmi;
+    n.Competencia = std::floor(dhEmi);
+    n.OptanteSN = simples;
+    if (simples != TOptanteSN::osnNaoOptante) {
+      n.RegimeApuracaoSN = TRegimeApuracaoSN::raFederaisMunicipalpeloSN;
+      n.RegimeApuracaoIBSCBSSN = 1;
+      n.AtividadeSN = 7;
+    }
+    if (comIbsCbs) {
+      n.IBSCBS.indFinal = TindFinal::ifNao;
+      n.IBSCBS.cIndOp = "030101";
+      n.IBSCBS.valores.trib.gIBSCBS.CST = TCSTIBSCBS::cst000;
+      n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+    }
+    C->NotasFiscais().New()->NFSe() = n;
+    TNFSeEmiteResponse& r = C->WebService().Emite;
+    r.NumeroLote = "1";
+    r.ModoEnvio = TmodoEnvio::meAutomatico;
+    C->P().Emite();
+    std::string codigos;
+    for (int i = 0; i < r.Erros.Count(); ++i) codigos += r.Erros.Items(i)->Codigo + " ";
+    return codigos;
+  };
+  auto dpsEnviada = [&]() {
+    TTempFolder t;
+    const std::string corpo = t.Write("corpo.json", Servidor->Request(0).Body);
+    std::string dps;
+    EXPECT_EQ(tarvo::teste::ExecutarComando("jq -r .dpsXmlGZipB64 '" + corpo + "' | base64 -d | gunzip", &dps), 0);
+    return dps;
+  };
+  auto assinaturaConfere = [&](const std::string& dps) {
+    TTempFolder t;
+    const std::string arquivo = t.Write("dps.xml", dps);
+    std::string saida;
+    return tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure --id-attr:Id infDPS '" + arquivo + "'", &saida) == 0;
+  };
+
+  // 31/12/2026: the group may be missing; the answer names no NFS-e (X203), but the DPS went.
+  EXPECT_EQ(emitir(EncodeDateTime(2026, 12, 31, 23, 59, 0), false, TOptanteSN::osnNaoOptante), "X203 ");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  std::string dps = dpsEnviada();
+  EXPECT_TRUE(assinaturaConfere(dps)) << dps;
+  EXPECT_NE(dps.find("<tpEmit>1</tpEmit><finNFSe>0</finNFSe>"), std::string::npos) << dps;
+  const TNFSeEmiteResponse& r = C->WebService().Emite;
+  ASSERT_EQ(r.Alertas.Count(), 1);
+  EXPECT_NE(r.Alertas.Items(0)->Descricao.find("verificada sem o seu schema oficial"), std::string::npos);
+  bool registrado = false;
+  for (const std::string& l : log) registrado = registrado || l.find("verificada sem o seu schema oficial") != std::string::npos;
+  EXPECT_TRUE(registrado);
+
+  // 01/01/2027: refused here, nothing sent.
+  EXPECT_EQ(emitir(EncodeDateTime(2027, 1, 1, 0, 0, 0), false, TOptanteSN::osnNaoOptante), "E0855 ");
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+
+  // With the group, a general issuer and a Simples Nacional issuer go, signed.
+  for (TOptanteSN simples : {TOptanteSN::osnNaoOptante, TOptanteSN::osnOptanteMEEPP}) {
+    SCOPED_TRACE(OptanteSNToStr(simples));
+    EXPECT_EQ(emitir(EncodeDateTime(2027, 1, 4, 10, 0, 0), true, simples), "X203 ");
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    dps = dpsEnviada();
+    EXPECT_TRUE(assinaturaConfere(dps)) << dps;
+    EXPECT_NE(dps.find("<IBSCBS><indFinal>0</indFinal><cIndOp>030101</cIndOp><valores><trib><CST>000</CST>"), std::string::npos) << dps;
+    if (simples != TOptanteSN::osnNaoOptante)
+      EXPECT_NE(dps.find("<regApIBSCBSSN>1</regApIBSCBSSN><cAtvSN>7</cAtvSN>"), std::string::npos) << dps;
+  }
+
+  // Before the releases (Produção Restrita: release 1 from 20/10/2026) the DPS is validated
+  // against the package of its date, as ever.
+  EXPECT_EQ(emitir(EncodeDateTime(2026, 10, 19, 10, 0, 0), true, TOptanteSN::osnNaoOptante), "X203 ");
+  EXPECT_EQ(C->WebService().Emite.Alertas.Count(), 0);
+  EXPECT_EQ(ErrosDeSchemaDPS(dpsEnviada(), "1.01"), "");
+}
+
 TEST_F(ProvedorNacionalTest, EmissaoSemNFSeOuComDuasNotas) {
   Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"idDps":"DPS9","chaveAcesso":")" + kChave + "\"}")});
   C->NotasFiscais().New()->NFSe() = NotaMinima();
@@ -468,6 +555,8 @@ TEST_F(ProvedorNacionalTest, MensagensDaResposta) {
        ""},
       {"erros em Erros e erro", R"({"Erros":[{"Codigo":"E2"}],"erro":{"Codigo":"E3"}})", 400, {"E2", "E3"}, {}, false,
        ""},
+      {"código sem texto recebe o do sistema nacional", R"({"erros":[{"Codigo":"E0390"}]})", 400,
+       {"E0390"}, {}, false, ""},
       {"códigos vazios", R"({"erros":[{"Codigo":"","codigo":""}]})", 200, {}, {}, true, ""},
       {"alertas", R"({"alertas":[{"Codigo":"A1","Descricao":"al"}],"Alertas":{"codigo":"A2"}})", 200, {},
        {"A2", "A1"}, true, ""},
@@ -493,6 +582,10 @@ TEST_F(ProvedorNacionalTest, MensagensDaResposta) {
       EXPECT_EQ(r.Erros.Items(0)->Descricao, "DPS já existe");
       EXPECT_EQ(r.Erros.Items(0)->Correcao, "id");
     }
+    if (caso.Erros == std::vector<std::string>{"E0390"})
+      EXPECT_EQ(r.Erros.Items(0)->Descricao,
+                "O grupo de informações de Atividade/Evento é obrigatório quando o código de tributação nacional "
+                "pertencer ao item 12 da lista de serviços.");
   }
   EXPECT_EQ(C->WebService().ConsultaNFSeporRps.Data, 0);
   Novo();
@@ -543,6 +636,7 @@ TEST_F(ProvedorNacionalTest, PedidoDeEvento) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     C->Configuracoes().Geral().SetVersao(caso.Versao);
+    C->SetCalendario(&CalendarioDaVersao(caso.Versao));
     C->P().Configuracao();
     C->Configuracoes().Geral().Emitente().CNPJ = caso.Autor;
     TpedRegEvento p;
@@ -621,6 +715,53 @@ TEST_F(ProvedorNacionalTest, EventoDeCancelamento) {
   ASSERT_EQ(Arquivos(PastaSalvar(), kChave + "101101001-procEveNFSe.xml").size(), 1u);
   EXPECT_EQ(r.PathNome, Arquivos(PastaSalvar(), kChave + "101101001-procEveNFSe.xml")[0]);
   EXPECT_EQ(Arquivos(PastaSalvar(), kChave + "101101001-pedRegEvento.xml").size(), 1u);
+}
+
+// The releases left the events as they were: a request of a release's date, whose row has no
+// package for the DPS, is validated against the events' package of the row and goes; with no
+// package for the events either it is refused before sending, never sent unchecked.
+TEST_F(ProvedorNacionalTest, EventoNaDataDeUmaRelease) {
+  const TCalendarioLeiautes semPacoteDeEventos = TCalendarioLeiautes::Ler(
+      "[NFSeNacional Homologacao 2026-12-07]\nPacote = Nenhum\nVersoes = Documento 1.01, Evento 1.01\n"
+      "ReleaseDPS = 3\nFonte = release 3 sem pacote\n");
+  for (const bool comPacoteDeEventos : {true, false}) {
+    SCOPED_TRACE(comPacoteDeEventos ? "the program's calendar" : "no package for the events");
+    Novo();
+    if (!comPacoteDeEventos) C->SetCalendario(&semPacoteDeEventos);
+    Servidor->SetAnswers({TRespostaMunicipal::Json(
+        R"({"dataHoraProcessamento":"2026-12-10T09:30:00-03:00","eventoXmlGZipB64":")" + Empacotar(Evento("101101")) +
+        "\"}")});
+    TNFSeEnviarEventoResponse& r = C->WebService().EnviarEvento;
+    TpedRegEvento& p = r.InfEvento.pedRegEvento;
+    p.tpAmb = 2;
+    p.verAplic = "Tarvo 1.0";
+    p.dhEvento = EncodeDateTime(2026, 12, 10, 9, 0, 0);
+    p.chNFSe = kChave;
+    p.nPedRegEvento = 1;
+    p.tpEvento = TtpEvento::teCancelamento;
+    p.cMotivo = 1;
+    p.xMotivo = "Erro na emissão";
+    C->P().EnviarEvento();
+    if (comPacoteDeEventos) {
+      ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+      ASSERT_EQ(Servidor->RequestCount(), 1u);
+      TTempFolder t;
+      const std::string corpo = t.Write("corpo.json", Servidor->Request(0).Body);
+      std::string xml;
+      ASSERT_EQ(tarvo::teste::ExecutarComando(
+                    "jq -r .pedidoRegistroEventoXmlGZipB64 '" + corpo + "' | base64 -d | gunzip", &xml),
+                0);
+      EXPECT_NE(xml.find("versao=\"1.01\""), std::string::npos) << xml;
+    } else {
+      ASSERT_EQ(r.Erros.Count(), 1);
+      EXPECT_EQ(r.Erros.Items(0)->Codigo, "X800");
+      EXPECT_NE(r.Erros.Items(0)->Descricao.find("Não há pacote oficial de schemas para NFS-e nacional a partir de "
+                                                 "07/12/2026 (Homologação)"),
+                std::string::npos)
+          << r.Erros.Items(0)->Descricao;
+      EXPECT_EQ(Servidor->RequestCount(), 0u);
+    }
+  }
 }
 
 TEST_F(ProvedorNacionalTest, RespostasDeEvento) {
@@ -981,6 +1122,25 @@ TEST_F(ProvedorNacionalTest, ParametrosMunicipais) {
       "Permite Aproveitameto de Créditos: true",
   };
   EXPECT_EQ(r.Parametros, esperado);
+
+  // The agreement as the current contract answers it (HTTP 200, 400 and 404 alike): the kind of
+  // agreement, the RFB issuers' situation, -1 shown as it came.
+  Servidor->SetAnswers({TRespostaMunicipal::Json(
+      R"({"mensagem":null,"parametrosConvenio":{"tipoConvenio":2,"aderenteAmbienteNacional":1,"aderenteEmissorNacional":-1,"situacaoEmissaoPadraoContribuintesRFB":0,"aderenteMAN":1,"permiteAproveitametoDeCreditos":false}})")});
+  r.tpParamMunic = TParamMunic::pmConvenio;
+  C->P().ConsultarParam();
+  ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+  EXPECT_EQ(Servidor->Request(Servidor->RequestCount() - 1).Path, "/SefinNacional/parametrizacao/3550308/convenio");
+  const std::vector<std::string> convenio = {
+      "Mensagem: ",
+      "Tipo de Convênio: 2",
+      "Aderente ao Ambiente Nacional: 1 - Sim",
+      "Aderente ao Emissor Nacional: -1",
+      "Situação da Emissão Padrão dos Contribuintes RFB: 0 - Não",
+      "Aderente ao MAN: 1 - Sim",
+      "Permite Aproveitameto de Créditos: false",
+  };
+  EXPECT_EQ(r.Parametros, convenio);
 }
 
 }  // namespace
