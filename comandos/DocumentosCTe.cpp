@@ -84,15 +84,7 @@ void ImprimirArquivoCTe(const std::string& arquivo, const std::string& pasta, TC
 TModuloCTe::TModuloCTe() {
   if (!dmNfe) throw std::logic_error("o módulo de CT-e pede o de NF-e, que lê as configurações");
   cte::RegistrarConversoesCTe();
-  FModulo = std::make_unique<TDMCTe>();
-  DMCTe = FModulo.get();
-  try {
-    FModulo->DataModuleCreate();
-    FModulo->ZUReCTe().SetOnStatusChange(nullptr);
-  } catch (...) {
-    DMCTe = nullptr;
-    throw;
-  }
+  FModulo = CriarModuloSemRegistro(DMCTe, [](auto& m) -> auto& { return m.ZUReCTe(); });
 }
 
 TModuloCTe::~TModuloCTe() {
@@ -108,18 +100,7 @@ void TModuloCTe::Assinar(const std::string& arquivo, const std::string& pasta, T
   campos.emplace_back("assinado", saida);
 }
 
-TRespostaStatus TModuloCTe::Status() {
-  cte::TZUReCTe& c = FModulo->ZUReCTe();
-  cte::TCTeStatusServico& status = c.WebServices().StatusServico();
-  TRespostaStatus r;
-  r.UF = c.Configuracoes().WebServices().UF();
-  r.Ambiente = NomeAmbiente(c.Configuracoes().WebServices().Ambiente());
-  status.Executar();
-  r.cStat = status.cStat();
-  r.xMotivo = status.xMotivo();
-  r.dhRecbto = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", status.dhRecbto());
-  return r;
-}
+TRespostaStatus TModuloCTe::Status() { return PerguntarStatus(FModulo->ZUReCTe()); }
 
 TRespostaEnvio TModuloCTe::Enviar(const std::string& arquivo) {
   cte::TZUReCTe& c = FModulo->ZUReCTe();

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "dfe/base/DateTime.h"
+#include "dfe/component/CalendarioLeiautes.h"
+
 namespace tarvo {
 
 class TDMCTe;
@@ -35,6 +38,37 @@ struct TRespostaStatus {
   std::string xMotivo;
   std::string dhRecbto;  // "yyyy-mm-ddThh:nn:ss" as the authority wrote its clock
 };
+
+// What the status service of a component (NF-e, CT-e, MDF-e) says of the configured state and
+// environment; raises when the authority does not answer.
+template <class TComponente>
+TRespostaStatus PerguntarStatus(TComponente& c) {
+  auto& status = c.WebServices().StatusServico();
+  TRespostaStatus r;
+  r.UF = c.Configuracoes().WebServices().UF();
+  r.Ambiente = NomeAmbiente(c.Configuracoes().WebServices().Ambiente());
+  status.Executar();
+  r.cStat = status.cStat();
+  r.xMotivo = status.xMotivo();
+  r.dhRecbto = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", status.dhRecbto());
+  return r;
+}
+
+// A data module made as the program makes it, its global reference set while it lives, without
+// the handler that records each step of a sending: the command line records nothing.
+template <class TModulo, class TComponenteDoModulo>
+std::unique_ptr<TModulo> CriarModuloSemRegistro(TModulo*& global, TComponenteDoModulo componente) {
+  auto modulo = std::make_unique<TModulo>();
+  global = modulo.get();
+  try {
+    modulo->DataModuleCreate();
+    componente(*modulo).SetOnStatusChange(nullptr);
+  } catch (...) {
+    global = nullptr;
+    throw;
+  }
+  return modulo;
+}
 
 // The outcome of sending one document and waiting for its answer.
 struct TRespostaEnvio {

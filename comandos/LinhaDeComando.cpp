@@ -1,6 +1,7 @@
 #include "comandos/LinhaDeComando.h"
 
 #include "comandos/DocumentosCTe.h"
+#include "comandos/DocumentosMDFe.h"
 #include "comandos/DocumentosNFSe.h"
 
 #include <termios.h>
@@ -288,7 +289,9 @@ std::string TextoDoArquivo(const std::string& arquivo) {
 }
 
 bool ArquivoDeCTe(const std::string& arquivo) { return EhArquivoCTe(TextoDoArquivo(arquivo)); }
+bool ArquivoDeMDFe(const std::string& arquivo) { return EhArquivoMDFe(TextoDoArquivo(arquivo)); }
 bool ArquivoDeNFSeNacional(const std::string& arquivo) { return EhArquivoNFSeNacional(TextoDoArquivo(arquivo)); }
+bool ArquivoDeDPS(const std::string& arquivo) { return EhArquivoDPS(TextoDoArquivo(arquivo)); }
 
 void Juntar(const TCamposResultado& campos, QJsonObject& o) {
   for (const auto& [nome, valor] : campos) o[Q(nome)] = Q(valor);
@@ -314,9 +317,17 @@ int Validar(QCommandLineParser& p) {
   }
   return PorArquivo(p, {"validar", "valido", [] { nfe::RegistrarConversoesNFe(); },
                         [&conf](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              ValidarArquivoMDFe(arquivo, conf.PastaSchemas, c);
+                            });
                           if (ArquivoDeCTe(arquivo))
                             return ComCampos(o, [&](TCamposResultado& c) {
                               ValidarArquivoCTe(arquivo, conf.PastaSchemas, c);
+                            });
+                          if (ArquivoDeDPS(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              ValidarArquivoDPS(arquivo, conf.PastaSchemas, c);
                             });
                           auto componente = ComponenteDeLeitura(conf.PastaSchemas);
                           nfe::NotaFiscal& nota = CarregarNota(*componente, arquivo);
@@ -336,6 +347,8 @@ int Validar(QCommandLineParser& p) {
 int Verificar(QCommandLineParser& p) {
   return PorArquivo(p, {"verificar", "assinaturaValida", [] { nfe::RegistrarConversoesNFe(); },
                         [](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { VerificarArquivoMDFe(arquivo, c); });
                           if (ArquivoDeCTe(arquivo))
                             return ComCampos(o, [&](TCamposResultado& c) { VerificarArquivoCTe(arquivo, c); });
                           if (ArquivoDeNFSeNacional(arquivo))
@@ -386,6 +399,8 @@ int Imprimir(QCommandLineParser& p) {
   if (pasta.empty()) return kUso;
   return PorArquivo(p, {"imprimir", nullptr, [] { nfe::RegistrarConversoesNFe(); },
                         [&pasta](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { ImprimirArquivoMDFe(arquivo, pasta, c); });
                           if (ArquivoDeCTe(arquivo))
                             return ComCampos(o, [&](TCamposResultado& c) { ImprimirArquivoCTe(arquivo, pasta, c); });
                           if (ArquivoDeNFSeNacional(arquivo))
@@ -428,48 +443,39 @@ private:
   TdmNfe FModulo;
 };
 
-// The kind the status subcommand asks about: "nfe" (also when none is named) or "cte"; false
-// after the message for any other.
-bool DocumentoDoStatus(const QCommandLineParser& p, bool& cte) {
+// The kind the status subcommand asks about: "nfe" (also when none is named), "cte" or "mdfe";
+// false after the message for any other.
+bool DocumentoDoStatus(const QCommandLineParser& p, QString& tipo) {
   const QStringList argumentos = p.positionalArguments().mid(1);
-  const QString tipo = argumentos.isEmpty() ? "nfe" : argumentos.front().toLower();
-  cte = tipo == "cte";
-  if (argumentos.size() <= 1 && (cte || tipo == "nfe")) return true;
-  Erro("status pergunta por nfe ou cte, não \"" + DeQString(argumentos.join(' ')) + "\"");
+  tipo = argumentos.isEmpty() ? "nfe" : argumentos.front().toLower();
+  if (argumentos.size() <= 1 && (tipo == "nfe" || tipo == "cte" || tipo == "mdfe")) return true;
+  Erro("status pergunta por nfe, cte ou mdfe, não \"" + DeQString(argumentos.join(' ')) + "\"");
   return false;
 }
 
-TRespostaStatus StatusNFe(nfe::TRAVuZEv& c) {
-  nfe::TNFeStatusServico& status = c.WebServices().StatusServico();
-  TRespostaStatus r;
-  r.UF = c.Configuracoes().WebServices().UF();
-  r.Ambiente = NomeAmbiente(c.Configuracoes().WebServices().Ambiente());
-  status.Executar();
-  r.cStat = status.cStat();
-  r.xMotivo = status.xMotivo();
-  r.dhRecbto = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", status.dhRecbto());
-  return r;
-}
-
 int Status(QCommandLineParser& p) {
-  bool cte = false;
-  if (!DocumentoDoStatus(p, cte)) return kUso;
+  QString tipo;
+  if (!DocumentoDoStatus(p, tipo)) return kUso;
+  const bool cte = tipo == "cte";
+  const bool mdfe = tipo == "mdfe";
   TModuloNFe modulo;
   std::unique_ptr<TModuloCTe> moduloCTe;
+  std::unique_ptr<TModuloMDFe> moduloMDFe;
   if (cte) moduloCTe = std::make_unique<TModuloCTe>();
+  if (mdfe) moduloMDFe = std::make_unique<TModuloMDFe>();
   nfe::TRAVuZEv& c = modulo.Componente();
   TRespostaStatus r;
   try {
-    r = cte ? moduloCTe->Status() : StatusNFe(c);
+    r = cte ? moduloCTe->Status() : mdfe ? moduloMDFe->Status() : PerguntarStatus(c);
   } catch (const std::exception& e) {
-    Erro(std::string("o serviço de status ") + (cte ? "do CT-e " : "") + "de " +
+    Erro(std::string("o serviço de status ") + (cte ? "do CT-e " : mdfe ? "do MDF-e " : "") + "de " +
          c.Configuracoes().WebServices().UF() + " (" + NomeAmbiente(c.Configuracoes().WebServices().Ambiente()) +
          ") não respondeu: " + e.what());
     return kRecusado;
   }
   const bool emOperacao = r.cStat == 107;
   if (p.isSet("json")) {
-    EscreverJson(QJsonObject{{"documento", cte ? "CTe" : "NFe"},
+    EscreverJson(QJsonObject{{"documento", cte ? "CTe" : mdfe ? "MDFe" : "NFe"},
                              {"uf", Q(r.UF)},
                              {"ambiente", Q(r.Ambiente)},
                              {"emOperacao", emOperacao},
@@ -484,16 +490,27 @@ int Status(QCommandLineParser& p) {
 
 // ------------------------------------------------------------- assinar, enviar
 
-// Signs each note or CT-e with the settings' certificate (the issuer checked against it),
-// validates it against its date's package and writes it signed as <key>-nfe.xml (<key>-cte.xml)
-// in the output folder; the files given are left as they are.
+// Signs each note, CT-e, MDF-e or national DPS with the settings' certificate (the issuer
+// checked against it), validates it by its date's row and writes it signed as <key>-nfe.xml
+// (<key>-cte.xml, <key>-mdfe.xml, <Id>-dps.xml) in the output folder; the files given are left
+// as they are.
 int Assinar(QCommandLineParser& p) {
   const std::string pasta = PastaDeSaida(p);
   if (pasta.empty()) return kUso;
+  const TConfiguracaoLinha conf = LerConfiguracao();
   std::unique_ptr<TModuloNFe> modulo;
   std::unique_ptr<TModuloCTe> moduloCTe;
+  std::unique_ptr<TModuloMDFe> moduloMDFe;
   return PorArquivo(p, {"assinar", nullptr, [&modulo] { modulo = std::make_unique<TModuloNFe>(); },
                         [&](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo)) {
+                            if (!moduloMDFe) moduloMDFe = std::make_unique<TModuloMDFe>();
+                            return ComCampos(o, [&](TCamposResultado& c) { moduloMDFe->Assinar(arquivo, pasta, c); });
+                          }
+                          if (ArquivoDeDPS(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              AssinarArquivoDPS(arquivo, conf.PastaSchemas, pasta, c);
+                            });
                           if (ArquivoDeCTe(arquivo)) {
                             if (!moduloCTe) moduloCTe = std::make_unique<TModuloCTe>();
                             return ComCampos(o, [&](TCamposResultado& c) { moduloCTe->Assinar(arquivo, pasta, c); });
@@ -530,9 +547,9 @@ TRespostaEnvio EnviarNFe(nfe::TRAVuZEv& c, const std::string& arquivo) {
   return r;
 }
 
-// Signs, validates and sends one note or CT-e to the configured authority and waits for its
-// answer; an authorised document is written with its protocol (<key>-nfe.xml, <key>-cte.xml) in
-// the output folder. Nothing is recorded in the database: that is the cycle's work.
+// Signs, validates and sends one note, CT-e or MDF-e to the configured authority and waits for
+// its answer; an authorised document is written with its protocol (<key>-nfe.xml, <key>-cte.xml,
+// <key>-mdfe.xml) in the output folder. Nothing is recorded in the database: that is the cycle's work.
 int Enviar(QCommandLineParser& p) {
   const QStringList caminhos = p.positionalArguments().mid(1);
   if (caminhos.size() != 1) {
@@ -546,13 +563,16 @@ int Enviar(QCommandLineParser& p) {
   }
   const std::string pasta = PastaDeSaida(p);
   if (pasta.empty()) return kUso;
-  const bool cte = ArquivoDeCTe(arquivo);
+  const bool mdfe = ArquivoDeMDFe(arquivo);
+  const bool cte = !mdfe && ArquivoDeCTe(arquivo);
   TModuloNFe modulo;
   std::unique_ptr<TModuloCTe> moduloCTe;
+  std::unique_ptr<TModuloMDFe> moduloMDFe;
   if (cte) moduloCTe = std::make_unique<TModuloCTe>();
+  if (mdfe) moduloMDFe = std::make_unique<TModuloMDFe>();
   TRespostaEnvio r;
   try {
-    r = cte ? moduloCTe->Enviar(arquivo) : EnviarNFe(modulo.Componente(), arquivo);
+    r = cte ? moduloCTe->Enviar(arquivo) : mdfe ? moduloMDFe->Enviar(arquivo) : EnviarNFe(modulo.Componente(), arquivo);
   } catch (const std::exception& e) {
     // Nothing was sent: the file holds no document, or more than one.
     Erro(arquivo + ": " + e.what());
@@ -560,7 +580,7 @@ int Enviar(QCommandLineParser& p) {
   }
   std::string saida;
   if (r.Autorizado) {
-    saida = pasta + "/" + r.Chave + (cte ? "-cte.xml" : "-nfe.xml");
+    saida = pasta + "/" + r.Chave + (cte ? "-cte.xml" : mdfe ? "-mdfe.xml" : "-nfe.xml");
     try {
       GravarArquivoDuravel(saida, r.Xml);
     } catch (const std::exception& e) {
@@ -680,22 +700,22 @@ const std::vector<TSubcomando>& Subcomandos() {
   static const std::vector<TSubcomando> lista = {
       {"leiautes", "As linhas do calendário de leiautes em vigor (e a próxima mudança) de cada documento.", "",
        Leiautes},
-      {"validar", "Valida NF-e, NFC-e e CT-e contra o pacote de schemas da linha do calendário da sua data.",
+      {"validar", "Valida NF-e, NFC-e, CT-e, MDF-e e DPS nacionais contra o pacote de schemas da linha do calendário da sua data.",
        "ARQUIVO|PASTA...", Validar},
-      {"verificar", "Confere a assinatura de NF-e, NFC-e, CT-e e NFS-e nacionais recebidos.", "ARQUIVO|PASTA...", Verificar},
+      {"verificar", "Confere a assinatura de NF-e, NFC-e, CT-e, MDF-e e NFS-e nacionais recebidos.", "ARQUIVO|PASTA...", Verificar},
       {"certificados", "Lista os certificados (A1 do repositório e A3 dos dispositivos); --importar ARQUIVO.pfx "
                        "importa um A1, a senha pedida sem eco (ou lida da entrada padrão).",
        "", Certificados},
-      {"status", "Pergunta ao serviço de status da NF-e (ou, com cte, do CT-e) da autoridade (UF e ambiente "
+      {"status", "Pergunta ao serviço de status da NF-e (ou, com cte ou mdfe, do CT-e ou do MDF-e) da autoridade (UF e ambiente "
                  "configurados) se está em operação.",
-       "[nfe|cte]",
+       "[nfe|cte|mdfe]",
        Status},
-      {"assinar", "Assina NF-e, NFC-e e CT-e com o certificado configurado e grava-os assinados na pasta de --saida.",
+      {"assinar", "Assina NF-e, NFC-e, CT-e, MDF-e e DPS nacionais com o certificado configurado e grava-os assinados na pasta de --saida.",
        "ARQUIVO|PASTA...", Assinar},
-      {"enviar", "Assina, valida e envia uma NF-e ou um CT-e à autoridade configurada e espera a resposta; o "
+      {"enviar", "Assina, valida e envia uma NF-e, um CT-e ou um MDF-e à autoridade configurada e espera a resposta; o "
                  "autorizado vai com o protocolo para a pasta de --saida (sem registro no banco de dados).",
        "ARQUIVO", Enviar},
-      {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e, o DACTE de CT-e e o DANFSe de NFS-e nacionais "
+      {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e, o DACTE de CT-e, o DAMDFE de MDF-e e o DANFSe de NFS-e nacionais "
                    "guardados, na pasta de --saida.", "ARQUIVO|PASTA...",
        Imprimir},
   };

@@ -128,7 +128,7 @@ TEST_F(LinhaDeComandoCTeTest, SignsAsksTheStatusAndSendsACTe) {
   EXPECT_EQ(r.Saida, "CTe 107 true SP 2026-03-05T10:00:00\n");
   ASSERT_EQ(ws.RequestCount(), 1u);
   EXPECT_EQ(ws.Request(0).Path, cte::teste::CaminhoCTeStandIn("CTeStatusServico"));
-  EXPECT_EQ(Tarvo("status mdfe" + Pasta(), "", dados).Codigo, 2);
+  EXPECT_EQ(Tarvo("status bpe" + Pasta(), "", dados).Codigo, 2);
 
   std::smatch m;
   const std::string textoAssinado = ::tarvo::teste::ReadFile(assinado);

@@ -1,8 +1,10 @@
 // The command line over files of the national NFS-e: the signature the national system puts on
-// an NFS-e checked as xmlsec1 checks it, and its DANFSe drawn to PDF.
+// an NFS-e checked as xmlsec1 checks it, its DANFSe drawn to PDF, and a DPS the ERP wrote
+// validated by its date's row and signed with the settings' certificate.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "comandos/LinhaDeComandoTestSupport.h"
 #include "support/Comando.h"
@@ -87,6 +89,61 @@ TEST_F(LinhaDeComandoNFSeTest, DrawsTheDanfseOfANationalNFSe) {
   ASSERT_EQ(::tarvo::teste::ExecutarComando("pdftotext -layout '" + pdf + "' -", &danfse), 0);
   for (const char* t : {"DANFSe", kChave, "Prestadora de Serviços Ltda", "Fulano de Tal", "1.000,00"})
     EXPECT_NE(danfse.find(t), std::string::npos) << t << "\n" << danfse;
+}
+
+// A DPS the ERP wrote: valid against the package of its date; signed with the settings'
+// certificate, xmlsec1 verifies it and verificar agrees; dated where the reform's IBS/CBS group is
+// required and written without it, validar and assinar refuse it with the national system's code.
+TEST_F(LinhaDeComandoNFSeTest, ValidatesAndSignsADps) {
+  const std::string dados = ConfigurarCertificado();
+  const std::string original = ::tarvo::teste::ReadFile(::tarvo::teste::SourceDir() +
+                                                        "/tests/nfse/providers/nacional/fixtures/dps-emissor-externo_v1.01.xml");
+  const std::string dps = pasta.Write("dps.xml", original);
+  const std::string id = "DPS355030821122233300018100900000000000004567";
+  std::string semGrupo = original;
+  const std::size_t ini = semGrupo.find("<IBSCBS>");
+  const std::size_t fim = semGrupo.find("</IBSCBS>");
+  ASSERT_TRUE(ini != std::string::npos && fim != std::string::npos);
+  semGrupo.erase(ini, fim + 9 - ini);
+  for (const auto& [de, para] : {std::pair<std::string, std::string>{"<tpAmb>1</tpAmb>", "<tpAmb>2</tpAmb>"},
+                                 {"2026-02-20T09:30:00-03:00", "2027-01-04T10:00:00-03:00"},
+                                 {"<dCompet>2026-02-20</dCompet>", "<dCompet>2027-01-04</dCompet>"}}) {
+    ASSERT_NE(semGrupo.find(de), std::string::npos) << de;
+    semGrupo.replace(semGrupo.find(de), de.size(), para);
+  }
+  const std::string recusada = pasta.Write("sem-ibscbs.xml", semGrupo);
+
+  const std::string saida = pasta.Path("saida");
+  const std::string assinada = saida + "/" + id + "-dps.xml";
+  struct TCaso {
+    std::string Argumentos;
+    int Codigo;
+    std::string Texto;
+  } const casos[] = {
+      {"validar --json" + Pasta() + " '" + dps + "' | jq -r '.[0] | [(.valido|tostring), .chave] | join(\" \")'", 0,
+       "true " + id + "\n"},
+      {"validar" + Pasta() + " '" + recusada + "'", 1, "E0855"},
+      {"assinar --saida '" + saida + "'" + Pasta() + " '" + recusada + "'", 1, "E0855"},
+      {"assinar --json --saida '" + saida + "'" + Pasta() + " '" + dps + "' | jq -r '.[0].assinado'", 0, assinada + "\n"},
+      {"verificar --json" + Pasta() + " '" + assinada + "' | jq -r '.[0] | [(.assinaturaValida|tostring), .chave] | join(\" \")'",
+       0, "true " + id + "\n"},
+      {"verificar" + Pasta() + " '" + dps + "'", 1, "Falha na validação da assinatura da DPS"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Argumentos);
+    const TResultado r = Tarvo(c.Argumentos, "", dados);
+    EXPECT_EQ(r.Codigo, c.Codigo) << r.Saida;
+    EXPECT_NE(r.Saida.find(c.Texto), std::string::npos) << r.Saida;
+  }
+  std::string relato;
+  EXPECT_EQ(::tarvo::teste::ExecutarComando(
+                "xmlsec1 --verify --insecure --id-attr:Id http://www.sped.fazenda.gov.br/nfse:infDPS '" + assinada + "'",
+                &relato),
+            0)
+      << relato;
+  const std::string texto = ::tarvo::teste::ReadFile(assinada);
+  for (const char* t : {"<nDPS>4567</nDPS>", "<vServ>500.00</vServ>", "<cIndOp>030101</cIndOp>"})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
 }
 
 }  // namespace
