@@ -100,7 +100,8 @@ TRespostaEnvio TModuloMDFe::Enviar(const std::string& arquivo) {
   r.Autorizado = documento.Autorizado();
   // The manifest's own status when the authority judged it, else the request's.
   r.cStat = envio.Protocolo.cStat != 0 ? envio.Protocolo.cStat : envio.Retorno.cStat;
-  r.Motivo = r.Autorizado || erro.empty() ? envio.Msg() : erro;
+  // The authority's own reason when it judged; else why nothing came back.
+  r.Motivo = r.cStat != 0 || erro.empty() ? envio.Msg() : erro;
   r.nProt = documento.MDFe().procMDFe.nProt;
   if (r.Autorizado) r.Xml = documento.XMLOriginal();
   return r;

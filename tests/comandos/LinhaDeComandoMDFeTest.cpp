@@ -138,7 +138,8 @@ TEST_F(LinhaDeComandoMDFeTest, SignsChecksDrawsAsksTheStatusAndSendsAManifest) {
 
   r = Tarvo("enviar" + Pasta() + " '" + arquivo + "'", "", dados);
   EXPECT_EQ(r.Codigo, 1) << r.Saida;
-  EXPECT_NE(r.Saida.find("611 - Rejeicao: Existe MDF-e nao encerrado"), std::string::npos) << r.Saida;
+  EXPECT_NE(r.Saida.find(": 611 - Rejeicao: Existe MDF-e nao encerrado para esta placa\n"), std::string::npos) << r.Saida;
+  EXPECT_EQ(r.Saida.find("não autorizado"), std::string::npos) << r.Saida;
 }
 
 }  // namespace
