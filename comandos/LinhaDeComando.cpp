@@ -1,5 +1,9 @@
 #include "comandos/LinhaDeComando.h"
 
+#include "comandos/DocumentosCTe.h"
+#include "comandos/DocumentosMDFe.h"
+#include "comandos/DocumentosNFSe.h"
+
 #include <termios.h>
 #include <ctime>
 #include <unistd.h>
@@ -278,6 +282,33 @@ void ListarCampo(const QJsonArray& resultados, const char* campo) {
     if (v.toObject().contains(campo)) std::printf("%s\n", qPrintable(v.toObject()[campo].toString()));
 }
 
+// Whether the file holds a CT-e rather than a note; the routines of each kind read it again.
+std::string TextoDoArquivo(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+bool ArquivoDeCTe(const std::string& arquivo) { return EhArquivoCTe(TextoDoArquivo(arquivo)); }
+bool ArquivoDeMDFe(const std::string& arquivo) { return EhArquivoMDFe(TextoDoArquivo(arquivo)); }
+bool ArquivoDeNFSeNacional(const std::string& arquivo) { return EhArquivoNFSeNacional(TextoDoArquivo(arquivo)); }
+bool ArquivoDeDPS(const std::string& arquivo) { return EhArquivoDPS(TextoDoArquivo(arquivo)); }
+
+void Juntar(const TCamposResultado& campos, QJsonObject& o) {
+  for (const auto& [nome, valor] : campos) o[Q(nome)] = Q(valor);
+}
+
+// The work of a kind apart from Qt, its fields put in the file's result even when it raises.
+void ComCampos(QJsonObject& o, const std::function<void(TCamposResultado&)>& trabalho) {
+  TCamposResultado campos;
+  try {
+    trabalho(campos);
+  } catch (...) {
+    Juntar(campos, o);
+    throw;
+  }
+  Juntar(campos, o);
+}
+
 int Validar(QCommandLineParser& p) {
   const TConfiguracaoLinha conf = LerConfiguracao();
   if (conf.PastaSchemas.empty()) {
@@ -286,6 +317,18 @@ int Validar(QCommandLineParser& p) {
   }
   return PorArquivo(p, {"validar", "valido", [] { nfe::RegistrarConversoesNFe(); },
                         [&conf](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              ValidarArquivoMDFe(arquivo, conf.PastaSchemas, c);
+                            });
+                          if (ArquivoDeCTe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              ValidarArquivoCTe(arquivo, conf.PastaSchemas, c);
+                            });
+                          if (ArquivoDeDPS(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              ValidarArquivoDPS(arquivo, conf.PastaSchemas, c);
+                            });
                           auto componente = ComponenteDeLeitura(conf.PastaSchemas);
                           nfe::NotaFiscal& nota = CarregarNota(*componente, arquivo);
                           componente->Configuracoes().WebServices().SetAmbiente(nota.NFe().Ide.tpAmb);
@@ -304,6 +347,12 @@ int Validar(QCommandLineParser& p) {
 int Verificar(QCommandLineParser& p) {
   return PorArquivo(p, {"verificar", "assinaturaValida", [] { nfe::RegistrarConversoesNFe(); },
                         [](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { VerificarArquivoMDFe(arquivo, c); });
+                          if (ArquivoDeCTe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { VerificarArquivoCTe(arquivo, c); });
+                          if (ArquivoDeNFSeNacional(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { VerificarArquivoNFSeNacional(arquivo, c); });
                           auto componente = ComponenteDeLeitura();
                           nfe::NotaFiscal& nota = CarregarNota(*componente, arquivo);
                           o["chave"] = Q(nota.NumID());
@@ -350,6 +399,14 @@ int Imprimir(QCommandLineParser& p) {
   if (pasta.empty()) return kUso;
   return PorArquivo(p, {"imprimir", nullptr, [] { nfe::RegistrarConversoesNFe(); },
                         [&pasta](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { ImprimirArquivoMDFe(arquivo, pasta, c); });
+                          if (ArquivoDeCTe(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { ImprimirArquivoCTe(arquivo, pasta, c); });
+                          if (ArquivoDeNFSeNacional(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              ImprimirArquivoNFSeNacional(arquivo, pasta, c);
+                            });
                           auto componente = ComponenteDeLeitura();
                           const nfe::TNFe& nota = CarregarNota(*componente, arquivo).NFe();
                           o["pdf"] = Q(nota.Ide.modelo == 65
@@ -386,43 +443,78 @@ private:
   TdmNfe FModulo;
 };
 
+// The kind the status subcommand asks about: "nfe" (also when none is named), "cte" or "mdfe";
+// false after the message for any other.
+bool DocumentoDoStatus(const QCommandLineParser& p, QString& tipo) {
+  const QStringList argumentos = p.positionalArguments().mid(1);
+  tipo = argumentos.isEmpty() ? "nfe" : argumentos.front().toLower();
+  if (argumentos.size() <= 1 && (tipo == "nfe" || tipo == "cte" || tipo == "mdfe")) return true;
+  Erro("status pergunta por nfe, cte ou mdfe, não \"" + DeQString(argumentos.join(' ')) + "\"");
+  return false;
+}
+
 int Status(QCommandLineParser& p) {
+  QString tipo;
+  if (!DocumentoDoStatus(p, tipo)) return kUso;
+  const bool cte = tipo == "cte";
+  const bool mdfe = tipo == "mdfe";
   TModuloNFe modulo;
+  std::unique_ptr<TModuloCTe> moduloCTe;
+  std::unique_ptr<TModuloMDFe> moduloMDFe;
+  if (cte) moduloCTe = std::make_unique<TModuloCTe>();
+  if (mdfe) moduloMDFe = std::make_unique<TModuloMDFe>();
   nfe::TRAVuZEv& c = modulo.Componente();
-  const std::string uf = c.Configuracoes().WebServices().UF();
-  const std::string ambiente = NomeAmbiente(c.Configuracoes().WebServices().Ambiente());
-  nfe::TNFeStatusServico& status = c.WebServices().StatusServico();
+  TRespostaStatus r;
   try {
-    status.Executar();
+    r = cte ? moduloCTe->Status() : mdfe ? moduloMDFe->Status() : PerguntarStatus(c);
   } catch (const std::exception& e) {
-    Erro("o serviço de status de " + uf + " (" + ambiente + ") não respondeu: " + e.what());
+    Erro(std::string("o serviço de status ") + (cte ? "do CT-e " : mdfe ? "do MDF-e " : "") + "de " +
+         c.Configuracoes().WebServices().UF() + " (" + NomeAmbiente(c.Configuracoes().WebServices().Ambiente()) +
+         ") não respondeu: " + e.what());
     return kRecusado;
   }
-  const bool emOperacao = status.cStat() == 107;
+  const bool emOperacao = r.cStat == 107;
   if (p.isSet("json")) {
-    EscreverJson(QJsonObject{{"uf", Q(uf)},
-                             {"ambiente", Q(ambiente)},
+    EscreverJson(QJsonObject{{"documento", cte ? "CTe" : mdfe ? "MDFe" : "NFe"},
+                             {"uf", Q(r.UF)},
+                             {"ambiente", Q(r.Ambiente)},
                              {"emOperacao", emOperacao},
-                             {"cStat", status.cStat()},
-                             {"xMotivo", Q(status.xMotivo())},
-                             {"dhRecbto", Q(FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", status.dhRecbto()))}});
+                             {"cStat", r.cStat},
+                             {"xMotivo", Q(r.xMotivo)},
+                             {"dhRecbto", Q(r.dhRecbto)}});
   } else {
-    std::printf("%s (%s): %d - %s\n", uf.c_str(), ambiente.c_str(), status.cStat(), status.xMotivo().c_str());
+    std::printf("%s (%s): %d - %s\n", r.UF.c_str(), r.Ambiente.c_str(), r.cStat, r.xMotivo.c_str());
   }
   return emOperacao ? kFeito : kRecusado;
 }
 
 // ------------------------------------------------------------- assinar, enviar
 
-// Signs each note with the settings' certificate (the issuer checked against it), validates it
-// against its date's package and writes it signed as <key>-nfe.xml in the output folder; the
-// files given are left as they are.
+// Signs each note, CT-e, MDF-e or national DPS with the settings' certificate (the issuer
+// checked against it), validates it by its date's row and writes it signed as <key>-nfe.xml
+// (<key>-cte.xml, <key>-mdfe.xml, <Id>-dps.xml) in the output folder; the files given are left
+// as they are.
 int Assinar(QCommandLineParser& p) {
   const std::string pasta = PastaDeSaida(p);
   if (pasta.empty()) return kUso;
+  const TConfiguracaoLinha conf = LerConfiguracao();
   std::unique_ptr<TModuloNFe> modulo;
+  std::unique_ptr<TModuloCTe> moduloCTe;
+  std::unique_ptr<TModuloMDFe> moduloMDFe;
   return PorArquivo(p, {"assinar", nullptr, [&modulo] { modulo = std::make_unique<TModuloNFe>(); },
-                        [&pasta, &modulo](const std::string& arquivo, QJsonObject& o) {
+                        [&](const std::string& arquivo, QJsonObject& o) {
+                          if (ArquivoDeMDFe(arquivo)) {
+                            if (!moduloMDFe) moduloMDFe = std::make_unique<TModuloMDFe>();
+                            return ComCampos(o, [&](TCamposResultado& c) { moduloMDFe->Assinar(arquivo, pasta, c); });
+                          }
+                          if (ArquivoDeDPS(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              AssinarArquivoDPS(arquivo, conf.PastaSchemas, pasta, c);
+                            });
+                          if (ArquivoDeCTe(arquivo)) {
+                            if (!moduloCTe) moduloCTe = std::make_unique<TModuloCTe>();
+                            return ComCampos(o, [&](TCamposResultado& c) { moduloCTe->Assinar(arquivo, pasta, c); });
+                          }
                           nfe::NotaFiscal& nota = CarregarNota(modulo->Componente(), arquivo);
                           nota.Assinar();
                           nota.Validar();
@@ -433,13 +525,35 @@ int Assinar(QCommandLineParser& p) {
                         [](const QJsonArray& resultados, int) { ListarCampo(resultados, "assinado"); }});
 }
 
-// Signs, validates and sends one note to the configured authority and waits for its answer; an
-// authorised note is written with its protocol (<key>-nfe.xml) in the output folder. The note is
-// not recorded in the database: that is the cycle's work.
+TRespostaEnvio EnviarNFe(nfe::TRAVuZEv& c, const std::string& arquivo) {
+  c.NotasFiscais().Clear();
+  if (!c.NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
+  if (c.NotasFiscais().Count() != 1) throw std::runtime_error("o arquivo tem mais de uma NF-e");
+  std::string erro;
+  try {
+    // One note, sent synchronously: the answer comes with the request.
+    c.Enviar(static_cast<std::int64_t>(std::time(nullptr)), false, true);
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  nfe::NotaFiscal& nota = *c.NotasFiscais().Items(0);
+  TRespostaEnvio r;
+  r.Chave = nota.NumID();
+  r.Autorizado = erro.empty() && nota.Confirmada();
+  r.cStat = erro.empty() ? nota.cStat() : 0;
+  r.Motivo = erro.empty() ? nota.Msg() : erro;
+  r.nProt = nota.NFe().procNFe.nProt;
+  if (r.Autorizado) r.Xml = nota.GerarXML();
+  return r;
+}
+
+// Signs, validates and sends one note, CT-e or MDF-e to the configured authority and waits for
+// its answer; an authorised document is written with its protocol (<key>-nfe.xml, <key>-cte.xml,
+// <key>-mdfe.xml) in the output folder. Nothing is recorded in the database: that is the cycle's work.
 int Enviar(QCommandLineParser& p) {
   const QStringList caminhos = p.positionalArguments().mid(1);
   if (caminhos.size() != 1) {
-    Erro("enviar pede um arquivo XML, de uma nota");
+    Erro("enviar pede um arquivo XML, de um documento");
     return kUso;
   }
   const std::string arquivo = DeQString(caminhos.front());
@@ -449,51 +563,43 @@ int Enviar(QCommandLineParser& p) {
   }
   const std::string pasta = PastaDeSaida(p);
   if (pasta.empty()) return kUso;
+  const bool mdfe = ArquivoDeMDFe(arquivo);
+  const bool cte = !mdfe && ArquivoDeCTe(arquivo);
   TModuloNFe modulo;
-  nfe::TRAVuZEv& c = modulo.Componente();
-  c.NotasFiscais().Clear();
-  if (!c.NotasFiscais().LoadFromFile(arquivo)) {
-    Erro(arquivo + ": nenhuma NF-e no arquivo");
+  std::unique_ptr<TModuloCTe> moduloCTe;
+  std::unique_ptr<TModuloMDFe> moduloMDFe;
+  if (cte) moduloCTe = std::make_unique<TModuloCTe>();
+  if (mdfe) moduloMDFe = std::make_unique<TModuloMDFe>();
+  TRespostaEnvio r;
+  try {
+    r = cte ? moduloCTe->Enviar(arquivo) : mdfe ? moduloMDFe->Enviar(arquivo) : EnviarNFe(modulo.Componente(), arquivo);
+  } catch (const std::exception& e) {
+    // Nothing was sent: the file holds no document, or more than one.
+    Erro(arquivo + ": " + e.what());
     return kRecusado;
   }
-  if (c.NotasFiscais().Count() != 1) {
-    Erro(arquivo + ": o arquivo tem mais de uma NF-e");
-    return kUso;
-  }
-  std::string erro;
-  try {
-    // One note, sent synchronously: the answer comes with the request.
-    c.Enviar(static_cast<std::int64_t>(std::time(nullptr)), false, true);
-  } catch (const std::exception& e) {
-    erro = e.what();
-  }
-  nfe::NotaFiscal& nota = *c.NotasFiscais().Items(0);
-  const bool autorizada = erro.empty() && nota.Confirmada();
   std::string saida;
-  if (autorizada) {
-    saida = pasta + "/" + nota.NumID() + "-nfe.xml";
+  if (r.Autorizado) {
+    saida = pasta + "/" + r.Chave + (cte ? "-cte.xml" : mdfe ? "-mdfe.xml" : "-nfe.xml");
     try {
-      GravarArquivoDuravel(saida, nota.GerarXML());
+      GravarArquivoDuravel(saida, r.Xml);
     } catch (const std::exception& e) {
       // Authorised all the same: the key and protocol are said, so that nothing is sent twice.
-      Erro("autorizada, mas não gravada em " + saida + ": " + e.what());
+      Erro("autorizado, mas não gravado em " + saida + ": " + e.what());
       saida.clear();
     }
   }
-  const int cStat = erro.empty() ? nota.cStat() : 0;
-  const std::string motivo = erro.empty() ? nota.Msg() : erro;
-  const std::string nProt = nota.NFe().procNFe.nProt;
   if (p.isSet("json")) {
-    QJsonObject o{{"arquivo", Q(arquivo)}, {"chave", Q(nota.NumID())}, {"autorizada", autorizada},
-                  {"cStat", cStat},        {"xMotivo", Q(motivo)}};
-    if (!nProt.empty()) o["nProt"] = Q(nProt);
+    QJsonObject o{{"arquivo", Q(arquivo)}, {"chave", Q(r.Chave)}, {"autorizada", r.Autorizado},
+                  {"cStat", r.cStat},      {"xMotivo", Q(r.Motivo)}};
+    if (!r.nProt.empty()) o["nProt"] = Q(r.nProt);
     if (!saida.empty()) o["xml"] = Q(saida);
     EscreverJson(o);
-  } else if (autorizada) {
-    std::printf("%s: %d - %s, protocolo %s\n", nota.NumID().c_str(), cStat, motivo.c_str(), nProt.c_str());
+  } else if (r.Autorizado) {
+    std::printf("%s: %d - %s, protocolo %s\n", r.Chave.c_str(), r.cStat, r.Motivo.c_str(), r.nProt.c_str());
   }
-  if (!autorizada) Erro(arquivo + ": " + (cStat ? std::to_string(cStat) + " - " : std::string()) + motivo);
-  return autorizada ? kFeito : kRecusado;
+  if (!r.Autorizado) Erro(arquivo + ": " + (r.cStat ? std::to_string(r.cStat) + " - " : std::string()) + r.Motivo);
+  return r.Autorizado ? kFeito : kRecusado;
 }
 
 // ---------------------------------------------------------------- certificados
@@ -594,20 +700,23 @@ const std::vector<TSubcomando>& Subcomandos() {
   static const std::vector<TSubcomando> lista = {
       {"leiautes", "As linhas do calendário de leiautes em vigor (e a próxima mudança) de cada documento.", "",
        Leiautes},
-      {"validar", "Valida NF-e e NFC-e contra o pacote de schemas da linha do calendário da sua data.",
+      {"validar", "Valida NF-e, NFC-e, CT-e, MDF-e e DPS nacionais contra o pacote de schemas da linha do calendário da sua data.",
        "ARQUIVO|PASTA...", Validar},
-      {"verificar", "Confere a assinatura de NF-e e NFC-e recebidas.", "ARQUIVO|PASTA...", Verificar},
+      {"verificar", "Confere a assinatura de NF-e, NFC-e, CT-e, MDF-e e NFS-e nacionais recebidos.", "ARQUIVO|PASTA...", Verificar},
       {"certificados", "Lista os certificados (A1 do repositório e A3 dos dispositivos); --importar ARQUIVO.pfx "
                        "importa um A1, a senha pedida sem eco (ou lida da entrada padrão).",
        "", Certificados},
-      {"status", "Pergunta ao serviço de status da autoridade (UF e ambiente configurados) se está em operação.", "",
+      {"status", "Pergunta ao serviço de status da NF-e (ou, com cte ou mdfe, do CT-e ou do MDF-e) da autoridade (UF e ambiente "
+                 "configurados) se está em operação.",
+       "[nfe|cte|mdfe]",
        Status},
-      {"assinar", "Assina NF-e e NFC-e com o certificado configurado e grava-as assinadas na pasta de --saida.",
+      {"assinar", "Assina NF-e, NFC-e, CT-e, MDF-e e DPS nacionais com o certificado configurado e grava-os assinados na pasta de --saida.",
        "ARQUIVO|PASTA...", Assinar},
-      {"enviar", "Assina, valida e envia uma NF-e à autoridade configurada e espera a resposta; a autorizada vai "
-                 "com o protocolo para a pasta de --saida (sem registro no banco de dados).",
+      {"enviar", "Assina, valida e envia uma NF-e, um CT-e ou um MDF-e à autoridade configurada e espera a resposta; o "
+                 "autorizado vai com o protocolo para a pasta de --saida (sem registro no banco de dados).",
        "ARQUIVO", Enviar},
-      {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e guardadas, na pasta de --saida.", "ARQUIVO|PASTA...",
+      {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e, o DACTE de CT-e, o DAMDFE de MDF-e e o DANFSe de NFS-e nacionais "
+                   "guardados, na pasta de --saida.", "ARQUIVO|PASTA...",
        Imprimir},
   };
   return lista;

@@ -210,8 +210,9 @@ void ConfigurarNFSe() {
   cfg.Arquivos().SetPathCan(CaminhoLocal(ini.ReadString("NFS", "PathCan", "")));
   cfg.Arquivos().SetPathNFSe(CaminhoLocal(ini.ReadString("NFS", "PathNFSe", "")));
   cfg.Arquivos().GetPathNFSe();
-  // 4. Saving of the exchanged files.
+  // 4. Saving of the exchanged files, into the data folder.
   cfg.Geral().SetSalvar(Geral.BackupGeral == 1);
+  cfg.Arquivos().SetPathSalvar(PastaDeCopias(ini));
   // 5-6. The city table, then the city and its provider.
   c.LerCidades();
   const bool habilitado = ini.ReadBool("NFS", "NFS_Habilitado", false);

@@ -38,12 +38,26 @@ void AplicarConfiguracaoInicialDFe(TConfiguracoes& cfg) {
   cfg.RespTec().SetIdCSRT(0);
 }
 
+namespace {
+
+// [Geral] PathArquivos, else the program's folder.
+std::string PastaDeDados(const TIniFile& ini) {
+  const std::string raiz = Trim(CaminhoLocal(ini.ReadString("Geral", "PathArquivos", "")));
+  return raiz.empty() ? PastaPrograma() : raiz;
+}
+
+}  // namespace
+
+std::string PastaDeCopias(const TIniFile& ini) {
+  const std::string pasta = Trim(CaminhoLocal(ini.ReadString("Geral", "PathSalvar", "")));
+  return pasta.empty() ? IncluirBarra(PastaDeDados(ini)) + "Docs" : pasta;
+}
+
 void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const std::string& secaoProxy) {
-  std::string raiz = Trim(CaminhoLocal(ini.ReadString("Geral", "PathArquivos", "")));
-  if (raiz.empty()) raiz = PastaPrograma();
-  Geral.PathAplicativo = IncluirBarra(raiz) + (cfg.WebServices().Ambiente() == TZUReTipoAmbiente::taHomologacao
-                                                   ? "arqs_homologacao"
-                                                   : "arqs_producao");
+  Geral.PathAplicativo =
+      IncluirBarra(PastaDeDados(ini)) +
+      (cfg.WebServices().Ambiente() == TZUReTipoAmbiente::taHomologacao ? "arqs_homologacao" : "arqs_producao");
+  cfg.Arquivos().SetPathSalvar(PastaDeCopias(ini));
   cfg.WebServices().SetProxyHost(ini.ReadString(secaoProxy, "Host", ""));
   cfg.WebServices().SetProxyPort(ini.ReadString(secaoProxy, "Porta", ""));
   cfg.WebServices().SetProxyUser(ini.ReadString(secaoProxy, "User", ""));

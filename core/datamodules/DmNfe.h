@@ -92,8 +92,9 @@ void AplicarConfiguracaoInicialDFe(TConfiguracoes& configuracoes);
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
 
 // The archive root by the component's environment ([Geral] PathArquivos, else the program's
-// folder, then "arqs_homologacao" or "arqs_producao") into Geral.PathAplicativo, the proxy of
-// the section given and the certificate (AplicarCertificado).
+// folder, then "arqs_homologacao" or "arqs_producao") into Geral.PathAplicativo, the folder of
+// the copies of the exchanged files (PastaDeCopias), the proxy of the section given and the
+// certificate (AplicarCertificado).
 void AplicarRaizProxyCertificado(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
 // The state and environment of [WebService], no message boxes; then the archive root, the proxy
 // of that section and the certificate (AplicarRaizProxyCertificado): the CT-e's and the MDF-e's.
@@ -102,6 +103,11 @@ void AplicarWebServiceDoPrograma(TConfiguracoes& configuracoes, const TIniFile& 
 // The files of certificate authorities of [DFe]: ArquivoCA, the authorities the servers' chains
 // are checked against besides the system's bundle, and ArquivoCAAssinaturas, the signers'.
 void AplicarArquivosCA(TConfiguracoes& configuracoes, const TIniFile& ini);
+
+// Where a component keeps the copies of the files it exchanges when [Geral] BackupGeral is on:
+// [Geral] PathSalvar, else "Docs" in the data folder ([Geral] PathArquivos, else the program's
+// folder), so that it lies where the program may write.
+std::string PastaDeCopias(const TIniFile& ini);
 
 // The certificate of a component from [Certificado]: its serial number (NumSerie), where the
 // tokens holding certificates are looked for (ModuloPKCS11: a PKCS#11 module's path, empty for

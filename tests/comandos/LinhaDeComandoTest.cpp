@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/component/ZUReDFe.h"
 #include "nfe/model/ConversaoNFe.h"
+#include "comandos/LinhaDeComandoTestSupport.h"
 #include "support/Comando.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -19,47 +21,20 @@
 namespace tarvo {
 namespace {
 
-struct TResultado {
-  int Codigo = -1;
-  std::string Saida;
-};
+using ::tarvo::teste::TResultado;
+using ::tarvo::teste::Tarvo;
+using ::tarvo::teste::TLinhaDeComandoTeste;
 
-TResultado Tarvo(const std::string& argumentos, const std::string& depois = "", const std::string& antes = "") {
-  TResultado r;
-  const std::string comando = antes + "'" + ::tarvo::teste::BinaryDir() + "/ui/tarvo' " + argumentos + depois;
-  const int estado = ::tarvo::teste::ExecutarComando(comando, &r.Saida);
-  r.Codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-  return r;
-}
-
-class LinhaDeComandoTest : public ::testing::Test {
+class LinhaDeComandoTest : public ::testing::Test, public TLinhaDeComandoTeste {
 protected:
-  void SetUp() override {
-    pasta.Write("Tarvo.ini", "[Geral]\nPathSchemas=" + ::tarvo::teste::SharedDir() + "/schemas\n[WebService]\nAmbiente=2\n");
-  }
-  // The settings of a company in SP, homologation, with the test certificate imported into a
-  // store of the test's (named by its serial number) and the stand-in's addresses beside them;
-  // the environment the commands run in.
+  // The settings of a company in SP with the test certificate (ConfigurarCertificado) and the
+  // stand-in's addresses beside them; the environment the commands run in.
   std::string ConfigurarAutoridade(::tarvo::teste::TAutoridadeStandIn& autoridade) {
-    const auto& certs = ::tarvo::teste::TTestCertificates::Get();
-    std::filesystem::create_directories(pasta.Path("tokens"));
-    const std::string hsm = pasta.Write("softhsm2.conf", "directories.tokendir = " + pasta.Path("tokens") + "\n");
-    const std::string dados = "XDG_DATA_HOME='" + pasta.Path("dados") + "' SOFTHSM2_CONF='" + hsm + "' ";
-    const std::string certa = pasta.Write("certa.txt", certs.PfxPassword + "\n");
-    EXPECT_EQ(Tarvo("certificados --importar '" + certs.IcpPfx() + "'" + Pasta(), " < '" + certa + "'", dados).Codigo, 0);
-    std::string serie = Tarvo("certificados --json" + Pasta(), " | jq -r '.[0].numeroSerie'", dados).Saida;
-    EXPECT_FALSE(serie.empty());
-    if (!serie.empty()) serie.pop_back();
-    pasta.Write("Tarvo.ini", "[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nPathSchemas=" + ::tarvo::teste::SharedDir() +
-                                 "/schemas\nPathArquivos=" + pasta.Path("arquivos") + "\n[Certificado]\nNumSerie=" + serie +
-                                 "\n[DFe]\nArquivoCA=" + certs.CA() + "\n");
+    const std::string dados = ConfigurarCertificado();
     nfe::teste::EscreverTabelaServicos(pasta.Path("RAVuZEvServicos.ini"), autoridade.Servidor());
     return dados;
   }
-  std::string Pasta() const { return " --pasta '" + pasta.Path("") + "'"; }
   std::string Fixture(const std::string& nome) const { return " '" + ::tarvo::teste::SharedPath("fixtures/nfe/" + nome) + "'"; }
-  ::tarvo::teste::TTempFolder pasta;
-  ::tarvo::teste::TTempFolder vazia;
 };
 
 TEST_F(LinhaDeComandoTest, ExitCodesAndMessages) {
@@ -244,6 +219,25 @@ TEST_F(LinhaDeComandoTest, AsksTheAuthoritysStatusWithTheSettingsCertificate) {
   r = Tarvo("status" + Pasta(), "", dados);
   EXPECT_EQ(r.Codigo, 1) << r.Saida;
   EXPECT_NE(r.Saida.find("o serviço de status de SP (Homologação) não respondeu"), std::string::npos) << r.Saida;
+}
+
+// With BackupGeral on, the copies of what was exchanged with the authority go to "Docs" in the
+// data folder ([Geral] PathArquivos), which a service may write; nothing to the settings' folder.
+TEST_F(LinhaDeComandoTest, KeepsTheCopiesOfTheExchangedFilesInTheDataFolder) {
+  ::tarvo::teste::TAutoridadeStandIn autoridade;
+  const std::string dados = ConfigurarAutoridade(autoridade);
+  std::string ini = ::tarvo::teste::ReadFile(pasta.Path("Tarvo.ini"));
+  ini.replace(ini.find("[Geral]\n"), 8, "[Geral]\nBackupGeral=1\n");
+  pasta.Write("Tarvo.ini", ini);
+  const TResultado r = Tarvo("status" + Pasta(), "", dados);
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  std::vector<std::string> copias;
+  std::error_code erro;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta.Path("arquivos/Docs"), erro))
+    if (e.is_regular_file()) copias.push_back(e.path().filename().string());
+  EXPECT_TRUE(std::any_of(copias.begin(), copias.end(), [](const std::string& n) { return n.ends_with("-sta.xml"); }))
+      << copias.size();
+  EXPECT_FALSE(std::filesystem::exists(pasta.Path("Docs")));
 }
 
 // A note the ERP wrote, signed with the settings' certificate (xmlsec1 verifies it), then sent

@@ -419,6 +419,9 @@ void TfConfig::CriarGeral(QWidget* aba) {
   connect(edtPathSchemas, &QLineEdit::textChanged, this, [this] { AtualizarLeiautes(); });
   QButtonGroup* backup =
       Radio(fp, QStringLiteral("Backup geral ? "), "rgBackupGeral", kNaoSim, "Geral", "BackupGeral", 0);
+  // Empty: "Docs" in the repository of files above.
+  Texto(fp, QStringLiteral("Pasta do backup geral (vazia: Docs no repositório de arquivos)"), "edPathSalvar", "Geral",
+        "PathSalvar", TTipo::Pasta);
   auto* leiautes = new QGroupBox(QStringLiteral(" Leiautes em vigor "), pastas);
   leiautes->setObjectName(QStringLiteral("gbLeiautesEmVigor"));
   auto* lv = new QVBoxLayout(leiautes);

@@ -393,12 +393,15 @@ std::string TZUReNFSeProviderPadraoNacional::CaminhoDoSchema(const TNFSeWebservi
   return ArquivoDoPacote(pasta, leiaute, Schema, descricao);
 }
 
-void TZUReNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
-  if (AMetodo != TMetodo::tmGerar && AMetodo != TMetodo::tmEnviarEvento) return;
-  const bool evento = AMetodo == TMetodo::tmEnviarEvento;
-  const TLinhaCalendario* linha = LinhaDoEnvio(R.ArquivoEnvio, evento);
+bool TZUReNFSeProviderPadraoNacional::GerarDPS(TNFSeWebserviceResponse& R, int Quantas, bool Assinar,
+                                               std::vector<std::string>& Dps) {
+  return GerarRpsDoEnvio(R, Quantas, Assinar, Dps);
+}
+
+void TZUReNFSeProviderPadraoNacional::ValidarDPS(TNFSeWebserviceResponse& R) {
+  const TLinhaCalendario* linha = LinhaDoEnvio(R.ArquivoEnvio, false);
   bool semPacote = false;
-  if (linha && !evento && linha->Regras.ReleaseDPS > 0) {
+  if (linha && linha->Regras.ReleaseDPS > 0) {
     for (const TFalhaDPS& f : VerificarDPS(R.ArquivoEnvio, *linha)) {
       TNFSeEventoCollectionItem* item = R.Erros.New();
       item->Codigo = f.Codigo;
@@ -407,20 +410,28 @@ void TZUReNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& R, 
     if (R.Erros.Count() > 0) return;
     semPacote = linha->Pacotes.empty();
   }
-  if (semPacote) {
-    // No official package of the release: the program's own check stood in its place, and says so.
-    const std::string aviso = "DPS de " + linha->InicioTexto() + " em diante (release " +
-                              std::to_string(linha->Regras.ReleaseDPS) +
-                              ") verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa: " +
-                              linha->Fonte;
-    TNFSeEventoCollectionItem* item = R.Alertas.New();
-    item->Codigo = "X800";
-    item->Descricao = aviso;
-    FAOwner->FazerLog(aviso);
-  } else {
-    TZUReNFSeProviderProprio::ValidarSchema(R, AMetodo);
-    if (R.Erros.Count() > 0) return;
+  if (!semPacote) {
+    TZUReNFSeProviderProprio::ValidarSchema(R, TMetodo::tmGerar);
+    return;
   }
+  // No official package of the release: the program's own check stood in its place, and says so.
+  const std::string aviso = "DPS de " + linha->InicioTexto() + " em diante (release " +
+                            std::to_string(linha->Regras.ReleaseDPS) +
+                            ") verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa: " +
+                            linha->Fonte;
+  TNFSeEventoCollectionItem* item = R.Alertas.New();
+  item->Codigo = "X800";
+  item->Descricao = aviso;
+  FAOwner->FazerLog(aviso);
+}
+
+void TZUReNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
+  if (AMetodo != TMetodo::tmGerar && AMetodo != TMetodo::tmEnviarEvento) return;
+  if (AMetodo == TMetodo::tmGerar)
+    ValidarDPS(R);
+  else
+    TZUReNFSeProviderProprio::ValidarSchema(R, AMetodo);
+  if (R.Erros.Count() > 0) return;
   const std::string xml = AjustarQuebraDeLinha(R.ArquivoEnvio, "");
   const std::string pacote = EncodeBase64(CompactarGZip(xml));
   // The Base64 alphabet needs no escaping: the object is written as the API documents it.
@@ -481,7 +492,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& R) {
       (ConfigAssinar().Rps && (R.ModoEnvio == ME::meLoteAssincrono || R.ModoEnvio == ME::meLoteSincrono)) ||
       (ConfigAssinar().RpsGerarNFSe && R.ModoEnvio == ME::meUnitario);
   std::vector<std::string> dps;
-  if (!GerarRpsDoEnvio(R, n, assinar, dps)) return;
+  if (!GerarDPS(R, n, assinar, dps)) return;
   std::string envio;
   for (const std::string& x : dps) envio += x;
   R.ArquivoEnvio = envio;

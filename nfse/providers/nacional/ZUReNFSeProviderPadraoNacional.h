@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
@@ -68,6 +69,16 @@ public:
   // The layout version of the event request of that date ("1.01"): its calendar row's Evento,
   // else the settings' version.
   TVersaoNFSe VersaoDoEvento(TDateTime ADhEvento) const;
+
+  // The DPS of the first Quantas documents loaded, each written and, when asked, signed with the
+  // settings' certificate (its infDPS) as the lot building sends it; false with the reason in
+  // the response's errors.
+  bool GerarDPS(TNFSeWebserviceResponse& Response, int Quantas, bool Assinar, std::vector<std::string>& Dps);
+  // The DPS text of the response's ArquivoEnvio validated by the calendar's row of its own date:
+  // a row of the reform layout's releases by the program's own tables and rules of its release
+  // first (each fault an error with its code), then by the row's package; where the row has none
+  // the own check stands alone, and the log and an alert (X800) say so.
+  void ValidarDPS(TNFSeWebserviceResponse& Response);
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;

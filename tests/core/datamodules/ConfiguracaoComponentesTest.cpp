@@ -98,6 +98,27 @@ TEST_F(ConfiguracaoComponentesTest, EnvironmentEmissionProxiesAndFolders) {
 
 // A certificate on a token is chosen by the same settings in every component: its serial
 // number, the module and token where it is looked for, and the PIN stored protected.
+// The copies of the exchanged files go to the data folder the settings name (which a service
+// may write), never to the program's folder when there is one; a folder of their own may be named.
+TEST_F(ConfiguracaoComponentesTest, CopiesOfTheExchangedFilesGoUnderTheDataFolder) {
+  struct TCaso {
+    const char* Geral;
+    std::string Pasta;  // empty: the program's folder + "Docs/"
+  } const casos[] = {
+      {"PathArquivos=/var/lib/tarvo/arquivos\n", "/var/lib/tarvo/arquivos/Docs/"},
+      {"PathArquivos=/var/lib/tarvo/arquivos\nPathSalvar=/var/lib/tarvo/copias\\\n", "/var/lib/tarvo/copias/"},
+      {"", ""},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Geral);
+    Criar(std::string("[Geral]\nBackupGeral=1\n") + c.Geral);
+    const std::string esperada = c.Pasta.empty() ? PastaPrograma() + "Docs/" : c.Pasta;
+    EXPECT_EQ(dmNfe->RAVuZEv().Configuracoes().Arquivos().PathSalvar(), esperada);
+    EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Arquivos().PathSalvar(), esperada);
+    TearDown();
+  }
+}
+
 TEST_F(ConfiguracaoComponentesTest, TheTokensSettingsReachEveryComponent) {
   Preparar = [] {
     TIniFile ini(ArquivoIni());

@@ -120,8 +120,9 @@ TEST(DMNFSeTest, TheSetUpAppliesTheFileAndThePlatformBackEnds) {
   // The authorities' files the NF-e's settings name, for the NFS-e's servers and signers too.
   EXPECT_EQ(c.SSL().ArquivoCA(), "//srv/ca/autoridades.pem");
   EXPECT_EQ(cfg.Certificados().ArquivoCAAssinaturas(), "/srv/ca/assinantes.pem");
-  // Only 1 saves the exchanged files.
+  // Only 1 saves the exchanged files; where, is the data folder's (the program's here).
   EXPECT_FALSE(cfg.Geral().Salvar());
+  EXPECT_EQ(cfg.Arquivos().PathSalvar(), PastaPrograma() + "Docs/");
   EXPECT_TRUE(cfg.Arquivos().AdicionarLiteral());
   EXPECT_TRUE(cfg.Arquivos().EmissaoPathNFSe());
   EXPECT_TRUE(fs::is_directory(banco.Pasta() + "/componente/nfse"));

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +184,54 @@ TEST_F(ServicoCicloTest, StopsAfterTheGroupBeingRecordedAndSpeaksTheManagersProt
   Abrir();
   ConferirTodasAutorizadas(largadas);
   for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+}
+
+// With sending per user, the service works the entry subfolder of each login it was given, one
+// cycle each a round: every note is sent once, recorded under its folder's login, and its return
+// file goes to that login's return subfolder.
+TEST_F(ServicoCicloTest, WorksTheEntrySubfolderOfEachLogin) {
+  Geral.Envio_por_usuario = true;
+  struct TVolta {
+    ~TVolta() { Geral.Envio_por_usuario = false; }
+  } volta;
+  const std::string entrada = Emitente.HomologacaoEntrada;
+  const std::vector<std::string> logins = {"ANA", "JOAO"};
+  std::map<int, std::string> donos;
+  for (std::size_t i = 0; i < logins.size(); ++i) {
+    fs::create_directories(entrada + logins[i]);
+    for (int j = 0; j < 2; ++j) {
+      const int numero = 3200 + static_cast<int>(i) * 10 + j;
+      Largar(numero);
+      fs::rename(entrada + "nota" + std::to_string(numero) + ".xml",
+                 entrada + logins[i] + "/nota" + std::to_string(numero) + ".xml");
+      donos[numero] = logins[i];
+    }
+  }
+  TServicoCiclo servico(TOpcoesServico{logins, std::chrono::seconds(1800)});
+  Geral.Tempo = 1000;
+  // Stopped once the stand-in authorised every note, or after a bound that only tells a hang.
+  std::thread vigia([this, &donos] {
+    const auto limite = Relogio::now() + std::chrono::seconds(180);
+    while (autoridade.Autorizadas().size() < donos.size() && Relogio::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // One more round records the last answers.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    TServicoCiclo::PedirParada();
+  });
+  EXPECT_EQ(servico.Executar(), 0);
+  vigia.join();
+  EXPECT_EQ(autoridade.Autorizadas().size(), donos.size());
+  for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+  for (const auto& [numero, login] : donos) {
+    SCOPED_TRACE("note " + std::to_string(numero));
+    EXPECT_FALSE(fs::exists(entrada + login + "/nota" + std::to_string(numero) + ".xml"));
+    const std::string retorno = ::tarvo::teste::ReadFile(Emitente.HomologacaoRetorno + login + "/2_" + Emitente.CNPJCPF +
+                                                         "_1_" + std::to_string(numero) + ".RET");
+    ASSERT_EQ(retorno.size(), 122u);
+    EXPECT_EQ(retorno.substr(118, 2), "25");
+    EXPECT_EQ(::tarvo::teste::ValorSQL("SELECT USULOGIN FROM NOTA WHERE NUMERO = " + std::to_string(numero)).toString().toStdString(),
+              login);
+  }
 }
 
 // The service program refuses what it cannot run with exit code 2, its message on stderr; its
