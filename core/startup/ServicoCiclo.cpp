@@ -107,6 +107,11 @@ int TServicoCiclo::Executar() {
     ciclos.push_back(std::move(ciclo));
   }
 
+  EscreverNoDiario(6, "Serviço iniciado: " + std::to_string(logins.size()) + " pasta(s) de entrada, um ciclo a cada " +
+                          std::to_string(Geral.Tempo / 1000) + " s");
+  // Readiness goes first: the watchdog's thread, started after it, never speaks before it.
+  Notificar("READY=1\nSTATUS=Serviço iniciado");
+
   // The watchdog is fed at half the manager's interval, unless a cycle runs past its limit.
   std::uint64_t intervalo = 0;
   std::thread vigia;
@@ -123,9 +128,6 @@ int TServicoCiclo::Executar() {
     });
   }
 
-  EscreverNoDiario(6, "Serviço iniciado: " + std::to_string(logins.size()) + " pasta(s) de entrada, um ciclo a cada " +
-                          std::to_string(Geral.Tempo / 1000) + " s");
-  Notificar("READY=1\nSTATUS=Serviço iniciado");
   while (!FParada) {
     for (std::size_t i = 0; i < ciclos.size() && !FParada; ++i) {
       controle.TrocarLogin(logins[i]);
