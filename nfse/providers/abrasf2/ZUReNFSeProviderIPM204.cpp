@@ -11,7 +11,7 @@
 #include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
-#include "nfse/providers/proprio/NFSeW_IPM.h"
+#include "nfse/providers/comum/NFSeW_IPM.h"
 
 namespace tarvo::nfse {
 

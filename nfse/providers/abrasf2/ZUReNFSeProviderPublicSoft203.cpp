@@ -8,6 +8,7 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
@@ -65,13 +66,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderPublicSoft203::New(TZUReNFS
   return std::make_unique<TZUReNFSeProviderPublicSoft203>(AOwner, Linha);
 }
 
-bool TZUReNFSeProviderPublicSoft203::TextoDeToken(const std::string& ATexto) {
-  if (ATexto.empty()) return false;
-  for (char c : ATexto)
-    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
-  return true;
-}
-
 void TZUReNFSeProviderPublicSoft203::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
   const bool lote = R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.ModoEnvio == TmodoEnvio::meLoteSincrono ||
                     R.ModoEnvio == TmodoEnvio::meTeste;
@@ -109,7 +103,7 @@ void TZUReNFSeProviderPublicSoft203::PrepararGerarToken(TNFSeGerarTokenResponse&
 void TZUReNFSeProviderPublicSoft203::TratarRetornoGerarToken(TNFSeGerarTokenResponse& R) {
   LerRetorno(R, [&] {
     const std::string mensagem = Trim(ExtrairConteudoTag(R.ArquivoRetorno, "Mensagem", false, true, true));
-    if (mensagem.find("erro") == std::string::npos && TextoDeToken(mensagem)) {
+    if (mensagem.find("erro") == std::string::npos && TextoDeTokenNFSe(mensagem)) {
       R.Token = mensagem;
       return;
     }

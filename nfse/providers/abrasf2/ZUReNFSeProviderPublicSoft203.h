@@ -24,10 +24,6 @@ public:
 
   static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
-  // Whether an answer's text has the form of a token: printable characters without blanks,
-  // so that it can stand in an HTTP header and an error page is never taken for one.
-  static bool TextoDeToken(const std::string& ATexto);
-
 protected:
   // The batches' LoteRps with its version alone; the unit message the family's.
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;

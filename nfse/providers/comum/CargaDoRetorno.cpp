@@ -119,4 +119,11 @@ bool TokenExpiradoNFSe(std::string_view AMensagem) {
          m.find("expir") != std::string::npos;
 }
 
+bool TextoDeTokenNFSe(std::string_view ATexto) {
+  if (ATexto.empty()) return false;
+  for (char c : ATexto)
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+  return true;
+}
+
 }  // namespace tarvo::nfse

@@ -38,4 +38,8 @@ std::string TextoComoErrosNFSe(const std::string& ARetorno);
 // "token expired", "JWT expired"), letter case aside: the caller then has to ask for a new one.
 bool TokenExpiradoNFSe(std::string_view AMensagem);
 
+// Whether an answer's text has the form of a token: printable characters without blanks,
+// so that it can stand in an HTTP header and an error page is never taken for one.
+bool TextoDeTokenNFSe(std::string_view ATexto);
+
 }  // namespace tarvo::nfse

@@ -20,7 +20,7 @@
 #include "nfse/providers/comum/TabelaCodigosNFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/proprio/NFSeR_IPM.h"
-#include "nfse/providers/proprio/NFSeW_IPM.h"
+#include "nfse/providers/comum/NFSeW_IPM.h"
 
 namespace tarvo::nfse {
 

@@ -20,8 +20,8 @@
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderPublicSoft203.h"
 #include "nfse/providers/softplan/NFSeR_SoftPlan.h"
 #include "nfse/providers/softplan/NFSeW_SoftPlan.h"
 
@@ -397,7 +397,7 @@ void TZUReNFSeProviderSoftPlan::TratarRetornoGerarToken(TNFSeGerarTokenResponse&
     const std::string token = MembroJsonSoftPlan(j, "access_token");
     if (!token.empty()) {
       // Only a text of a token's form is kept: it goes into the header of every later call.
-      if (TZUReNFSeProviderPublicSoft203::TextoDeToken(token))
+      if (TextoDeTokenNFSe(token))
         R.Token = token;
       else
         AdicionarMensagem(R.Erros, X213);

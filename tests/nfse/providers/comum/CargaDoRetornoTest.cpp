@@ -86,5 +86,15 @@ TEST(CargaDoRetorno, MensagensDeTokenExpirado) {
   for (const char* m : {"Token inválido", "Prazo expirado", "", "Senha incorreta"}) EXPECT_FALSE(TokenExpiradoNFSe(m)) << m;
 }
 
+// A token goes into the header of every later call: a text with a blank, a line break, a control
+// or a character outside ASCII (an error page, a sentence, a mis-decoded answer) is none.
+TEST(CargaDoRetorno, TextoComFormaDeToken) {
+  for (const char* t : {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln", "a", "abc-123_DEF~+/=", "!~"})
+    EXPECT_TRUE(TextoDeTokenNFSe(t)) << t;
+  for (const char* t : {"", "Bearer abc", "abc\r\n", "abc\t", "<html>erro</html> ", "tok\x7F", "tok\xC3\xA9"})
+    EXPECT_FALSE(TextoDeTokenNFSe(t)) << t;
+  EXPECT_FALSE(TextoDeTokenNFSe(std::string_view("ab\0cd", 5)));
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste

@@ -1,4 +1,4 @@
-#include "nfse/providers/proprio/NFSeW_IPM.h"
+#include "nfse/providers/comum/NFSeW_IPM.h"
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"

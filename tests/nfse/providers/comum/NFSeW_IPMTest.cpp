@@ -11,7 +11,7 @@
 namespace tarvo::nfse::teste {
 namespace {
 
-using CP = TClasseProprio;
+using CProprio = TClasseProprio;
 
 class NFSeIPMTest : public ::testing::Test {
 protected:
@@ -78,20 +78,20 @@ TEST_F(NFSeIPMTest, GruposPelosAjustes) {
     std::vector<std::string> Com;
     std::vector<std::string> Sem;
   } casos[] = {
-      {"produção", CP::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taProducao, nullptr,
+      {"produção", CProprio::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taProducao, nullptr,
        {"<nfse><identificador>nfse_15.A</identificador><rps>"}, {"nfse_teste"}},
-      {"sem o grupo rps", CP::TZUReNFSeProviderIPM, "NaoGerarGrupoRps:", TVersaoNFSe::ve100,
+      {"sem o grupo rps", CProprio::TZUReNFSeProviderIPM, "NaoGerarGrupoRps:", TVersaoNFSe::ve100,
        TZUReTipoAmbiente::taHomologacao, nullptr, {"<nfse><nfse_teste>1</nfse_teste><nf>"}, {"identificador", "<rps>"}},
-      {"RPS sem número inteiro", CP::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
+      {"RPS sem número inteiro", CProprio::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
        [](TNFSe& n) { n.IdentificacaoRps.Numero = "A1"; }, {"<nfse_teste>1</nfse_teste><nf>"}, {"<rps>"}},
-      {"RPS zero", CP::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
+      {"RPS zero", CProprio::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
        [](TNFSe& n) { n.IdentificacaoRps.Numero = "0"; }, {}, {"<rps>"}},
-      {"pessoa jurídica do município com CPF", CP::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100,
+      {"pessoa jurídica do município com CPF", CProprio::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100,
        TZUReTipoAmbiente::taHomologacao,
        [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJdoMunicipio; }, {"<tipo>J</tipo>"}, {}},
-      {"pessoa física com 14 dígitos", CP::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
+      {"pessoa física com 14 dígitos", CProprio::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
        [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "99888777000166"; }, {"<tipo>J</tipo>"}, {}},
-      {"tomador estrangeiro", CP::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
+      {"tomador estrangeiro", CProprio::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100, TZUReTipoAmbiente::taHomologacao,
        [](TNFSe& n) {
          n.Tomador.IdentificacaoTomador.DocEstrangeiro = " P-123 ";
          n.Tomador.Endereco.UF = "Buenos Aires";
@@ -101,7 +101,7 @@ TEST_F(NFSeIPMTest, GruposPelosAjustes) {
        {"<tipo>E</tipo><identificador>P-123</identificador><estado>Buenos Aires</estado><pais>Argentina</pais>",
         "<cidade>La Plata</cidade>"},
        {"<cpfcnpj>12345678909</cpfcnpj>"}},
-      {"1.01: identificador na raiz e forma de pagamento", CP::TZUReNFSeProviderIPM101, "", TVersaoNFSe::ve101,
+      {"1.01: identificador na raiz e forma de pagamento", CProprio::TZUReNFSeProviderIPM101, "", TVersaoNFSe::ve101,
        TZUReTipoAmbiente::taHomologacao,
        [](TNFSe& n) {
          n.CondicaoPagamento.Condicao = TnfseCondicaoPagamento::cpAPrazo;
@@ -115,21 +115,21 @@ TEST_F(NFSeIPMTest, GruposPelosAjustes) {
         "<forma_pagamento><tipo_pagamento>2</tipo_pagamento><parcelas><parcela><numero>1</numero><valor>1234,50</valor>"
         "<data_vencimento>10/04/2026</data_vencimento></parcela></parcelas></forma_pagamento>"},
        {"codigo_atividade"}},
-      {"1.01 cancelada: sem forma de pagamento", CP::TZUReNFSeProviderIPM101, "", TVersaoNFSe::ve101,
+      {"1.01 cancelada: sem forma de pagamento", CProprio::TZUReNFSeProviderIPM101, "", TVersaoNFSe::ve101,
        TZUReTipoAmbiente::taHomologacao,
        [](TNFSe& n) {
          n.SituacaoNfse = TStatusNFSe::snCancelado;
          n.Numero = "77";
        },
        {"<nf><numero>77</numero><situacao>C</situacao>"}, {"forma_pagamento"}},
-      {"1.01 com a atividade pedida", CP::TZUReNFSeProviderIPM101, "GerarTag:codigo_atividade", TVersaoNFSe::ve101,
+      {"1.01 com a atividade pedida", CProprio::TZUReNFSeProviderIPM101, "GerarTag:codigo_atividade", TVersaoNFSe::ve101,
        TZUReTipoAmbiente::taHomologacao, [](TNFSe& n) { n.Servico.ItemServico.Items(0)->CodigoCnae = "6201-5/01"; },
        {"<codigo_atividade>6201501</codigo_atividade>", "<forma_pagamento><tipo_pagamento>1</tipo_pagamento></forma_pagamento>"},
        {"<parcelas>"}},
-      {"1.00 não escreve a atividade", CP::TZUReNFSeProviderIPM, "GerarTag:codigo_atividade", TVersaoNFSe::ve100,
+      {"1.00 não escreve a atividade", CProprio::TZUReNFSeProviderIPM, "GerarTag:codigo_atividade", TVersaoNFSe::ve100,
        TZUReTipoAmbiente::taHomologacao, [](TNFSe& n) { n.Servico.ItemServico.Items(0)->CodigoCnae = "6201501"; }, {},
        {"codigo_atividade", "forma_pagamento"}},
-      {"imposto retido obrigatório na situação 3", CP::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100,
+      {"imposto retido obrigatório na situação 3", CProprio::TZUReNFSeProviderIPM, "", TVersaoNFSe::ve100,
        TZUReTipoAmbiente::taHomologacao, [](TNFSe& n) { n.Servico.ItemServico.Items(0)->SituacaoTributaria = 3; },
        {"<situacao_tributaria>3</situacao_tributaria><valor_tributavel>1234,50</valor_tributavel><valor_issrf>0,00"
         "</valor_issrf>"},
