@@ -56,7 +56,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderVersaTecnologia200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderfintelISS202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProvideriiBrasil204.h"
-#include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSmarAPD204.h"
 
 namespace tarvo::nfse {
 

@@ -1,4 +1,4 @@
-#include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSmarAPD204.h"
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "nfse/providers/abrasf2/CredenciaisAbrasf2TestSupport.h"
-#include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSmarAPD204.h"
 
 namespace tarvo::nfse::teste {
 namespace {
