@@ -32,7 +32,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 

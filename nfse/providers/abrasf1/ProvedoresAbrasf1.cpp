@@ -15,16 +15,16 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/comum/CargaDoRetorno.h"
-#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ServicosSoapAbrasf1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderAbaco.h"
+#include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderCIGA.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
+#include "nfse/providers/comum/ZUReNFSeProviderDBSeller.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDSF.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderGiap101.h"
-#include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
+#include "nfse/providers/comum/SistemaGiap.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderFISSLex.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
@@ -33,13 +33,14 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSalvador.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderNFEletronica.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderNFSeBrasil.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
+#include "nfse/providers/comum/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPublica.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
+#include "nfse/providers/comum/ZUReNFSeProviderSimplISS.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderThema.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 
@@ -56,26 +57,7 @@ constexpr const char* kNameSpaceWebISS = "http://www.abrasf.org.br/nfse";
 // its layouts.
 constexpr const char* kNameSpaceServicoAbrasf2 = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
 
-// The service with the namespace that stands where the city's table gives none.
-TServicoWSNFSe ServicoComNameSpaceAbrasf1(TServicoWSNFSe s, const char* nameSpace) {
-  s.NameSpacePadrao = nameSpace;
-  return s;
-}
-
 }  // namespace
-
-// The city's table gives the address and the SOAP action root; the namespace too, else the family's.
-const TServicoWSNFSe& ServicoAbrasf1() {
-  static const TServicoWSNFSe servico = ServicoComNameSpaceAbrasf1(
-      ServicoSoapCabecDados("ws", {{TMetodo::tmRecepcionar, "RecepcionarLoteRps"},
-                                   {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
-                                   {TMetodo::tmConsultarLote, "ConsultarLoteRps"},
-                                   {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
-                                   {TMetodo::tmConsultarNFSe, "ConsultarNfse"},
-                                   {TMetodo::tmCancelarNFSe, "CancelarNfse"}}),
-      kNameSpaceServicoAbrasf1);
-  return servico;
-}
 
 // The element of each operation declares the service's namespace on itself, the cancellation's
 // on the envelope instead; the answer is the text of return, read once by the parser.
@@ -167,75 +149,7 @@ TServicoWSNFSe ServicoAcoesNoNameSpaceAbrasf1(const std::string& prefixo, std::s
   return s;
 }
 
-// The text of markup: its tags left out, its blanks collapsed, its escapes undone once.
-std::string TextoDaMarcacaoAbrasf1(const std::string& marcacao) {
-  std::string texto;
-  bool naMarca = false;
-  for (char c : marcacao) {
-    if (c == '<') naMarca = true;
-    if (!naMarca) texto += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
-    if (c == '>') {
-      naMarca = false;
-      texto += ' ';
-    }
-  }
-  std::string r;
-  for (char c : texto)
-    if (c != ' ' || (!r.empty() && r.back() != ' ')) r += c;
-  return DecodificarTextoXml(Trim(r));
-}
-
-bool EhPaginaHtmlAbrasf1(const std::string& texto) {
-  const std::string inicio = LowerCase(Trim(texto.substr(0, 200)));
-  return inicio.starts_with("<!doctype html") || inicio.starts_with("<html");
-}
-
 }  // namespace
-
-std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto) {
-  if (!EhPaginaHtmlAbrasf1(texto)) return texto;
-  std::string mensagem = TextoDaMarcacaoAbrasf1(ExtrairTextoEntre(texto, "<div class=\"error\">", "</div>"));
-  for (const char* elemento : {"h1", "title", "body"})
-    if (mensagem.empty()) mensagem = TextoDaMarcacaoAbrasf1(ExtrairConteudoTag(texto, elemento, false, true, true));
-  if (mensagem.empty()) mensagem = TextoDaMarcacaoAbrasf1(texto);
-  if (mensagem.empty()) mensagem = "O servidor respondeu com uma página HTML sem texto.";
-  using E = TElementoXml;
-  return E("a").Xml(E("ListaMensagemRetorno")
-                        .Xml(E("MensagemRetorno")
-                                 .Xml(E("Codigo").Texto("") + E("Mensagem").Texto(mensagem) + E("Correcao").Texto(""))));
-}
-
-std::string MarcacaoEscapadaDesfeitaAbrasf1(const std::string& texto) {
-  if (texto.find("&lt;") == std::string::npos) return texto;
-  std::string r;
-  std::size_t i = 0;
-  while (i < texto.size()) {
-    // A text of the answer: what lies between a ">" and the next "<".
-    const std::size_t fimMarca = texto.find('>', i);
-    if (fimMarca == std::string::npos) break;
-    const std::size_t proxima = texto.find('<', fimMarca + 1);
-    const std::size_t fimTexto = proxima == std::string::npos ? texto.size() : proxima;
-    r.append(texto, i, fimMarca + 1 - i);
-    const std::string trecho = texto.substr(fimMarca + 1, fimTexto - fimMarca - 1);
-    const std::string aparado = Trim(trecho);
-    bool desfeito = false;
-    if (aparado.starts_with("&lt;") && aparado.ends_with("&gt;")) {
-      const std::string marcacao = ExcluirDeclaracaoXml(DecodificarTextoXml(aparado));
-      try {
-        TZUReXmlDocument doc;
-        doc.LoadFromXml("<a>" + marcacao + "</a>");
-        r += marcacao;
-        desfeito = true;
-      } catch (const std::exception&) {
-        // Words that only look like markup: left as the system wrote them.
-      }
-    }
-    if (!desfeito) r += trecho;
-    i = fimTexto;
-  }
-  if (i < texto.size()) r.append(texto, i, std::string::npos);
-  return r;
-}
 
 // The layout's operations with the header and the message in CDATA; each SOAP action the
 // service namespace, "/" and the operation; the range query is its ConsultarNfse.

@@ -17,9 +17,6 @@ class TZUReNFSeX;
 class TZUReNFSeXProvider;
 struct TServicoWSNFSe;
 
-// The service of the layout's own WSDL, one operation per message: how the family's rows are
-// called unless they name another.
-const TServicoWSNFSe& ServicoAbrasf1();
 // Ginfes: the header and the message escaped as arg0 and arg1 of each "…V3" operation, the
 // answer escaped in return.
 const TServicoWSNFSe& ServicoGinfes();
@@ -71,18 +68,6 @@ const TServicoWSNFSe& ServicoSilTecnologia();
 // DSF 1.00: the "…V3" operations under nfse with the header and the message in CDATA sections
 // of arg0 and arg1, an empty SOAP action; the answer escaped under return.
 const TServicoWSNFSe& ServicoDSF();
-
-// An answer's clean-up step: an HTML page (a document that opens as HTML) becomes the family's
-// message list with one message, the page's error block (a div of class "error"), else its h1,
-// else its title, else all its text; any other answer passes unchanged.
-std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto);
-
-// An answer's clean-up step for systems that answer some operations in markup and others with
-// their message escaped inside one element: each text of the answer that is escaped markup
-// (once unescaped, a well-formed fragment that opens and closes with a tag) is put back as that
-// markup, unescaped once; markup and every other text stay as they are, so an escaped "<" in a
-// message's words keeps its meaning.
-std::string MarcacaoEscapadaDesfeitaAbrasf1(const std::string& texto);
 
 // The factory of the rows served by class P: the family base, or a small class on it where a
 // system differs beyond its row. Where a row names it, P is complete.

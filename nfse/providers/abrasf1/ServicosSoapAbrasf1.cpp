@@ -6,10 +6,11 @@
 
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 
 namespace tarvo::nfse {
 

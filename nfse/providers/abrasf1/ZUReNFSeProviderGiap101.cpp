@@ -8,7 +8,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
+#include "nfse/providers/comum/SistemaGiap.h"
 
 namespace tarvo::nfse {
 

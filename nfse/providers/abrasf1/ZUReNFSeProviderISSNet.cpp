@@ -9,6 +9,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {

@@ -25,7 +25,7 @@ const char* RaizDaMensagem(TMetodo m) {
 }
 
 // The element's start and end tags under another name; its attributes and content stay.
-std::string RenomearElemento(std::string xml, const std::string& nome, const std::string& novo) {
+std::string RenomearElementoTinus(std::string xml, const std::string& nome, const std::string& novo) {
   for (const char* fim : {" ", ">", "/"}) xml = StringReplace(xml, "<" + nome + fim, "<" + novo + fim);
   return StringReplace(xml, "</" + nome + ">", "</" + novo + ">");
 }
@@ -92,7 +92,7 @@ void TZUReNFSeProviderTinus::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo A
   R.ArquivoEnvio = mensagem;
   if (R.Erros.Count() > 0 || ConfigGeral().Versao != TVersaoNFSe::ve100) return;
   // The signatures cover the elements below the root: its name is not part of them.
-  if (const char* raiz = RaizDaMensagem(AMetodo)) R.ArquivoEnvio = RenomearElemento(R.ArquivoEnvio, raiz, "Arg");
+  if (const char* raiz = RaizDaMensagem(AMetodo)) R.ArquivoEnvio = RenomearElementoTinus(R.ArquivoEnvio, raiz, "Arg");
 }
 
 }  // namespace tarvo::nfse

@@ -12,7 +12,7 @@
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 

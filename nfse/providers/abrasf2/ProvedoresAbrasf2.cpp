@@ -7,8 +7,8 @@
 #include "nfse/framework/NFSeWebserviceResponse.h"
 
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"

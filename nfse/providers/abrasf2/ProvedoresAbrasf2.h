@@ -12,7 +12,7 @@
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/providers/comum/NFSeW_ABRASFv2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 

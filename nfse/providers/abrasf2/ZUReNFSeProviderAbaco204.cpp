@@ -1,10 +1,10 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
 
 #include "dfe/xml/ZUReXmlBase.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderAbaco.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 

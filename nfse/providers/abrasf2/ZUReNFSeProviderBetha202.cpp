@@ -4,7 +4,7 @@
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {

@@ -11,7 +11,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 

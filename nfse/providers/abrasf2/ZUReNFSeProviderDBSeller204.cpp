@@ -6,8 +6,8 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/ZUReNFSeX.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderDBSeller.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 

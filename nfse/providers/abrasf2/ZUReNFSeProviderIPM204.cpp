@@ -10,7 +10,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 #include "nfse/providers/comum/NFSeW_IPM.h"
 
 namespace tarvo::nfse {

@@ -13,7 +13,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 

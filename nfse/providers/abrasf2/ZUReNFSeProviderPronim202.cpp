@@ -3,8 +3,8 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderPronim.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {

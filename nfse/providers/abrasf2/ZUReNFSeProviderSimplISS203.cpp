@@ -5,10 +5,10 @@
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
+#include "nfse/providers/comum/ZUReNFSeProviderSimplISS.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 

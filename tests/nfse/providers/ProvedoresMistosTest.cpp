@@ -15,7 +15,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 
 namespace tarvo::nfse::teste {

@@ -17,7 +17,7 @@
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
-#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 #include "nfse/providers/ProvedoresProprio.h"

@@ -10,7 +10,7 @@
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 
 namespace tarvo::nfse::teste {

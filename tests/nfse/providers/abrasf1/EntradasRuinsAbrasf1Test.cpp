@@ -7,6 +7,7 @@
 
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 
 namespace tarvo::nfse::teste {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDSF.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
+#include "nfse/providers/comum/ZUReNFSeProviderSimplISS.h"
 
 namespace tarvo::nfse::teste {
 namespace {

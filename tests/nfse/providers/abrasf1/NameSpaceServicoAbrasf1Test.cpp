@@ -6,9 +6,9 @@
 
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse::teste {
 namespace {

@@ -7,7 +7,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
+#include "nfse/providers/comum/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 

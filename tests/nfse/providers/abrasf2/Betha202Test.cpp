@@ -13,7 +13,7 @@
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/Abrasf2TestSupport.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 

@@ -37,7 +37,7 @@ const std::string kMensagemErro =
     "<ListaMensagemRetorno><MensagemRetorno><Codigo>E1</Codigo><Mensagem>Falha</Mensagem></MensagemRetorno>"
     "</ListaMensagemRetorno>";
 
-std::string Resposta(const std::string& raiz) {
+std::string RespostaSmarAPD(const std::string& raiz) {
   return "<" + raiz + " xmlns=\"" + std::string(kNamespaceAbrasf2) + "\">" + kMensagemErro + "</" + raiz + ">";
 }
 
@@ -57,8 +57,8 @@ TEST_F(SmarAPDAbrasf2Test, SubVersaoDe204) {
     Notas().Clear();
     Servidor->ClearRequests();
     const std::string raiz = "EnviarLoteRpsResposta";
-    Servidor->SetAnswers({c.CDATA ? RespostaNoElemento("recepcionarLoteRps", "return", Resposta(raiz))
-                                  : RespostaNoElemento("RecepcionarLoteRps", "outputXML", Resposta(raiz))});
+    Servidor->SetAnswers({c.CDATA ? RespostaNoElemento("recepcionarLoteRps", "return", RespostaSmarAPD(raiz))
+                                  : RespostaNoElemento("RecepcionarLoteRps", "outputXML", RespostaSmarAPD(raiz))});
     TNFSeEmiteResponse& r = Emitir(TmodoEnvio::meLoteAssincrono, 2);
     // The answer element was reached: its message is the error.
     EXPECT_EQ(r.Erros.Count() > 0 ? r.Erros.Items(0)->Codigo : std::string(), "E1");
@@ -84,7 +84,7 @@ TEST_F(SmarAPDAbrasf2Test, SubVersaoDe204) {
 
 TEST_F(SmarAPDAbrasf2Test, LoteDe203) {
   Usar(CA2::TZUReNFSeProviderSmarAPD203);
-  Servidor->SetAnswers({RespostaNoElemento("recepcionarLoteRps", "return", Resposta("EnviarLoteRpsResposta"))});
+  Servidor->SetAnswers({RespostaNoElemento("recepcionarLoteRps", "return", RespostaSmarAPD("EnviarLoteRpsResposta"))});
   Emitir(TmodoEnvio::meLoteAssincrono, 2);
   const auto pedido = Pedido();
   EXPECT_NE(pedido.Body.find("<nfse:recepcionarLoteRps><xml><![CDATA[<EnviarLoteRpsEnvio"), std::string::npos);
@@ -120,7 +120,7 @@ TEST_F(SmarAPDAbrasf2Test, RaizesDasConsultasDeServicos) {
     SCOPED_TRACE(std::string(c.Operacao) + " " + c.Params);
     UsarComParametros(c.Classe, c.Params);
     Servidor->ClearRequests();
-    Servidor->SetAnswers({RespostaNoElemento(c.Operacao, c.Elemento, Resposta(c.Raiz))});
+    Servidor->SetAnswers({RespostaNoElemento(c.Operacao, c.Elemento, RespostaSmarAPD(c.Raiz))});
     TNFSeConsultaNFSeResponse& r = ConsultarNFSe(c.Tipo);
     ASSERT_GT(r.Erros.Count(), 0);
     EXPECT_EQ(r.Erros.Items(0)->Codigo, "E1") << r.Erros.Items(0)->Descricao;

@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
+#include "nfse/providers/comum/ZUReNFSeProviderAbaco.h"
 
 #include <cctype>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {

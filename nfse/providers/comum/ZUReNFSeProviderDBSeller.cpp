@@ -1,13 +1,13 @@
-#include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
+#include "nfse/providers/comum/ZUReNFSeProviderDBSeller.h"
 
 #include <utility>
 
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
-#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/comum/ServicoAbrasf2.h"
 
 namespace tarvo::nfse {
 

@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 
 
 #include "dfe/base/DateTime.h"

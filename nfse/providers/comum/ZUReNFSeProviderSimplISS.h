@@ -10,8 +10,8 @@
 #include <string>
 
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 
 namespace tarvo::nfse {
 

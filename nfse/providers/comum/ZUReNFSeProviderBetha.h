@@ -14,9 +14,9 @@
 #include <string>
 
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
-#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 
 namespace tarvo::nfse {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 
 namespace tarvo::nfse {
 

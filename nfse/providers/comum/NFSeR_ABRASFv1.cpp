@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv1.h"
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"

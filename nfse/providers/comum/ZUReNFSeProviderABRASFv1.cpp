@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 
 #include <cctype>
 #include <set>
@@ -18,9 +18,8 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
-#include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
-#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv1.h"
 
 namespace tarvo::nfse {
 
@@ -755,6 +754,24 @@ void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>&
     }
   }
   if (semNfse) AdicionarMensagem(R.Erros, X203);
+}
+
+TServicoWSNFSe ServicoComNameSpaceAbrasf1(TServicoWSNFSe s, const char* nameSpace) {
+  s.NameSpacePadrao = nameSpace;
+  return s;
+}
+
+// The city's table gives the address and the SOAP action root; the namespace too, else the family's.
+const TServicoWSNFSe& ServicoAbrasf1() {
+  static const TServicoWSNFSe servico = ServicoComNameSpaceAbrasf1(
+      ServicoSoapCabecDados("ws", {{TMetodo::tmRecepcionar, "RecepcionarLoteRps"},
+                                   {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
+                                   {TMetodo::tmConsultarLote, "ConsultarLoteRps"},
+                                   {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
+                                   {TMetodo::tmConsultarNFSe, "ConsultarNfse"},
+                                   {TMetodo::tmCancelarNFSe, "CancelarNfse"}}),
+      TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1);
+  return servico;
 }
 
 }  // namespace tarvo::nfse

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv1.h"
 
 namespace tarvo::nfse {
 

@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv1.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/NFSeTestSupport.h"
-#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv1.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {

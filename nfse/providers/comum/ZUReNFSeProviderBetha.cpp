@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 
 #include <functional>
 #include <utility>

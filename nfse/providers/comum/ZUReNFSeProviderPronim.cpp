@@ -1,11 +1,11 @@
-#include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
+#include "nfse/providers/comum/ZUReNFSeProviderPronim.h"
 
 #include <utility>
 
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {

@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
+#include "nfse/providers/comum/ZUReNFSeProviderSimplISS.h"
 
 #include <string_view>
 #include <utility>
@@ -11,7 +11,7 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/comum/TratamentoRetornoAbrasf.h"
 
 namespace tarvo::nfse {
 

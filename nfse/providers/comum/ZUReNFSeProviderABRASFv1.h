@@ -31,6 +31,7 @@ class TZUReXmlNode;
 namespace tarvo::nfse {
 
 struct TProvedorNFSeInfo;
+struct TServicoWSNFSe;
 class TNotaFiscal;
 
 class TZUReNFSeProviderABRASFv1 : public TZUReNFSeXProvider {
@@ -145,5 +146,11 @@ protected:
 private:
   const TProvedorNFSeInfo& FLinha;
 };
+
+// The service of the layout's own WSDL, one operation per message: how the family's rows are
+// called unless they name another.
+const TServicoWSNFSe& ServicoAbrasf1();
+// The service with the namespace that stands where the city's table gives none.
+TServicoWSNFSe ServicoComNameSpaceAbrasf1(TServicoWSNFSe s, const char* nameSpace);
 
 }  // namespace tarvo::nfse

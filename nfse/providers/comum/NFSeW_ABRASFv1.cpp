@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv1.h"
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
