@@ -6,7 +6,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
-#include "nfse/providers/proprio/IPMTestSupport.h"
+#include "nfse/providers/ipm/IPMTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

@@ -12,7 +12,7 @@
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/providers/conam/NFSeR_Conam.h"
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

@@ -18,7 +18,7 @@
 #include "nfse/providers/cta/NFSeR_CTA200.h"
 #include "nfse/providers/cta/NFSeW_CTA200.h"
 #include "nfse/providers/cta/ZUReNFSeProviderCTA200.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 #include "support/Comando.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"

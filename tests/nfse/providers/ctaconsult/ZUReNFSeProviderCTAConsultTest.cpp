@@ -8,7 +8,7 @@
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/framework/ConfigProvedorNFSe.h"
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

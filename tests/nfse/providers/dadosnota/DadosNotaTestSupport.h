@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nfse/providers/dadosnota/ZUReNFSeProviderDadosNota.h"
-#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
+#include "nfse/providers/comum/ProprioSoapTestSupport.h"
 #include "support/Comando.h"
 
 namespace tarvo::nfse::teste {

@@ -15,7 +15,7 @@
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/egoverneiss/NFSeW_eGoverneISS.h"
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
-#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
+#include "nfse/providers/comum/ProprioSoapTestSupport.h"
 #include "support/Comando.h"
 
 namespace tarvo::nfse::teste {

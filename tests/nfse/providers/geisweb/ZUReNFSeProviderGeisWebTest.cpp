@@ -22,7 +22,7 @@
 #include "nfse/providers/GoldenNFSe.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/geisweb/ZUReNFSeProviderGeisWeb.h"
-#include "nfse/providers/proprio/ProprioTestSupport.h"
+#include "nfse/providers/comum/ProprioTestSupport.h"
 #include "support/Comando.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"

@@ -10,7 +10,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
-#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
+#include "nfse/providers/comum/ProprioSoapTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

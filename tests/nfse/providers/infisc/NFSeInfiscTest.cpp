@@ -11,7 +11,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/infisc/NFSeW_Infisc.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

@@ -14,8 +14,8 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/xml/ElementoXml.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
-#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
+#include "nfse/providers/comum/ProprioSoapTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

@@ -9,7 +9,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
-#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
+#include "nfse/providers/comum/ProprioSoapTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

@@ -13,7 +13,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
-#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
+#include "nfse/providers/comum/ProprioSoapTestSupport.h"
 #include "nfse/providers/siappa/ZUReNFSeProviderSiappa.h"
 
 namespace tarvo::nfse::teste {

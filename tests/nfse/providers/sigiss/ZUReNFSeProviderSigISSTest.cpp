@@ -13,7 +13,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/framework/ConfigProvedorNFSe.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/sigiss/NFSeR_SigISS.h"
 #include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 

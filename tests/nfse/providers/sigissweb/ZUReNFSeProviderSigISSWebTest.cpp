@@ -16,7 +16,7 @@
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/providers/ReferenciaCidadesTestSupport.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
-#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
+#include "nfse/providers/comum/ProprioSoapTestSupport.h"
 #include "nfse/providers/sigissweb/ZUReNFSeProviderSigISSWeb.h"
 #include "support/Comando.h"
 

@@ -19,7 +19,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/GoldenNFSe.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
-#include "nfse/providers/proprio/ProprioTestSupport.h"
+#include "nfse/providers/comum/ProprioTestSupport.h"
 #include "nfse/providers/simple/ZUReNFSeProviderSimple.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"

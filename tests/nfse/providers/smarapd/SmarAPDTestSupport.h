@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dfe/component/ZUReIniFile.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 
 namespace tarvo::nfse::teste {
 

@@ -17,7 +17,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/softplan/ZUReNFSeProviderSoftPlan.h"
 #include "support/Comando.h"
 #include "support/StandInMunicipal.h"

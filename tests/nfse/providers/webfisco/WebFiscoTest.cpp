@@ -9,7 +9,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
-#include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/webfisco/ZUReNFSeProviderWebFisco.h"
 
 namespace tarvo::nfse::teste {

@@ -1,0 +1,580 @@
+// São Paulo against the municipal stand-in: the worked signature strings byte for byte and
+// checked by openssl over their Windows-1252 bytes, every Pedido request against its golden text
+// and schema with its signature checked by xmlsec1, the refused inputs, the answers escaped in
+// RetornoXML, the NFe and RPS reader, and the city's row.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "dfe/base/DateTime.h"
+#include "nfse/framework/RecursosNFSe.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
+#include "nfse/providers/isssaopaulo/NFSeW_ISSSaoPaulo.h"
+#include "nfse/providers/isssaopaulo/ZUReNFSeProviderISSSaoPaulo.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+constexpr int kSaoPaulo = 3550308;
+const std::string kNsSP = "http://www.prefeitura.sp.gov.br/nfe";
+
+// The worked note: registration 31000000, series A, number 1, 15 January 2024, taxed in the
+// city, normal, not withheld, 1500.00 of service 02800 to a company.
+void NovaNotaSP(TNotasFiscais& notas, const std::string& numero = "1",
+                TDateTime emissao = EncodeDateTime(2024, 1, 15, 9, 0, 0)) {
+  TNFSe& n = notas.New()->NFSe();
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "31000000";
+  n.IdentificacaoRps.Serie = "A";
+  n.IdentificacaoRps.Numero = numero;
+  n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
+  n.DataEmissao = emissao;
+  n.TipoTributacaoRPS = TTipoTributacaoRPS::ttTribnoMun;
+  n.StatusRps = TStatusRPS::srNormal;
+  n.Servico.Valores.ValorServicos = 1500;
+  n.Servico.Valores.IssRetido = TnfseSituacaoTributaria::stNormal;
+  n.Servico.Valores.Aliquota = 5;
+  n.Servico.ItemListaServico = "02800";
+  n.Servico.Discriminacao = "Desenvolvimento\r\nSuporte & manutenção";
+  n.Servico.CodigoMunicipio = "3550308";
+  n.Tomador.IdentificacaoTomador.CpfCnpj = "98.765.432/0001-10";
+  n.Tomador.RazaoSocial = "Tomador <Filhos> & Cia";
+  n.Tomador.Endereco.Endereco = "Rua das Flores";
+  n.Tomador.Endereco.Numero = "100";
+  n.Tomador.Endereco.Bairro = "Centro";
+  n.Tomador.Endereco.CodigoMunicipio = "3550308";
+  n.Tomador.Endereco.UF = "SP";
+  n.Tomador.Endereco.CEP = "01001-000";
+  n.Tomador.Contato.Email = "tomador@example.com";
+}
+
+// The system's SOAP answer: the document escaped in RetornoXML.
+TScriptedAnswer RespostaSP(const std::string& operacao, const std::string& documento) {
+  return tarvo::teste::TRespostaMunicipal::Soap11(
+      "<" + operacao + "Response xmlns=\"" + kNsSP + "\"><RetornoXML>" +
+      EscaparValorXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + documento) + "</RetornoXML></" + operacao +
+      "Response>");
+}
+
+// The request document of a call: the escaped text of MensagemXML.
+std::string MensagemSP(const tarvo::teste::TRecordedRequest& r) {
+  const std::size_t a = r.Body.find("<nfe:MensagemXML>");
+  const std::size_t b = r.Body.find("</nfe:MensagemXML>");
+  if (a == std::string::npos || b == std::string::npos) return {};
+  std::string t = r.Body.substr(a + 17, b - a - 17);
+  for (const auto& [de, para] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
+                                 std::pair{"&#39;", "'"}, std::pair{"&amp;", "&"}})
+    t = StringReplace(t, de, para);
+  return t;
+}
+
+// xmlsec1's verdict on a signature whose reference has no Id (the whole document).
+std::string VerificarAssinaturaSP(const std::string& xml) {
+  TTempFolder pasta;
+  const std::string arq = pasta.Write("assinado.xml", xml);
+  std::string saida;
+  const int rc = tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure '" + arq + "'", &saida);
+  return rc == 0 ? std::string() : saida;
+}
+
+class ISSSaoPauloTest : public ProvedorDSFTest {
+public:
+  void SetUp() override { NovoSP(); }
+  void NovoSP(TVersaoNFSe versao = TVersaoNFSe::ve100) {
+    Novo(TClasseProprio::TZUReNFSeProviderISSSaoPaulo, kSaoPaulo,
+         versao == TVersaoNFSe::ve200 ? "saopaulo-2" : "saopaulo-1", versao);
+    C->Configuracoes().Geral().Emitente().InscMun = "3100.0000";
+  }
+  TZUReNFSeProviderISSSaoPaulo& SP() const { return static_cast<TZUReNFSeProviderISSSaoPaulo&>(C->P()); }
+  void ConferirPedido(const std::string& xsd, const std::string& golden) {
+    const auto pedido = Pedido();
+    ConferirGolden(pedido, golden, "isssaopaulo");
+    const std::string msg = MensagemSP(pedido);
+    EXPECT_EQ(ErrosDeSchema(msg, tarvo::teste::SharedPath("schemas/nfse/" + xsd)), "") << msg;
+    EXPECT_EQ(VerificarAssinaturaSP(msg), "") << msg;
+  }
+  TNFSeConsultaSituacaoResponse& ConsultarSituacao(const std::string& lote = "42686544") {
+    auto& r = C->WebService().ConsultaSituacao;
+    r.Clear();
+    r.NumeroLote = lote;
+    C->P().ConsultaSituacao();
+    return r;
+  }
+  TNFSeConsultaLoteRpsResponse& ConsultarLoteSP(const std::string& lote = "42686544") {
+    auto& r = C->WebService().ConsultaLoteRps;
+    r.Clear();
+    r.NumeroLote = lote;
+    C->P().ConsultaLoteRps();
+    return r;
+  }
+  TNFSeConsultaNFSeResponse& ConsultarNFSe(const std::function<void(TInfConsultaNFSe&)>& preencher) {
+    auto& r = C->WebService().ConsultaNFSe;
+    r.Clear();
+    preencher(r.InfConsultaNFSe);
+    C->P().ConsultaNFSe();
+    return r;
+  }
+};
+
+const std::string kTexto86 = "31000000A    00000000000120240115TNN00000000015000000000000000000002800298765432000110";
+
+TEST_F(ISSSaoPauloTest, TextosAssinados) {
+  NovaNotaSP(Notas());
+  TNFSe& n = Notas().Items(0)->NFSe();
+  EXPECT_EQ(kTexto86.size(), 86u);
+  EXPECT_EQ(SP().TextoAssinaturaRps(n), kTexto86);
+  SP().GerarAssinaturaRps(n);
+  EXPECT_EQ(VerificarValorAssinado(kTexto86, n.Assinatura), "");
+  EXPECT_EQ(TZUReNFSeProviderISSSaoPaulo::TextoAssinaturaCancelamento("3100.0000", "12345"), "31000000000000012345");
+
+  const struct {
+    const char* Nome;
+    std::function<void(TNFSe&)> Ajustar;
+    const char* Texto;
+  } casos[] = {
+      {"cancelado: a letra do StatusRPS", [](TNFSe& x) {
+         x.StatusRps = TStatusRPS::srCancelado;
+         x.SituacaoNfse = TStatusNFSe::snNormal;
+       },
+       "31000000A    00000000000120240115TCN00000000015000000000000000000002800298765432000110"},
+      {"sem tomador, valor quebrado", [](TNFSe& x) {
+         x.Tomador.IdentificacaoTomador.CpfCnpj.clear();
+         x.Servico.Valores.ValorServicos = 1234.5;
+       },
+       "31000000A    00000000000120240115TNN00000000012345000000000000000002800300000000000000"},
+      {"intermediário com CNPJ e retenção", [](TNFSe& x) {
+         x.Intermediario.Identificacao.CpfCnpj = "11.222.333/0001-81";
+         x.Intermediario.IssRetido = TnfseSituacaoTributaria::stRetencao;
+       },
+       "31000000A    00000000000120240115TNN00000000015000000000000000000002800298765432000110211222333000181S"},
+      {"intermediário de outro tamanho", [](TNFSe& x) { x.Intermediario.Identificacao.CpfCnpj = "123"; },
+       "31000000A    00000000000120240115TNN00000000015000000000000000000002800298765432000110"},
+      {"série de seis, inscrição com pontos", [](TNFSe& x) {
+         x.IdentificacaoRps.Serie = "ABCDEF";
+         x.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "3.100.000";
+       },
+       "3.100.00ABCDE00000000000120240115TNN00000000015000000000000000000002800298765432000110"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe x = n;
+    c.Ajustar(x);
+    EXPECT_EQ(SP().TextoAssinaturaRps(x), c.Texto);
+  }
+}
+
+const std::string kRetornoLoteSP =
+    "<RetornoEnvioLoteRPS xmlns=\"http://www.prefeitura.sp.gov.br/nfe\"><Cabecalho xmlns=\"\" Versao=\"1\">"
+    "<Sucesso>true</Sucesso><InformacoesLote><NumeroLote>42686544</NumeroLote><InscricaoPrestador>31000000"
+    "</InscricaoPrestador><CPFCNPJRemetente><CNPJ>11222333000181</CNPJ></CPFCNPJRemetente>"
+    "<DataEnvioLote>2024-01-15T15:42:44</DataEnvioLote><QtdNotasProcessadas>2</QtdNotasProcessadas>"
+    "<TempoProcessamento>1</TempoProcessamento><ValorTotalServicos>1550.5</ValorTotalServicos></InformacoesLote>"
+    "</Cabecalho><ChaveNFeRPS xmlns=\"\"><ChaveNFe><InscricaoPrestador>31000000</InscricaoPrestador>"
+    "<NumeroNFe>3</NumeroNFe><CodigoVerificacao>2QFFXUMK</CodigoVerificacao></ChaveNFe><ChaveRPS>"
+    "<InscricaoPrestador>31000000</InscricaoPrestador><SerieRPS>A</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS>"
+    "</ChaveNFeRPS></RetornoEnvioLoteRPS>";
+
+TEST_F(ISSSaoPauloTest, Lote) {
+  NovaNotaSP(Notas(), "1", EncodeDateTime(2024, 3, 5, 9, 0, 0));
+  NovaNotaSP(Notas(), "2", EncodeDateTime(2024, 3, 2, 9, 0, 0));
+  Notas().Items(1)->NFSe().Servico.Valores.ValorServicos = 50.5;
+  Responder({RespostaSP("EnvioLoteRPS", kRetornoLoteSP)});
+  TNFSeEmiteResponse& r = Emitir();
+  ASSERT_TRUE(r.Sucesso) << Lista(r.Erros);
+  EXPECT_EQ(r.Situacao, "true");
+  EXPECT_EQ(r.NumeroLote, "42686544");
+  EXPECT_EQ(r.NumeroNota, "3");
+  EXPECT_EQ(r.CodigoVerificacao, "2QFFXUMK");
+  const auto pedido = Pedido();
+  EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsSP + "/ws/envioLoteRPS");
+  EXPECT_NE(pedido.Body.find("<nfe:EnvioLoteRPSRequest><nfe:VersaoSchema>1</nfe:VersaoSchema><nfe:MensagemXML>"
+                             "&lt;PedidoEnvioLoteRPS"),
+            std::string::npos);
+  ConferirPedido("saopaulo-1/PedidoEnvioLoteRPS_v01.xsd", "ISSSaoPaulo_envioLoteRPS.txt");
+  const std::string msg = MensagemSP(pedido);
+  for (const char* trecho :
+       {"<Cabecalho xmlns=\"\" Versao=\"1\"><CPFCNPJRemetente><CNPJ>11222333000181</CNPJ></CPFCNPJRemetente>"
+        "<transacao>true</transacao><dtInicio>2024-03-02</dtInicio><dtFim>2024-03-05</dtFim><QtdRPS>2</QtdRPS>"
+        "<ValorTotalServicos>1550.50</ValorTotalServicos><ValorTotalDeducoes>0</ValorTotalDeducoes></Cabecalho>",
+        "<RPS xmlns=\"\"><Assinatura>", "<AliquotaServicos>0.05</AliquotaServicos>",
+        "<RazaoSocialTomador>Tomador &lt;Filhos&gt; &amp; Cia</RazaoSocialTomador>",
+        "<Discriminacao>Desenvolvimento|Suporte &amp; manutencao</Discriminacao>"})
+    EXPECT_NE(msg.find(trecho), std::string::npos) << trecho << "\n" << msg;
+  EXPECT_EQ(msg.find("MunicipioPrestacao"), std::string::npos);
+  for (int i = 0; i < 2; ++i) {
+    const TNFSe& n = Notas().Items(i)->NFSe();
+    EXPECT_EQ(VerificarValorAssinado(SP().TextoAssinaturaRps(n), n.Assinatura), "");
+  }
+}
+
+// The unit and test sends, and every query and the cancellation, in both versions.
+TEST_F(ISSSaoPauloTest, DemaisPedidos) {
+  const struct {
+    const char* Operacao;
+    const char* Schema;
+    std::function<TNFSeWebserviceResponse&(ISSSaoPauloTest&)> Executar;
+  } casos[] = {
+      {"EnvioRPS", "PedidoEnvioRPS",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         NovaNotaSP(t.Notas());
+         return t.Emitir("7", TmodoEnvio::meUnitario);
+       }},
+      {"TesteEnvioLoteRPS", "PedidoEnvioLoteRPS",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         NovaNotaSP(t.Notas());
+         return t.Emitir("7", TmodoEnvio::meTeste);
+       }},
+      {"ConsultaInformacoesLote", "PedidoInformacoesLote",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarSituacao(); }},
+      {"ConsultaLote", "PedidoConsultaLote",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarLoteSP(); }},
+      {"ConsultaNFe-RPS", "PedidoConsultaNFe",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps("15", "A&B"); }},
+      {"ConsultaNFe-numero", "PedidoConsultaNFe",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "17943"; });
+       }},
+      {"ConsultaNFeEmitidas", "PedidoConsultaNFePeriodo",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcServicoPrestado;
+           i.CNPJPrestador = "11.222.333/0001-81";
+           i.DataInicial = EncodeDate(2024, 1, 1);
+           i.DataFinal = EncodeDate(2024, 1, 31);
+           i.Pagina = 2;
+         });
+       }},
+      {"ConsultaNFeRecebidas", "PedidoConsultaNFePeriodo",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcServicoTomado;
+           i.CNPJTomador = "123.456.789-09";
+           i.DataInicial = EncodeDate(2024, 1, 1);
+           i.DataFinal = EncodeDate(2024, 1, 31);
+         });
+       }},
+      {"CancelamentoNFe", "PedidoCancelamentoNFe",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.Cancelar("12345", "", ""); }},
+  };
+  for (TVersaoNFSe versao : {TVersaoNFSe::ve100, TVersaoNFSe::ve200}) {
+    const std::string v = versao == TVersaoNFSe::ve200 ? "2" : "1";
+    NovoSP(versao);
+    for (const auto& c : casos) {
+      const std::string nome = std::string(c.Operacao) + "_v" + v;
+      SCOPED_TRACE(nome);
+      Notas().Clear();
+      Servidor->ClearRequests();
+      Responder({RespostaSP("Resposta", "<Retorno><Cabecalho><Sucesso>true</Sucesso></Cabecalho></Retorno>")});
+      // The published version-2 set describes another edition of the RPS than the one its
+      // system takes: the documents holding an RPS are compared with their golden texts only.
+      const bool comRps = std::string(c.Schema).find("Envio") != std::string::npos;
+      C->P().ConfigSchemas().Validar = !(versao == TVersaoNFSe::ve200 && comRps);
+      c.Executar(*this);
+      ASSERT_EQ(Servidor->RequestCount(), 1u);
+      if (versao == TVersaoNFSe::ve200 && comRps) {
+        ConferirGolden(Pedido(), "ISSSaoPaulo_" + nome + ".txt", "isssaopaulo");
+        EXPECT_EQ(VerificarAssinaturaSP(MensagemSP(Pedido())), "");
+      } else {
+        ConferirPedido("saopaulo-" + v + "/" + c.Schema + "_v0" + v + ".xsd", "ISSSaoPaulo_" + nome + ".txt");
+      }
+      EXPECT_NE(Pedido().Body.find("<nfe:VersaoSchema>" + v + "</nfe:VersaoSchema>"), std::string::npos);
+    }
+  }
+}
+
+// The query by range goes as the query by number, signed as it, since the system takes that
+// document only signed; by verification code the layout has none, and nothing is sent.
+TEST_F(ISSSaoPauloTest, ConsultaPorFaixaEPorCodigo) {
+  Responder({RespostaSP("ConsultaNFe", "<RetornoConsulta><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
+                                       "</RetornoConsulta>")});
+  TNFSeConsultaNFSeResponse& r = ConsultarNFSe([](TInfConsultaNFSe& i) {
+    i.tpConsulta = TtpConsulta::tcPorFaixa;
+    i.NumeroIniNFSe = "10";
+  });
+  EXPECT_EQ(Lista(r.Erros), "X203|Não foi retornado nenhuma NFSe.|\n");
+  const std::string msg = MensagemSP(Pedido());
+  EXPECT_NE(msg.find("<ChaveNFe><InscricaoPrestador>31000000</InscricaoPrestador><NumeroNFe>10</NumeroNFe></ChaveNFe>"),
+            std::string::npos)
+      << msg;
+  EXPECT_EQ(ErrosDeSchema(msg, tarvo::teste::SharedPath("schemas/nfse/saopaulo-1/PedidoConsultaNFe_v01.xsd")), "");
+  EXPECT_EQ(VerificarAssinaturaSP(msg), "");
+
+  Servidor->ClearRequests();
+  TNFSeConsultaNFSeResponse& v = ConsultarNFSe([](TInfConsultaNFSe& i) {
+    i.tpConsulta = TtpConsulta::tcPorCodigoVerificacao;
+    i.NumeroIniNFSe = "10";
+  });
+  EXPECT_EQ(Lista(v.Erros), "X001|Serviço não implementado pelo Provedor.|\n");
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+}
+
+TEST_F(ISSSaoPauloTest, AssinaturaDoCancelamento) {
+  Responder({RespostaSP("CancelamentoNFe", "<RetornoCancelamentoNFe><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
+                                           "</RetornoCancelamentoNFe>")});
+  TNFSeCancelaNFSeResponse& r = Cancelar("12345", "", "");
+  ASSERT_TRUE(r.Sucesso) << Lista(r.Erros);
+  EXPECT_EQ(r.Situacao, "true");
+  const std::string msg = MensagemSP(Pedido());
+  EXPECT_NE(msg.find("<transacao>false</transacao>"), std::string::npos);
+  EXPECT_EQ(VerificarValorAssinado("31000000000000012345", TextoDe(msg, "AssinaturaCancelamento")), "");
+}
+
+TEST_F(ISSSaoPauloTest, EntradasRecusadas) {
+  const struct {
+    const char* Nome;
+    std::function<TNFSeWebserviceResponse&(ISSSaoPauloTest&)> Executar;
+    const char* Erros;
+  } casos[] = {
+      {"lote síncrono e sem notas",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.Emitir("7", TmodoEnvio::meLoteSincrono); },
+       "X001|Serviço não implementado pelo Provedor.|\nX002|Nenhum RPS adicionado ao componente.|\n"},
+      {"três notas no envio unitário",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         for (const char* n : {"1", "2", "3"}) NovaNotaSP(t.Notas(), n);
+         return t.Emitir("7", TmodoEnvio::meUnitario);
+       },
+       "X003|Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 3|\n"},
+      {"situação sem lote", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarSituacao(""); },
+       "X111|Número do Lote não informado.|\n"},
+      {"lote sem lote", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarLoteSP(""); },
+       "X111|Número do Lote não informado.|\n"},
+      {"RPS sem número", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps(""); },
+       "X102|Número do RPS não informado.|\n"},
+      {"RPS sem série", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps("1", ""); },
+       "X103|Série do Rps não informada.|\n"},
+      {"NFS-e sem número",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarNFSe([](TInfConsultaNFSe&) {}); },
+       "X108|Número da NFSe não informado.|\n"},
+      {"emitidas sem CNPJ",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) { i.tpConsulta = TtpConsulta::tcServicoPrestado; });
+       },
+       "X137|CNPJ do Prestador não informado.|\n"},
+      {"recebidas sem CNPJ",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) { i.tpConsulta = TtpConsulta::tcServicoTomado; });
+       },
+       "X127|CNPJ do Tomador não informado.|\n"},
+      {"emitidas sem data inicial",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcServicoPrestado;
+           i.CNPJPrestador = "1";
+         });
+       },
+       "X115|Data Inicial não informada.|\n"},
+      {"cancelamento sem número", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.Cancelar("", "", ""); },
+       "X108|Número da NFSe não informado.|\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    Notas().Clear();
+    Servidor->ClearRequests();
+    TNFSeWebserviceResponse& r = c.Executar(*this);
+    EXPECT_EQ(Lista(r.Erros), c.Erros);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
+TEST_F(ISSSaoPauloTest, FalhaDoCertificadoNaStringAssinada) {
+  C->Configuracoes().Certificados().SetArquivoPFX(Pasta.Path("nao-existe.pfx"));
+  NovaNotaSP(Notas());
+  TNFSeEmiteResponse& r = Emitir();
+  ASSERT_EQ(r.Erros.Count(), 1) << Lista(r.Erros);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X801");
+  TNFSeCancelaNFSeResponse& c = Cancelar("12345", "", "");
+  ASSERT_EQ(c.Erros.Count(), 1) << Lista(c.Erros);
+  EXPECT_EQ(c.Erros.Items(0)->Codigo, "X801");
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+}
+
+std::string ErroSP(const std::string& codigo, const std::string& descricao, bool comRps) {
+  return "<Erro xmlns=\"\"><Codigo>" + codigo + "</Codigo><Descricao>" + descricao + "</Descricao>" +
+         (comRps ? "<ChaveRPS><InscricaoPrestador>31000000</InscricaoPrestador><SerieRPS>A</SerieRPS>"
+                   "<NumeroRPS>15</NumeroRPS></ChaveRPS>"
+                 : "") +
+         "</Erro>";
+}
+
+TEST_F(ISSSaoPauloTest, RespostasDoLote) {
+  const struct {
+    const char* Nome;
+    TScriptedAnswer Resposta;
+    bool Sucesso;
+    const char* Erros;
+    const char* Alertas;
+  } casos[] = {
+      {"erros e alertas",
+       RespostaSP("EnvioLoteRPS",
+                  "<RetornoEnvioLoteRPS xmlns=\"" + kNsSP +
+                      "\"><Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>false</Sucesso></Cabecalho>" +
+                      ErroSP("1206", "Data &amp; hora", true) + ErroSP("1207", "", false) +
+                      "<Alerta xmlns=\"\"><Codigo>201</Codigo><Descricao></Descricao></Alerta>"
+                      "<Alerta xmlns=\"\"><Codigo>202</Codigo><Descricao>Aviso</Descricao></Alerta>"
+                      "</RetornoEnvioLoteRPS>"),
+       false, "1206|Data & hora|Numero/Série Rps: 15/A\n1207||\n", "202|Aviso|\n"},
+      {"página HTML",
+       TScriptedAnswer::Text("<html><body><h1>Serviço indisponível</h1></body></html>", "text/html", 200), false,
+       "|Serviço indisponível|\n", ""},
+      {"resposta vazia", tarvo::teste::TRespostaMunicipal::Soap11(
+                             "<EnvioLoteRPSResponse xmlns=\"" + kNsSP + "\"><RetornoXML></RetornoXML>"
+                             "</EnvioLoteRPSResponse>"),
+       false, "X201|WebService retornou um XML vazio.|\n", ""},
+      {"na página de código",
+       TScriptedAnswer::Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><soap:Envelope xmlns:soap="
+                             "\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><EnvioLoteRPSResponse "
+                             "xmlns=\"http://www.prefeitura.sp.gov.br/nfe\"><RetornoXML>&lt;RetornoEnvioLoteRPS&gt;"
+                             "&lt;Erro&gt;&lt;Codigo&gt;1&lt;/Codigo&gt;&lt;Descricao&gt;Inscri\xE7\xE3o inv\xE1lida"
+                             "&lt;/Descricao&gt;&lt;/Erro&gt;&lt;/RetornoEnvioLoteRPS&gt;</RetornoXML>"
+                             "</EnvioLoteRPSResponse></soap:Body></soap:Envelope>",
+                             "text/xml; charset=ISO-8859-1"),
+       false, "1|Inscrição inválida|\n", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    Notas().Clear();
+    NovaNotaSP(Notas());
+    Responder({c.Resposta});
+    TNFSeEmiteResponse& r = Emitir();
+    EXPECT_EQ(r.Sucesso, c.Sucesso);
+    EXPECT_EQ(Lista(r.Erros), c.Erros);
+    EXPECT_EQ(Lista(r.Alertas), c.Alertas);
+  }
+}
+
+TEST_F(ISSSaoPauloTest, SituacaoDoLote) {
+  const struct {
+    const char* Sucesso;
+    const char* Descricao;
+  } casos[] = {{"<Sucesso>true</Sucesso>", "Lote Processado com Sucesso"},
+               {"<Sucesso>false</Sucesso>", "Lote Processado com Erro"},
+               {"", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Sucesso);
+    Responder({RespostaSP("ConsultaInformacoesLote",
+                          "<RetornoInformacoesLote xmlns=\"" + kNsSP + "\"><Cabecalho xmlns=\"\" Versao=\"1\">" +
+                              c.Sucesso + "<InformacoesLote><NumeroLote>123</NumeroLote></InformacoesLote>"
+                              "</Cabecalho></RetornoInformacoesLote>")});
+    TNFSeConsultaSituacaoResponse& r = ConsultarSituacao();
+    EXPECT_EQ(r.DescSituacao, c.Descricao);
+    EXPECT_EQ(r.NumeroLote, "123");
+  }
+}
+
+// The published answer of a query: its two notes become notes of the component, read whole.
+TEST_F(ISSSaoPauloTest, ConsultaDeLote) {
+  std::string retorno = tarvo::teste::ReadTestFile(tarvo::teste::SharedPath("fixtures/nfse-outside/saopaulo/RetornoConsulta.xml"));
+  retorno = std::regex_replace(retorno, std::regex("^<\\?xml[^>]*\\?>"), "");
+  NovaNotaSP(Notas(), "4105");
+  Notas().Items(0)->NFSe().IdentificacaoRps.Serie = "BB";
+  Responder({RespostaSP("ConsultaLote", retorno)});
+  TNFSeConsultaLoteRpsResponse& r = ConsultarLoteSP();
+  ASSERT_TRUE(r.Sucesso) << Lista(r.Erros);
+  ASSERT_EQ(Notas().Count(), 2);
+  const TNFSe& n = Notas().Items(0)->NFSe();
+  EXPECT_EQ(n.Numero, "17943");
+  EXPECT_EQ(n.CodigoVerificacao, "PH5GL6XU");
+  EXPECT_EQ(n.DataEmissao, EncodeDateTime(2015, 1, 28, 13, 3, 57));
+  EXPECT_EQ(n.dhRecebimento, n.DataEmissao);
+  EXPECT_EQ(n.Servico.Valores.ValorServicos, 20500);
+  EXPECT_EQ(n.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stNormal);
+  EXPECT_EQ(n.OptanteSimplesNacional, TnfseSimNao::snSim);
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
+  EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "São Paulo");
+
+  Responder({RespostaSP("ConsultaLote", "<RetornoConsulta xmlns=\"" + kNsSP +
+                                            "\"><Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso>"
+                                            "</Cabecalho></RetornoConsulta>")});
+  EXPECT_EQ(Lista(ConsultarLoteSP().Erros), "X203|Não foi retornado nenhuma NFSe.|\n");
+}
+
+// The reader: the kind from the root, rates as fractions, a flag left out left unset.
+TEST_F(ISSSaoPauloTest, Leitor) {
+  auto ler = [&](const std::string& xml, TNFSe& n) {
+    TtpXML tipo = TtpXML::txmlRPS;
+    std::string tratado;
+    EXPECT_TRUE(C->P().LerXML(xml, n, tipo, tratado));
+    return tipo;
+  };
+  {
+    TNFSe n;
+    EXPECT_EQ(ler("<NFe><ChaveNFe><NumeroNFe>9</NumeroNFe></ChaveNFe><AliquotaServicos>0.05</AliquotaServicos>"
+                  "<ValorServicos>100</ValorServicos><ValorISS>5</ValorISS><StatusNFe>C</StatusNFe>"
+                  "<DataCancelamento>2024-02-01T10:00:00</DataCancelamento><CodigoServico>2800</CodigoServico>"
+                  "<Discriminacao>a|b</Discriminacao><TributacaoNFe>F</TributacaoNFe>"
+                  "<EnderecoTomador><Cidade>3509502</Cidade></EnderecoTomador></NFe>",
+                  n),
+              TtpXML::txmlNFSe);
+    EXPECT_EQ(n.Numero, "9");
+    EXPECT_EQ(n.Servico.Valores.Aliquota, 5);
+    EXPECT_EQ(n.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stNormal);
+    EXPECT_EQ(n.Servico.Valores.ValorIssRetido, 0);
+    EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
+    EXPECT_EQ(n.NfseCancelamento.DataHora, EncodeDateTime(2024, 2, 1, 10, 0, 0));
+    EXPECT_EQ(n.Servico.ItemListaServico, "028.00");
+    EXPECT_EQ(n.Servico.Discriminacao, "a\r\nb");
+    EXPECT_EQ(n.Servico.MunicipioIncidencia, 3509502);
+  }
+  {
+    TNFSe n;
+    EXPECT_EQ(ler("<RPS><Discriminacao>NFe anterior</Discriminacao><AliquotaServicos>0.05</AliquotaServicos>"
+                  "<TributacaoRPS>F</TributacaoRPS></RPS>",
+                  n),
+              TtpXML::txmlRPS);
+    EXPECT_EQ(n.Servico.Valores.Aliquota, 5);
+    EXPECT_EQ(n.StatusRps, TStatusRPS::srNormal);
+    EXPECT_EQ(n.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stNormal);
+    EXPECT_EQ(n.TipoTributacaoRPS, TTipoTributacaoRPS::ttTribforaMun);
+  }
+}
+
+TEST_F(ISSSaoPauloTest, EscritorELeitor) {
+  for (TVersaoNFSe versao : {TVersaoNFSe::ve100, TVersaoNFSe::ve200}) {
+    SCOPED_TRACE(static_cast<int>(versao));
+    NovoSP(versao);
+    NovaNotaSP(Notas());
+    TNFSe& original = Notas().Items(0)->NFSe();
+    original.Servico.Valores.ValorPis = 0;
+    std::string xml, alertas;
+    ASSERT_TRUE(C->P().GerarXml(original, xml, alertas));
+    const bool v2 = versao == TVersaoNFSe::ve200;
+    EXPECT_EQ(TextoDe(xml, "ValorServicos"), v2 ? "(ausente)" : "1500");
+    EXPECT_EQ(TextoDe(xml, "ValorInicialCobrado"), v2 ? "1500" : "(ausente)");
+    EXPECT_EQ(TextoDe(xml, "ValorPIS"), v2 ? "0" : "(ausente)");
+    EXPECT_EQ(TextoDe(xml, "cLocPrestacao"), v2 ? "3550308" : "(ausente)");
+    EXPECT_EQ(TextoDe(xml, "ExigibilidadeSuspensa"), v2 ? "0" : "(ausente)");
+    TNFSe n;
+    TtpXML tipo;
+    std::string tratado;
+    ASSERT_TRUE(C->P().LerXML(xml, n, tipo, tratado));
+    EXPECT_EQ(tipo, TtpXML::txmlRPS);
+    EXPECT_EQ(n.Servico.Valores.Aliquota, 5);
+    EXPECT_EQ(n.IdentificacaoRps.Numero, "1");
+    EXPECT_EQ(n.IdentificacaoRps.Serie, "A");
+    EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "98765432000110");
+    EXPECT_EQ(n.Tomador.RazaoSocial, "Tomador <Filhos> & Cia");
+    // The component removes accents from what it writes (RetirarAcentos, on by default).
+    EXPECT_EQ(n.Servico.Discriminacao, "Desenvolvimento\r\nSuporte & manutencao");
+    Notas().Clear();
+  }
+}
+
+TEST(ProvedoresSaoPaulo, ACidadeChegaAoSeuProvedor) {
+  const TCriarProvedorNFSe anterior = CriadorDeProvedores();
+  TZUReNFSeXProviderManager::Instalar();
+  RegistrarRecursosNFSe();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  c->Configuracoes().Geral().SetCodigoMunicipio(kSaoPaulo);
+  c->SetProvider();
+  auto* p = dynamic_cast<TZUReNFSeProviderISSSaoPaulo*>(c->Provider());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->VersaoDFe(), "1");
+  EXPECT_EQ(p->ConfigWebServices().Producao().Recepcionar, "https://nfe.prefeitura.sp.gov.br/ws/lotenfe.asmx");
+  DefinirCriadorDeProvedores(anterior);
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
