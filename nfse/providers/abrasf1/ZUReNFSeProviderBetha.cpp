@@ -183,10 +183,6 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBetha::CriarGeradorXml(TNFSe&) {
   return w;
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderBetha::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Betha>(ANFSe);
-}
-
 void TZUReNFSeProviderBetha::PrepararNaForma(TNFSeWebserviceResponse& R, const std::string& ARaiz,
                                              const std::string& ARaizPadrao,
                                              const std::function<void()>& APrepararDaFamilia) {

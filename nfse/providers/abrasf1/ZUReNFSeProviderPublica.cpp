@@ -111,14 +111,6 @@ void TZUReNFSeProviderPublica::Configuracao() {
   ConfigMsgDados().ConsultarNFSePorFaixa = ConfigMsgDados().ConsultarNFSe;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderPublica::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_Publica>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderPublica::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Publica>(ANFSe);
-}
-
 std::string TZUReNFSeProviderPublica::GerarIdCancelamento(const std::string&, const std::string&,
                                                           const std::string& ANumero) {
   const std::string& id = ConfigGeral().Identificador;

@@ -155,10 +155,6 @@ void TZUReNFSeProviderSimplISS::Configuracao() {
   ConfigGeral().Particularidades.PermiteTagOutrasInformacoes = true;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSimplISS::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_SimplISS>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
 void TZUReNFSeProviderSimplISS::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
   TZUReNFSeProviderABRASFv1::ValidarSchema(R, AMetodo);
   const std::string raiz = RaizSimplISS(AMetodo);

@@ -104,10 +104,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProvideriiBrasil204::New(TZUReNFSeX
   return std::make_unique<TZUReNFSeProvideriiBrasil204>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProvideriiBrasil204::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_iiBrasil204>();
-}
-
 std::string TZUReNFSeProvideriiBrasil204::IncluirIntegridade(const std::string& AMensagem, const std::string& ARaiz) const {
   const std::string fim = "</" + ARaiz + ">";
   const std::size_t p = AMensagem.rfind(fim);
