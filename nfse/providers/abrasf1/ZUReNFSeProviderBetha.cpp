@@ -97,9 +97,7 @@ TNFSeWClass::TNosXml TNFSeW_Betha::GerarParcelas() {
     no->AppendChild(AddNode(T::tcDe2, "#57", "Valor", 1, 18, 1, p.Valor, "Valor da Parcela"));
     nos.push_back(std::move(no));
   }
-  if (parcelas.Count() > MaxParcelas)
-    wAlerta("#54", "Parcelas", "Quantidade de Parcelas",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxParcelas));
+  AlertarOcorrencias(parcelas.Count(), MaxParcelas, "#54", "Parcelas", "Quantidade de Parcelas");
   return nos;
 }
 

@@ -54,9 +54,7 @@ TNFSeWClass::TNosXml TNFSeW_Publica::GerarParcelas() {
                             "Data de Vencimento da Parcela"));
     nos.push_back(std::move(no));
   }
-  if (parcelas.Count() > MaxParcelas)
-    wAlerta("#54", "Parcelas", "Parcelas",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxParcelas));
+  AlertarOcorrencias(parcelas.Count(), MaxParcelas, "#54", "Parcelas", "Parcelas");
   return nos;
 }
 

@@ -334,8 +334,7 @@ TNFSeWClass::TNosXml TNFSeW_Elotech203::GerarItemServico() {
     if (it.DadosDeducao.TipoDeducao != TTipoDeducao::tdNenhum) no->AppendChild(GerarDadosDeducao(i));
     itens.push_back(std::move(no));
   }
-  if (lista.Count() > 10)
-    wAlerta("#54", "ItemServico", "", "Número de ocorrências maior que o máximo permitido - Máximo 10");
+  AlertarOcorrencias(lista.Count(), 10, "#54", "ItemServico");
   return itens;
 }
 

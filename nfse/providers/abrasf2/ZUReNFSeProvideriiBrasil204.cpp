@@ -91,8 +91,7 @@ TNFSeWClass::TNosXml TNFSeW_iiBrasil204::GerarQuarto() {
     no->AppendChild(AddNode(T::tcDe2, "#3", "ValorDiaria", 1, 15, 1, q.ValorDiaria, "Valor da Diaria"));
     nos.push_back(std::move(no));
   }
-  if (NFSe->Quartos.Count() > MaxQuartos)
-    wAlerta("#54", "Quarto", "", "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxQuartos));
+  AlertarOcorrencias(NFSe->Quartos.Count(), MaxQuartos, "#54", "Quarto");
   return nos;
 }
 
