@@ -204,6 +204,10 @@ std::string TNFSeRClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& 
   return nfse::ObterNomeMunicipioUF(IniParams, CodigoMunicipio, UF);
 }
 
+std::string TNFSeRClass::ComQuebras(const std::string& Texto) const {
+  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
+}
+
 const TZUReXmlNode* TNFSeRClass::PrepararLeitura() {
   FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
   ListaDeAlertas.clear();

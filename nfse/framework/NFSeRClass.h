@@ -138,6 +138,9 @@ protected:
   const TZUReXmlNode* PrepararLeitura();
 
   std::string FpQuebradeLinha;
+  // The text with the layout's line-break text (FpQuebradeLinha) as CR LF; unchanged when the
+  // layout has none.
+  std::string ComQuebras(const std::string& Texto) const;
 
   // The recipient group (dest), inside IBSCBS or, in the national layout's later releases, at the
   // root of the DPS.

@@ -222,6 +222,12 @@ std::optional<std::string> TNFSeWClass::IdLido(const std::string& Elemento) cons
   return NFSe->Lidos.Id(Elemento, NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
 }
 
+void TNFSeWClass::AlertarOcorrencias(int Quantidade, int Maximo, const std::string& ID, const std::string& Tag,
+                                     const std::string& Descricao) {
+  if (Quantidade > Maximo)
+    wAlerta(ID, Tag, Descricao, "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(Maximo));
+}
+
 std::string TNFSeWClass::ComQuebrasDeLinha(const std::string& Texto) const {
   const std::string& deLinha = Opcoes().QuebraLinha;
   const std::string& cidade = Provider().ConfigGeral().QuebradeLinha;

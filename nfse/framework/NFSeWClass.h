@@ -182,6 +182,10 @@ protected:
   // The text with the options' line-break text, and every line break, replaced by the
   // provider's (line breaks stay when the provider has none).
   std::string ComQuebrasDeLinha(const std::string& Texto) const;
+  // When Quantidade passes Maximo, the alert of a group written more often than its layout
+  // allows: "Número de ocorrências maior que o máximo permitido - Máximo <Maximo>".
+  void AlertarOcorrencias(int Quantidade, int Maximo, const std::string& ID, const std::string& Tag,
+                          const std::string& Descricao = {});
 
   // The tax-reform sub-groups.
   TNoXml GerarGrupoPessoa(const std::string& Nome, const TDadosdaPessoa& Pessoa);

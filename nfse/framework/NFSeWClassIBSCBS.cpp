@@ -12,8 +12,6 @@ using enum TZUReTipoCampo;
 
 Variant Data(TDateTime d) { return Variant::FromDateTime(d); }
 
-const std::string kMaximo = "Número de ocorrências maior que o máximo permitido - Máximo ";
-
 // A code the table lacks is written as it was read.
 std::string CodigoCST(TCSTIBSCBS cst, const std::string& lido) {
   return cst != TCSTIBSCBS::cstNenhum ? CSTIBSCBSToStr(cst) : lido;
@@ -34,7 +32,7 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarIBSCBS(const TIBSCBSDPS& g) {
     for (int i = 0; i < g.gRefNFSe.Count(); ++i)
       ref->AppendChild(AddNode(tcStr, "#1", "refNFSe", 50, 50, 1, g.gRefNFSe.Items(i)->refNFSe,
                                "Chave da NFS-e referenciada"));
-    if (g.gRefNFSe.Count() > 99) wAlerta("BB02", "gRefNFSe", "Chave da NFS-e referenciada", kMaximo + "99");
+    AlertarOcorrencias(g.gRefNFSe.Count(), 99, "BB02", "gRefNFSe", "Chave da NFS-e referenciada");
     no->AppendChild(std::move(ref));
   }
 
@@ -127,7 +125,7 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarValoresIBSCBS(const Tvalorestrib& v) {
 TNFSeWClass::TNoXml TNFSeWClass::GerarReeRepRes(const TgReeRepRes& g) {
   TNoXml no = CreateElement("gReeRepRes");
   for (int i = 0; i < g.documentos.Count(); ++i) no->AppendChild(GerarDocumento(*g.documentos.Items(i)));
-  if (g.documentos.Count() > 1000) wAlerta("#1", "documentos", "", kMaximo + "1000");
+  AlertarOcorrencias(g.documentos.Count(), 1000, "#1", "documentos");
   return no;
 }
 

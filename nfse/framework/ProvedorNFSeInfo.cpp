@@ -79,6 +79,7 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
     if (valor) campo = Texto(*valor);
   };
 
+  P.SetLinhaNFSe(&l);
   if (l.Servico) P.SetServicoWS(l.Servico);
   g.Oferecidas = (g.Oferecidas | l.Oferecidas) - l.NaoOferecidas;
 

@@ -16,6 +16,9 @@
 //    Every member left out keeps the family's value; the family's generic row class serves it.
 // 3. Only where the system's messages or answers differ in shape, write one small class on the
 //    family's row class, overriding a hook or two, and name its factory in the row's Fabrica.
+//    A note writer or reader of its own is a column, not an override: .Escritor =
+//    &EscritorNFSe<TNFSeW_Exemplo> (&EscritorAbrasf2<…> in the ABRASF 2.x family, with the row's
+//    adjustments), .Leitor = &LeitorNFSe<TNFSeR_Exemplo>.
 //    A method copied between two such classes means a column is missing here: add the column.
 //
 // A row is applied by AplicarLinhaNFSe after the family's set-up, that is after the base has
@@ -190,8 +193,32 @@ struct TSchemaMensagemNFSe {
 };
 
 struct TProvedorNFSeInfo;
+class TNFSe;
+class TNFSeWClass;
+class TNFSeRClass;
 using TFabricaProvedorNFSe = std::unique_ptr<TZUReNFSeXProvider> (*)(TZUReNFSeX* AOwner,
                                                                    const TProvedorNFSeInfo& ALinha);
+// The note writer and reader of a row's provider: EscritorNFSe<W> and LeitorNFSe<R> below, or a
+// family's own form of them (the ABRASF families give their writers the row's adjustments).
+using TFabricaEscritorNFSe = std::unique_ptr<TNFSeWClass> (*)(TZUReNFSeXProvider& AProvedor,
+                                                             const TProvedorNFSeInfo& ALinha, TNFSe& ANFSe);
+using TFabricaLeitorNFSe = std::unique_ptr<TNFSeRClass> (*)(TZUReNFSeXProvider& AProvedor,
+                                                           const TProvedorNFSeInfo& ALinha, TNFSe& ANFSe);
+
+// The writer W of the provider, set up (its Configuracao run) and given the note.
+template <class W>
+std::unique_ptr<TNFSeWClass> EscritorNFSe(TZUReNFSeXProvider& AProvedor, const TProvedorNFSeInfo&, TNFSe& ANFSe) {
+  auto w = W::template Criar<W>(&AProvedor);
+  w->NFSe = &ANFSe;
+  return w;
+}
+// The reader R of the provider, set up and given the note.
+template <class R>
+std::unique_ptr<TNFSeRClass> LeitorNFSe(TZUReNFSeXProvider& AProvedor, const TProvedorNFSeInfo&, TNFSe& ANFSe) {
+  auto r = R::template Criar<R>(&AProvedor);
+  r->NFSe = &ANFSe;
+  return r;
+}
 
 // One provider of a family: an empty optional (or an empty list) keeps the family's value.
 struct TProvedorNFSeInfo {
@@ -200,6 +227,9 @@ struct TProvedorNFSeInfo {
   bool Teste = false;
   // The provider's class; none: the family's generic row class.
   TFabricaProvedorNFSe Fabrica = nullptr;
+  // The note writer and reader; none: the class's (else the family's).
+  TFabricaEscritorNFSe Escritor = nullptr;
+  TFabricaLeitorNFSe Leitor = nullptr;
   // How the system is called; none: the family's.
   const TServicoWSNFSe* Servico = nullptr;
 

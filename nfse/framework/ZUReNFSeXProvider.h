@@ -39,6 +39,7 @@ class TNFSe;
 class TNFSeWClass;
 class TNFSeRClass;
 struct TChamadaNFSe;
+struct TProvedorNFSeInfo;
 
 class TNotaFiscal;
 
@@ -130,6 +131,9 @@ public:
   // How the municipal system is called; none: the family builds its service objects itself.
   const TServicoWSNFSe* ServicoWS() const { return FServicoWS; }
   void SetServicoWS(const TServicoWSNFSe* AServico) { FServicoWS = AServico; }
+  // The row the provider was made of, whose writer and reader columns the factories read; the
+  // row must outlive the provider (a row of a static table does).
+  void SetLinhaNFSe(const TProvedorNFSeInfo* ALinha) { FLinhaNFSe = ALinha; }
 
   // One note in the provider's layout: the writer's result, its text (the plain-text output when
   // the writer made one) and its alerts, one a line.
@@ -243,9 +247,14 @@ protected:
   // -- Steps of the families. The base's Preparar… and GerarMsgDados… steps answer as a step of
   // an operation not offered (RecusarOperacao), its TratarRetorno… steps do nothing; the three
   // Emitir steps and the factories have no base version and raise: every family issues.
-  // The family's note writer and reader; the base has none and raises.
+  // The family's note writer and reader; the base makes the ones its row names (its Escritor
+  // and Leitor columns) and, for a row naming none, raises.
   virtual std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe);
   virtual std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe);
+  // The writer and the reader of the row's columns, given the note; none when the row names none
+  // (a family's factory then makes the family's).
+  std::unique_ptr<TNFSeWClass> EscritorDaLinhaNFSe(TNFSe& ANFSe);
+  std::unique_ptr<TNFSeRClass> LeitorDaLinhaNFSe(TNFSe& ANFSe);
   // What a factory returns: the writer W or the reader R of this provider, set up (its
   // Configuracao run) and given the note.
   template <class W>
@@ -395,6 +404,7 @@ private:
   bool Parar(TNFSeWebserviceResponse& R) const;
 
   const TServicoWSNFSe* FServicoWS = nullptr;
+  const TProvedorNFSeInfo* FLinhaNFSe = nullptr;
   std::unique_ptr<TConfigGeral> FConfigGeral;
   std::unique_ptr<TConfigWebServices> FConfigWebServices;
   std::unique_ptr<TConfigMsgDados> FConfigMsgDados;

@@ -15,6 +15,7 @@
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/framework/NFSeWClass.h"
 #include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -919,8 +920,23 @@ void TZUReNFSeXProvider::ExigirOferecida(TNFSeWebserviceResponse& R, TMetodo AMe
 
 // -- One note ---------------------------------------------------------------------------------
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeXProvider::CriarGeradorXml(TNFSe&) { PassoNaoFornecido("CriarGeradorXml"); }
-std::unique_ptr<TNFSeRClass> TZUReNFSeXProvider::CriarLeitorXml(TNFSe&) { PassoNaoFornecido("CriarLeitorXml"); }
+std::unique_ptr<TNFSeWClass> TZUReNFSeXProvider::CriarGeradorXml(TNFSe& ANFSe) {
+  if (std::unique_ptr<TNFSeWClass> w = EscritorDaLinhaNFSe(ANFSe)) return w;
+  PassoNaoFornecido("CriarGeradorXml");
+}
+std::unique_ptr<TNFSeRClass> TZUReNFSeXProvider::CriarLeitorXml(TNFSe& ANFSe) {
+  if (std::unique_ptr<TNFSeRClass> r = LeitorDaLinhaNFSe(ANFSe)) return r;
+  PassoNaoFornecido("CriarLeitorXml");
+}
+
+std::unique_ptr<TNFSeWClass> TZUReNFSeXProvider::EscritorDaLinhaNFSe(TNFSe& ANFSe) {
+  if (!FLinhaNFSe || !FLinhaNFSe->Escritor) return nullptr;
+  return FLinhaNFSe->Escritor(*this, *FLinhaNFSe, ANFSe);
+}
+std::unique_ptr<TNFSeRClass> TZUReNFSeXProvider::LeitorDaLinhaNFSe(TNFSe& ANFSe) {
+  if (!FLinhaNFSe || !FLinhaNFSe->Leitor) return nullptr;
+  return FLinhaNFSe->Leitor(*this, *FLinhaNFSe, ANFSe);
+}
 
 namespace {
 

@@ -1010,7 +1010,7 @@ constexpr TAjusteAbrasf1 kAjustesAbaco[] = {
 // texts; one schema for every message. 1.01 sends its messages without a namespace.
 TProvedorNFSeInfo LinhaAbaco(TClasseAbrasf1 AClasse, std::optional<std::string_view> ANameSpace) {
   return {.Classe = AClasse,
-          .Fabrica = &TZUReNFSeProviderAbaco::New,
+          .Fabrica = &TZUReNFSeProviderAbaco::New, .Escritor = &EscritorAbrasf1<TNFSeW_Abaco>,
           .Servico = &ServicoAbaco100(),
           .Assinar = A::LoteRps,
           .IncluirURI = false,
@@ -1051,7 +1051,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // query by verification code and the cancellation in its own shapes. Its schema is
     // Ginfes' batch, not checked before sending.
     LinhaV03({.Classe = TClasseAbrasf1::TZUReNFSeProviderGiap101,
-              .Fabrica = &TZUReNFSeProviderGiap101::New,
+              .Fabrica = &TZUReNFSeProviderGiap101::New, .Escritor = &EscritorAbrasf1<TNFSeW_Giap101>,
               .Servico = &ServicoGiap(),
               .Assinar = A::LoteRps,
               .NameSpaces = kNameSpacesV03,
@@ -1097,7 +1097,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // Betha 1.00: the RPS, the batch and the cancellation signed; the form of each message is the
     // class's, by the city's SubVersao.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderBetha,
-     .Fabrica = &TZUReNFSeProviderBetha::New,
+     .Fabrica = &TZUReNFSeProviderBetha::New, .Leitor = &LeitorNFSe<TNFSeR_Betha>,
      .Servico = &ServicoBetha(),
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
      .NameSpace = TZUReNFSeProviderBetha::NameSpace,
@@ -1118,7 +1118,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // SimplISS 1.00: its own schema and namespace under the prefix nfse, nothing signed, the
     // issuer's login in every call and no client certificate.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderSimplISS,
-     .Fabrica = &TZUReNFSeProviderSimplISS::New,
+     .Fabrica = &TZUReNFSeProviderSimplISS::New, .Escritor = &EscritorAbrasf1<TNFSeW_SimplISS>,
      .Servico = &ServicoSimplISS(),
      .Identificador = "id",
      .Prefixo = "nfse",
@@ -1246,6 +1246,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // the operations; nothing signed and no schema check.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderNFSeBrasil,
      .Fabrica = &TZUReNFSeProviderNFSeBrasil::New,
+     .Escritor = &EscritorAbrasf1<TNFSeW_NFSeBrasil>, .Leitor = &LeitorNFSe<TNFSeR_NFSeBrasil>,
      .Servico = &ServicoNFSeBrasil(),
      .Oferecidas = {TMetodo::tmTeste},
      .NaoOferecidas = {TMetodo::tmConsultarSituacao},
@@ -1259,6 +1260,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // nothing signed and no schema check.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderNFEletronica,
      .Fabrica = &TZUReNFSeProviderNFEletronica::New,
+     .Escritor = &EscritorAbrasf1<TNFSeW_NFEletronica>, .Leitor = &LeitorNFSe<TNFSeR_NFEletronica>,
      .Servico = &ServicoNFEletronica(),
      .Oferecidas = {TMetodo::tmConsultarLinkNFSe},
      .NaoOferecidas = {TMetodo::tmConsultarSituacao, TMetodo::tmConsultarLote},
@@ -1271,7 +1273,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .ConsultaLote = false},
     // ISSSalvador: the RPS, the batch and the generation's RPS signed; no cancellation.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSSalvador,
-     .Fabrica = &TZUReNFSeProviderISSSalvador::New,
+     .Fabrica = &TZUReNFSeProviderISSSalvador::New, .Escritor = &EscritorAbrasf1<TNFSeW_ISSSalvador>,
      .Servico = &ServicoISSSalvador(),
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
      .Identificador = "id",
@@ -1306,6 +1308,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // generation one by one; the batch's version attribute; a reason for every cancellation.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderPublica,
      .Fabrica = &TZUReNFSeProviderPublica::New,
+     .Escritor = &EscritorAbrasf1<TNFSeW_Publica>, .Leitor = &LeitorNFSe<TNFSeR_Publica>,
      .Servico = &ServicoPublica(),
      .Oferecidas = {TMetodo::tmGerar},
      .Assinar = A::LoteRps | A::Consultas | A::CancelarNFSe | A::RpsGerarNFSe,
@@ -1350,7 +1353,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Ajustes = kAjustesSpeedGov},
     // ISSNet 1.00: the batch and the cancellation signed, no Id attributes; the issuer in CpfCnpj.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSNet,
-     .Fabrica = &TZUReNFSeProviderISSNet::New,
+     .Fabrica = &TZUReNFSeProviderISSNet::New, .Escritor = &EscritorAbrasf1<TNFSeW_ISSNet>,
      .Servico = &ServicoISSNet(),
      .Assinar = A::LoteRps | A::CancelarNFSe,
      .Identificador = "",

@@ -114,10 +114,6 @@ void TZUReNFSeProviderGiap101::Configuracao() {
   g.Oferecidas = {TMetodo::tmRecepcionar, TMetodo::tmConsultarNFSePorRps, TMetodo::tmCancelarNFSe};
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGiap101::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_Giap101>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
 void TZUReNFSeProviderGiap101::LerMensagensGiap101(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R) {
   if (!ANode || NotaAceitaGiap(ANode)) return;
   const std::string status = Trim(ObterTextoFilho(ANode, "statusEmissao"));

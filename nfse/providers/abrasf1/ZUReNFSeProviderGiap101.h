@@ -36,7 +36,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
 
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;

@@ -99,10 +99,6 @@ void TZUReNFSeProviderISSNet::Configuracao() {
                     AtributoXml("xmlns:p1", ConfigMsgDados().CancelarNFSe.xmlns);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSNet::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_ISSNet>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
 void TZUReNFSeProviderISSNet::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   using E = TElementoXml;

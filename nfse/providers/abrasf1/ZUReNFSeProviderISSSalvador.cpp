@@ -30,10 +30,6 @@ void TZUReNFSeProviderISSSalvador::Configuracao() {
   ConfigGeral().ServicosDisponibilizados.CancelarNfse = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSSalvador::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_ISSSalvador>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
 void TZUReNFSeProviderISSSalvador::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   AdicionarMensagem(R.Erros, X001);
 }

@@ -32,7 +32,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   // X001: nothing is sent.
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
 };

@@ -259,14 +259,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderNFEletronica::New(TZUReNFSe
   return std::make_unique<TZUReNFSeProviderNFEletronica>(AOwner, ALinha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderNFEletronica::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_NFEletronica>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderNFEletronica::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_NFEletronica>(ANFSe);
-}
-
 std::string TZUReNFSeProviderNFEletronica::GerarIdLote(const std::string& NumeroLote) {
   if (ConfigGeral().Identificador.empty()) return {};
   return " " + ConfigGeral().Identificador + "=\"" + NumeroLote + "\"";

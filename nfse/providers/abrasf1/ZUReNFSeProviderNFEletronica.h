@@ -60,8 +60,6 @@ public:
   static bool TextoEhEndereco(const std::string& ATexto);
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The batch number alone.
   std::string GerarIdLote(const std::string& NumeroLote) override;
 

@@ -345,14 +345,6 @@ void TZUReNFSeProviderNFSeBrasil::Configuracao() {
   SetXmlNameSpace("");
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderNFSeBrasil::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_NFSeBrasil>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderNFSeBrasil::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_NFSeBrasil>(ANFSe);
-}
-
 void TZUReNFSeProviderNFSeBrasil::PrepararEmitir(TNFSeEmiteResponse& R) {
   const bool homologacao = FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2;
   const std::string ns = homologacao ? ConfigWebServices().Homologacao().XMLNameSpace

@@ -77,8 +77,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The family's checks and RPS; a schema location that holds a quote, which would write
   // attributes of its own into the message, is refused.

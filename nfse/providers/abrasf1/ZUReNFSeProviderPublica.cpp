@@ -54,9 +54,7 @@ TNFSeWClass::TNosXml TNFSeW_Publica::GerarParcelas() {
                             "Data de Vencimento da Parcela"));
     nos.push_back(std::move(no));
   }
-  if (parcelas.Count() > MaxParcelas)
-    wAlerta("#54", "Parcelas", "Parcelas",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxParcelas));
+  AlertarOcorrencias(parcelas.Count(), MaxParcelas, "#54", "Parcelas", "Parcelas");
   return nos;
 }
 
@@ -109,14 +107,6 @@ void TZUReNFSeProviderPublica::Configuracao() {
   TZUReNFSeProviderABRASFv1::Configuracao();
   ConfigMsgDados().ConsultarNFSe.DocElemento = "ConsultarNfseFaixaEnvio";
   ConfigMsgDados().ConsultarNFSePorFaixa = ConfigMsgDados().ConsultarNFSe;
-}
-
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderPublica::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_Publica>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderPublica::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Publica>(ANFSe);
 }
 
 std::string TZUReNFSeProviderPublica::GerarIdCancelamento(const std::string&, const std::string&,

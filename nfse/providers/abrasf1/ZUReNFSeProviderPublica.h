@@ -60,8 +60,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   std::string GerarIdCancelamento(const std::string& a, const std::string& b, const std::string& c) override;
   // By number, range or period alike: ConsultarNfseFaixaEnvio with both limits in fifteen

@@ -902,6 +902,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Ajustes = kAjustesSchema204},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderGiss204,
      .Fabrica = &TZUReNFSeProviderGiss204::New,
+     .Escritor = &EscritorAbrasf2<TNFSeW_Giss204>, .Leitor = &LeitorNFSe<TNFSeR_Giss204>,
      .Servico = &ServicoGiss204(),
      .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
                 A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
@@ -926,7 +927,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Ajustes = kAjustesProdata201},
     // MegaSoft: one RPS per call, signed, and its query by RPS.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderMegaSoft200,
-     .Fabrica = &TZUReNFSeProviderMegaSoft200::New,
+     .Fabrica = &TZUReNFSeProviderMegaSoft200::New, .Escritor = &EscritorAbrasf2<TNFSeW_MegaSoft200>,
      .Servico = &ServicoMegaSoft200(),
      .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmConsultarLote,
                        TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
@@ -981,7 +982,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = kAssinarRpsLoteCancelamento,
      .Ajustes = kAjustesISSPortoVelho200},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderPRODAUB204,
-     .Fabrica = &TZUReNFSeProviderPRODAUB204::New,
+     .Fabrica = &TZUReNFSeProviderPRODAUB204::New, .Escritor = &EscritorAbrasf2<TNFSeW_PRODAUB204>,
      .Servico = &ServicoPRODAUB204(),
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
      .GerarPrestadorLoteRps = true,
@@ -1018,7 +1019,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Ajustes = kAjustesISSVitoria200},
     // SiapNet signs every RPS and the batch, never the cancellation or the substitution.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSiapNet200,
-     .Fabrica = &TZUReNFSeProviderSiapNet200::New,
+     .Fabrica = &TZUReNFSeProviderSiapNet200::New, .Leitor = &LeitorNFSe<TNFSeR_SiapNet200>,
      .Servico = &ServicoSiapNet200(),
      .Assinar = A::Rps | A::LoteRps | A::RpsGerarNFSe},
     // SisPMJP signs the batch alone.
@@ -1056,6 +1057,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // issuer's login (its Basic authorisation) and no client certificate.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderIPM204,
      .Fabrica = &TZUReNFSeProviderIPM204::New,
+     .Escritor = &EscritorAbrasf2<TNFSeW_IPM204>, .Leitor = &LeitorNFSe<TNFSeR_IPM204>,
      .Servico = &ServicoIPM204(),
      .NaoOferecidas = {TMetodo::tmConsultarNFSeServicoTomado},
      .Identificador = "",
@@ -1100,7 +1102,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // iiBrasil: one NFS-e per request, proved by the integrity code of the issuer's access key;
     // nothing signed, no client certificate.
     {.Classe = TClasseAbrasf2::TZUReNFSeProvideriiBrasil204,
-     .Fabrica = &TZUReNFSeProvideriiBrasil204::New,
+     .Fabrica = &TZUReNFSeProvideriiBrasil204::New, .Escritor = &EscritorAbrasf2<TNFSeW_iiBrasil204>,
      .Servico = &ServicoiiBrasil204(),
      .Cabecalho = TCabecalhoNFSe::Abrasf,
      .ModoEnvio = TmodoEnvio::meUnitario,
@@ -1115,7 +1117,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // Centi: one RPS per call over REST with the web-service login in the JSON body; every
     // message in the system's namespace, the RPS and the cancellation signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderCenti202,
-     .Fabrica = &TZUReNFSeProviderCenti202::New,
+     .Fabrica = &TZUReNFSeProviderCenti202::New, .Leitor = &LeitorNFSe<TNFSeR_Centi202>,
      .Servico = &ServicoCenti202(),
      .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorRps, TMetodo::tmCancelarNFSe},
      .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste, TMetodo::tmConsultarLote,
@@ -1132,7 +1134,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // SimplISS 2.03: the asynchronous batch, every RPS, the batch and the generation's RPS
     // signed; the synchronous batch not offered.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSimplISS203,
-     .Fabrica = &TZUReNFSeProviderSimplISS203::New,
+     .Fabrica = &TZUReNFSeProviderSimplISS203::New, .Leitor = &LeitorNFSe<TNFSeR_SimplISS203>,
      .Servico = &ServicoSimplISS203(),
      .NaoOferecidas = {TMetodo::tmRecepcionarSincrono},
      .Assinar = A::Rps | A::LoteRps | A::RpsGerarNFSe,
@@ -1226,7 +1228,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // ISSNet 2.04: every message signed but the batch query, each signature over the whole
     // document it is made in; the link query; line breaks as the system writes them.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSNet204,
-     .Fabrica = &TZUReNFSeProviderISSNet204::New,
+     .Fabrica = &TZUReNFSeProviderISSNet204::New, .Escritor = &EscritorAbrasf2<TNFSeW_ISSNet204>,
      .Servico = &ServicoISSNet204(),
      .Oferecidas = {TMetodo::tmConsultarLinkNFSe},
      .Assinar = A::Rps | A::LoteRps | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa | A::ConsultarNFSeServicoPrestado |
@@ -1243,14 +1245,14 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // Pronim 2.02 and 2.03: the batch, the single RPS and the cancellation signed; every message
     // without a namespace.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderPronim202,
-     .Fabrica = &TZUReNFSeProviderPronim202::New,
+     .Fabrica = &TZUReNFSeProviderPronim202::New, .Escritor = &EscritorAbrasf2<TNFSeW_Pronim202>,
      .Servico = &ServicoPronim202(),
      .Assinar = A::LoteRps | A::RpsGerarNFSe | A::CancelarNFSe,
      .NameSpace = "",
      .VersaoDados = "2.02",
      .VersaoAtrib = "202"},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderPronim203,
-     .Fabrica = &TZUReNFSeProviderPronim202::New,
+     .Fabrica = &TZUReNFSeProviderPronim202::New, .Escritor = &EscritorAbrasf2<TNFSeW_Pronim202>,
      .Servico = &ServicoPronim202(),
      .Assinar = A::LoteRps | A::RpsGerarNFSe | A::CancelarNFSe,
      .NameSpace = "",
@@ -1356,6 +1358,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // no verification code, so none is asked for.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderEloTech203,
      .Fabrica = &TZUReNFSeProviderEloTech203::New,
+     .Escritor = &EscritorAbrasf2<TNFSeW_Elotech203>, .Leitor = &LeitorNFSe<TNFSeR_EloTech203>,
      .Servico = &ServicoEloTech203(),
      .NaoOferecidas = {TMetodo::tmGerar, TMetodo::tmTeste},
      .Identificador = "",
@@ -1407,6 +1410,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // named, no validation runs.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSGoiania200,
      .Fabrica = &TZUReNFSeProviderISSGoiania200::New,
+     .Escritor = &EscritorAbrasf2<TNFSeW_ISSGoiania200>, .Leitor = &LeitorNFSe<TNFSeR_ISSGoiania200>,
      .Servico = &ServicoISSGoiania200(),
      .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
                        TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorFaixa,
@@ -1477,6 +1481,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // ModernizacaoPublica: no client certificate, the cancellation's reason required.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderModernizacaoPublica202,
      .Fabrica = &TZUReNFSeProviderModernizacaoPublica202::New,
+     .Escritor = &EscritorAbrasf2<TNFSeW_ModernizacaoPublica202>,
      .Servico = &ServicoModernizacaoPublica202(),
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
      .NomeXSD = "nfse_v202.xsd",
@@ -1516,7 +1521,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // Libre: asynchronous batches only, nothing signed, no Ids, no version on the batch, the
     // messages in the ABRASF 1.x namespace and the envelope's in the city's.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderLibre204,
-     .Fabrica = &TZUReNFSeProviderLibre204::New,
+     .Fabrica = &TZUReNFSeProviderLibre204::New, .Leitor = &LeitorNFSe<TNFSeR_Libre204>,
      .Servico = &ServicoLibre204(),
      .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar},
      .Identificador = "",
@@ -1552,7 +1557,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // Fisco: SOAP 1.2 to the city's service address of the environment, the messages sent
     // without the ABRASF namespace they are validated with, the dates day/month/year.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderFisco203,
-     .Fabrica = &TZUReNFSeProviderFisco203::New,
+     .Fabrica = &TZUReNFSeProviderFisco203::New, .Leitor = &LeitorNFSe<TNFSeR_Fisco203>,
      .Servico = &ServicoFisco203(),
      .SemNameSpaceNoEnvio = true,
      .FormatoDataRetorno = TZUReTipoCampo::tcDatVcto,
@@ -1654,7 +1659,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .AtribVerLote = "versao",
      .Ajustes = kAjustesfintelISS200},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderfintelISS202,
-     .Fabrica = &TZUReNFSeProviderfintelISS202::New,
+     .Fabrica = &TZUReNFSeProviderfintelISS202::New, .Escritor = &EscritorAbrasf2<TNFSeW_fintelISS202>,
      .Servico = &ServicofintelISS202(),
      .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
      .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Producao,
@@ -1681,7 +1686,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // Saatri 2.01 and 2.03: the user and the password in a UsernameToken of every call, no client
     // certificate; every RPS, the lot, the cancellation and the substitution's RPS signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri201,
-     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New, .Escritor = &EscritorAbrasf2<TNFSeW_Saatri201>,
      .Servico = &ServicoSaatri201(),
      .Assinar = kAssinarRpsLoteCancelamento,
      .UseCertificateHTTP = false,
@@ -1690,7 +1695,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoAtrib = "2.01",
      .Ajustes = kAjustesSaatri201},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri203,
-     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New, .Escritor = &EscritorAbrasf2<TNFSeW_Saatri201>,
      .Servico = &ServicoSaatri201(),
      .Assinar = kAssinarRpsLoteCancelamento,
      .UseCertificateHTTP = false,
@@ -1710,7 +1715,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // SafeWeb 2.00: asynchronous lots, its own header made for every call with the user as its
     // login; every RPS, the lot, the cancellation and the substitution's RPS signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSafeWeb200,
-     .Fabrica = &TZUReNFSeProviderSafeWeb200::New,
+     .Fabrica = &TZUReNFSeProviderSafeWeb200::New, .Escritor = &EscritorAbrasf2<TNFSeW_SafeWeb200>,
      .Servico = &ServicoSafeWeb200(),
      .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmTeste,
                        TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
@@ -1755,7 +1760,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Ajustes = kAjustesTcheInfo204},
     // SigCorp 2.03: the RPS and the cancellation signed, no client certificate, line breaks as "|".
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigCorp203,
-     .Fabrica = &TZUReNFSeProviderSigCorp203::New,
+     .Fabrica = &TZUReNFSeProviderSigCorp203::New, .Leitor = &LeitorNFSe<TNFSeR_SigCorp203>,
      .Servico = &ServicoSigCorp203(),
      .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
      .QuebradeLinha = "|",
@@ -1807,6 +1812,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // required; the range's final number always.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderTecnos201,
      .Fabrica = &TZUReNFSeProviderTecnos201::New,
+     .Escritor = &EscritorAbrasf2<TNFSeW_Tecnos201>, .Leitor = &LeitorNFSe<TNFSeR_Tecnos201>,
      .Servico = &ServicoTecnos201(),
      .NaoOferecidas = {TMetodo::tmGerar, TMetodo::tmSubstituirNFSe},
      .Assinar = A::Rps | A::RpsGerarNFSe | A::CancelarNFSe,
@@ -1916,11 +1922,13 @@ std::string SemAtributoNasTagsNFSe(const std::string& texto, const std::string& 
   return r;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe&) {
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe& ANFSe) {
+  if (std::unique_ptr<TNFSeWClass> w = EscritorDaLinhaNFSe(ANFSe)) return w;
   return EscritorDaLinha<TNFSeW_ABRASFv2>();
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAbrasf2Linha::CriarLeitorXml(TNFSe& ANFSe) {
+  if (std::unique_ptr<TNFSeRClass> r = LeitorDaLinhaNFSe(ANFSe)) return r;
   return LeitorDe<TNFSeR_ABRASFv2>(ANFSe);
 }
 

@@ -32,6 +32,7 @@ public:
   static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
 protected:
+  // The writer and the reader the row names, else the family's.
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The family's validation; then, for a row that sends its message without its namespace,
@@ -42,9 +43,7 @@ protected:
   // its rules by note.
   template <class W>
   std::unique_ptr<TNFSeWClass> EscritorDaLinha() {
-    auto w = TNFSeW_ABRASFv2::CriarComAjustes<W>(this, FLinha.Ajustes.De<TAjusteAbrasf2>());
-    w->RegrasDaNota = FLinha.RegrasDaNota.De<TRegraNotaAbrasf2>();
-    return w;
+    return EscritorAbrasf2<W>(*this, FLinha);
   }
 
 private:

@@ -70,10 +70,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderCenti202::New(TZUReNFSeX* A
   return std::make_unique<TZUReNFSeProviderCenti202>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderCenti202::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Centi202>(ANFSe);
-}
-
 TnfseSimNao TZUReNFSeProviderCenti202::StrToSimNao(bool& ok, const std::string& s) {
   const std::string t = UpperCase(Trim(s));
   ok = true;

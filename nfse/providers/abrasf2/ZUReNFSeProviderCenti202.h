@@ -46,7 +46,6 @@ public:
   std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override;
 
 protected:
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // IdentificacaoNfse with the number, the issuer, the configured city, the verification code,
   // the reason and the note's Id; then the code.
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;

@@ -100,14 +100,6 @@ void TZUReNFSeProviderEloTech203::Configuracao() {
   ConfigGeral().Particularidades.PermiteMaisDeUmServico = true;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderEloTech203::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_Elotech203>();
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderEloTech203::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_EloTech203>(ANFSe);
-}
-
 std::string TZUReNFSeProviderEloTech203::RegimeEspecialTributacaoToStr(RE t) {
   for (const TRegimeEloTech& r : kRegimesEloTech)
     if (r.Valor == t) return std::string(r.Codigo);
@@ -342,8 +334,7 @@ TNFSeWClass::TNosXml TNFSeW_Elotech203::GerarItemServico() {
     if (it.DadosDeducao.TipoDeducao != TTipoDeducao::tdNenhum) no->AppendChild(GerarDadosDeducao(i));
     itens.push_back(std::move(no));
   }
-  if (lista.Count() > 10)
-    wAlerta("#54", "ItemServico", "", "Número de ocorrências maior que o máximo permitido - Máximo 10");
+  AlertarOcorrencias(lista.Count(), 10, "#54", "ItemServico");
   return itens;
 }
 

@@ -41,8 +41,6 @@ public:
   TTipoDeducao StrToTipoDeducao(bool& ok, const std::string& s) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The lot is consulted by its number (X111 without one); the protocol is not sent.
   void PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;

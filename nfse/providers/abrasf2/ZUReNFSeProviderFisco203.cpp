@@ -28,8 +28,4 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderFisco203::New(TZUReNFSeX* A
   return std::make_unique<TZUReNFSeProviderFisco203>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderFisco203::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Fisco203>(ANFSe);
-}
-
 }  // namespace tarvo::nfse

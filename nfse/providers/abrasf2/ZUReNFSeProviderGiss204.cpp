@@ -38,14 +38,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderGiss204::New(TZUReNFSeX* AO
   return std::make_unique<TZUReNFSeProviderGiss204>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGiss204::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_Giss204>();
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGiss204::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Giss204>(ANFSe);
-}
-
 void TZUReNFSeProviderGiss204::UsarPrefixos(bool AComPrefixos) {
   TConfigMsgDados& m = ConfigMsgDados();
   m.Prefixo = AComPrefixos ? PrefixoMensagem : "";

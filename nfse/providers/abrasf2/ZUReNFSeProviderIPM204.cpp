@@ -135,14 +135,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderIPM204::New(TZUReNFSeX* AOw
   return std::make_unique<TZUReNFSeProviderIPM204>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM204::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_IPM204>();
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM204::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_IPM204>(ANFSe);
-}
-
 bool TNFSeW_IPM204::GerarXml() {
   const bool ok = TNFSeW_ABRASFv2::GerarXml();
   if (TZUReXmlNode* raiz = Document().Root(); raiz && TNFSeW_IPM::ComIBSCBS(*NFSe))

@@ -63,14 +63,6 @@ void TZUReNFSeProviderISSGoiania200::Configuracao() {
   ConfigGeral().ConsultaNFSe = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSGoiania200::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_ISSGoiania200>();
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSGoiania200::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_ISSGoiania200>(ANFSe);
-}
-
 void TZUReNFSeProviderISSGoiania200::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
   if (AMetodo == TMetodo::tmGerar) {
     std::string& xml = R.ArquivoEnvio;

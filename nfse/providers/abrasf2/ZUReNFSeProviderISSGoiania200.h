@@ -28,8 +28,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The emission's signature moved into Rps; then the base validation.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;

@@ -101,10 +101,6 @@ std::string TZUReNFSeProviderISSNet204::NaturezaOperacaoDescricao(TnfseNaturezaO
   }
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSNet204::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_ISSNet204>();
-}
-
 std::string TZUReNFSeProviderISSNet204::MensagemComPedido(const std::string& ARaiz, const std::string& AEmitente,
                                                           const std::string& AConteudo,
                                                           const TNFSeParamsResponse& P) const {

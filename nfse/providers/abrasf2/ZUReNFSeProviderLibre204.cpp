@@ -49,10 +49,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderLibre204::New(TZUReNFSeX* A
   return std::make_unique<TZUReNFSeProviderLibre204>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderLibre204::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Libre204>(ANFSe);
-}
-
 void TZUReNFSeProviderLibre204::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   if (R.ArquivoRetorno.find("CodigoErro") != std::string::npos) {
     TZUReXmlDocument doc;

@@ -27,7 +27,6 @@ public:
   static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
 protected:
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // An answer whose message list is empty and that holds a CodigoErro is read as the one ABRASF
   // message of that code and its MensagemErro.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;

@@ -37,10 +37,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderMegaSoft200::New(TZUReNFSeX
   return std::make_unique<TZUReNFSeProviderMegaSoft200>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderMegaSoft200::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_MegaSoft200>();
-}
-
 void TZUReNFSeProviderMegaSoft200::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
                                                                     TNFSeParamsResponse& P) {
   // The RPS by its number alone: the system knows no series or type in this query.

@@ -48,8 +48,4 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderModernizacaoPublica202::New
   return std::make_unique<TZUReNFSeProviderModernizacaoPublica202>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderModernizacaoPublica202::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_ModernizacaoPublica202>();
-}
-
 }  // namespace tarvo::nfse

@@ -23,10 +23,6 @@ void TZUReNFSeProviderPRODAUB204::Configuracao() {
   ConfigAssinar().IdSignatureValue = PrefixoIdAssinatura;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderPRODAUB204::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_PRODAUB204>();
-}
-
 std::string TZUReNFSeProviderPRODAUB204::GerarIdCancelamento(const std::string&, const std::string&,
                                                              const std::string& NumeroNfse) {
   if (ConfigGeral().Identificador.empty()) return {};

@@ -33,7 +33,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::string GerarIdCancelamento(const std::string& Cnpj, const std::string& InscMun,
                                   const std::string& NumeroNfse) override;
   std::string GetIdSignatureValue(const std::string& xml, const std::string& elemento,

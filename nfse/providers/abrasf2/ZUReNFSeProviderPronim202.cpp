@@ -61,10 +61,6 @@ void TZUReNFSeProviderPronim202::Configuracao() {
   ConfigMsgDados().DadosCabecalho = CabecalhoPronim(ConfigWebServices().VersaoAtrib, ConfigWebServices().VersaoDados);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderPronim202::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_Pronim202>();
-}
-
 void TZUReNFSeProviderPronim202::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
   ValidarComNameSpaceNaRaiz(R, NameSpaceAbrasf2, [&] { TZUReNFSeProviderAbrasf2Linha::ValidarSchema(R, AMetodo); });
 }

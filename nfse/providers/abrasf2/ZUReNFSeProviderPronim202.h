@@ -36,7 +36,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;
 };
 

@@ -47,8 +47,4 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderSaatri201::New(TZUReNFSeX* 
   return std::make_unique<TZUReNFSeProviderSaatri201>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSaatri201::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_Saatri201>();
-}
-
 }  // namespace tarvo::nfse

@@ -67,8 +67,4 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderSafeWeb200::New(TZUReNFSeX*
   return std::make_unique<TZUReNFSeProviderSafeWeb200>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSafeWeb200::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_SafeWeb200>();
-}
-
 }  // namespace tarvo::nfse

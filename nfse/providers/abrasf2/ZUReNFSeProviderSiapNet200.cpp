@@ -110,8 +110,4 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderSiapNet200::New(TZUReNFSeX*
   return std::make_unique<TZUReNFSeProviderSiapNet200>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSiapNet200::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SiapNet200>(ANFSe);
-}
-
 }  // namespace tarvo::nfse

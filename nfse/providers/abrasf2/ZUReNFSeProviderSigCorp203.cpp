@@ -177,10 +177,6 @@ void TZUReNFSeProviderSigCorp203::Configuracao() {
   FpFormatoDataHora = TipoDaOrdem(OrdemDataSigCorp(ConfigGeral().Params(), "Canc"));
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigCorp203::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SigCorp203>(ANFSe);
-}
-
 void TZUReNFSeProviderSigCorp203::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;

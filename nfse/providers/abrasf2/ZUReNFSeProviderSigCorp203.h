@@ -50,7 +50,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // RetCancelamento / NfseCancelamento / Cancelamento / Confirmacao with DataHoraCancelamento
   // in the city's order, the request's Pedido and the issuer's Cnpj right under
   // IdentificacaoNfse; with a date, the cancellation registered as the family does.

@@ -79,10 +79,6 @@ void TZUReNFSeProviderSimplISS203::Configuracao() {
   ConfigGeral().Particularidades.PermiteTagOutrasInformacoes = true;
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSimplISS203::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SimplISS203>(ANFSe);
-}
-
 std::string TZUReNFSeProviderSimplISS203::PrepararRpsParaLote(const std::string& xml) { return xml; }
 
 void TZUReNFSeProviderSimplISS203::VerificarNfseCancelada(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& R) {

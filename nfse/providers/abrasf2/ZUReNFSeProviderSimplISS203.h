@@ -43,7 +43,6 @@ public:
   std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) override;
 
 protected:
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // Each RPS enters ListaRps with the root it was signed under.
   std::string PrepararRpsParaLote(const std::string& xml) override;
   // Confirmacao's DataHoraCancelamento, without the family's other spellings.

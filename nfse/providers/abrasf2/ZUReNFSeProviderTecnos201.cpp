@@ -189,14 +189,6 @@ void TZUReNFSeProviderTecnos201::Configuracao() {
   FpCancelamentoNaCidadeConfigurada = true;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderTecnos201::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_Tecnos201>();
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderTecnos201::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Tecnos201>(ANFSe);
-}
-
 std::string TZUReNFSeProviderTecnos201::GerarIdLote(const std::string& NumeroLote) {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   return AtributoXml(ConfigGeral().Identificador, "1" + FormatDateTime("yyyy", Now()) + OnlyNumbers(e.CNPJ) +

@@ -59,8 +59,6 @@ public:
   std::string ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // "1" + this year + the issuer's CNPJ digits + the lot number zero-filled to 16.
   std::string GerarIdLote(const std::string& NumeroLote) override;
   // The issuer's CNPJ digits + the NFS-e number zero-filled to 9.

@@ -101,8 +101,4 @@ void TZUReNFSeProviderfintelISS202::Configuracao() {
   g.Particularidades.PermiteTagOutrasInformacoes = true;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderfintelISS202::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_fintelISS202>();
-}
-
 }  // namespace tarvo::nfse

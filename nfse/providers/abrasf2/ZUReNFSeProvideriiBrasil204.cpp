@@ -91,8 +91,7 @@ TNFSeWClass::TNosXml TNFSeW_iiBrasil204::GerarQuarto() {
     no->AppendChild(AddNode(T::tcDe2, "#3", "ValorDiaria", 1, 15, 1, q.ValorDiaria, "Valor da Diaria"));
     nos.push_back(std::move(no));
   }
-  if (NFSe->Quartos.Count() > MaxQuartos)
-    wAlerta("#54", "Quarto", "", "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxQuartos));
+  AlertarOcorrencias(NFSe->Quartos.Count(), MaxQuartos, "#54", "Quarto");
   return nos;
 }
 
@@ -102,10 +101,6 @@ TZUReNFSeProvideriiBrasil204::~TZUReNFSeProvideriiBrasil204() = default;
 
 std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProvideriiBrasil204::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha) {
   return std::make_unique<TZUReNFSeProvideriiBrasil204>(AOwner, Linha);
-}
-
-std::unique_ptr<TNFSeWClass> TZUReNFSeProvideriiBrasil204::CriarGeradorXml(TNFSe&) {
-  return EscritorDaLinha<TNFSeW_iiBrasil204>();
 }
 
 std::string TZUReNFSeProvideriiBrasil204::IncluirIntegridade(const std::string& AMensagem, const std::string& ARaiz) const {

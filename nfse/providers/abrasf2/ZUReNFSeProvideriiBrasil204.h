@@ -46,7 +46,6 @@ public:
   std::string IncluirIntegridade(const std::string& AMensagem, const std::string& ARaiz) const;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   // The integrity code into the generation, the RPS query, the cancellation and the
   // substitution, then the family's check.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;

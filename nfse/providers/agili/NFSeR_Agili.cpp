@@ -67,10 +67,6 @@ TNFSeR_Agili::~TNFSeR_Agili() = default;
 
 bool TNFSeR_Agili::VerificarXmlNFSe(const std::string& AXml) const { return RaizDoTextoAgili(AXml) == "Nfse"; }
 
-std::string TNFSeR_Agili::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_Agili::LerXmlRps(const TZUReXmlNode* raiz) {
   const TZUReXmlNode* declaracao = FilhoAgili(raiz, "DeclaracaoPrestacaoServico");
   if (!declaracao) declaracao = FilhoAgili(raiz, "InfDeclaracaoPrestacaoServico");

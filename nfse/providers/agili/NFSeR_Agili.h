@@ -31,7 +31,6 @@ private:
   void LerListaServico(const TZUReXmlNode* ANode);
   void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco, bool DescricaoDoPais);
   void LerContato(const TZUReXmlNode* ANode, TContato& Contato);
-  std::string ComQuebras(const std::string& Texto) const;
 
   std::string FCnae;
   std::string FItemListaServico;

@@ -263,9 +263,7 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarListaServico() {
   const TItemServicoCollection& itens = NFSe->Servico.ItemServico;
   TNoXml no = CreateElement("ListaServico");
   for (int i = 0; i < itens.Count(); ++i) no->AppendChild(GerarDadosServico(*itens.Items(i)));
-  if (itens.Count() > kMaxItensAgili)
-    wAlerta("#1", "DadosServico", "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxItensAgili));
+  AlertarOcorrencias(itens.Count(), kMaxItensAgili, "#1", "DadosServico");
   return no;
 }
 

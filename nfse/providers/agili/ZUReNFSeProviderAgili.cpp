@@ -139,14 +139,6 @@ void TZUReNFSeProviderAgili::Configuracao() {
   SetNomeXSD("nfse_v_1.00.xsd");
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAgili::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Agili>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAgili::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Agili>(ANFSe);
-}
-
 // -- Codes ---------------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderAgili::SimNaoToStr(TnfseSimNao t) {

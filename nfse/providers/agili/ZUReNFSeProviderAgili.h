@@ -49,8 +49,6 @@ public:
   TTipoRPS StrToTipoRPS(bool& ok, const std::string& s) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The content of the RPS's InfDeclaracaoPrestacaoServico inside a DeclaracaoPrestacaoServico.
   std::string PrepararRpsParaLote(const std::string& xml) override;

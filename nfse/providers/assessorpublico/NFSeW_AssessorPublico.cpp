@@ -61,9 +61,7 @@ void TNFSeW_AssessorPublico::GerarCamposComuns(TZUReXmlNode& r, bool LocalPelaPr
 }
 
 void TNFSeW_AssessorPublico::ConferirQuantidadeItens() {
-  if (NFSe->Servico.ItemServico.Count() > kMaximoItensNota)
-    wAlerta("#54", "SERVICO", "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaximoItensNota));
+  AlertarOcorrencias(NFSe->Servico.ItemServico.Count(), kMaximoItensNota, "#54", "SERVICO");
 }
 
 bool TNFSeW_AssessorPublico::GerarXml() {

@@ -131,19 +131,6 @@ void TZUReNFSeProviderSmart4::Configuracao() {
   g.Oferecidas = {M::tmRecepcionarSincrono, M::tmConsultarLote, M::tmConsultarNFSePorRps, M::tmCancelarNFSe};
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAssessorPublico::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_AssessorPublico>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAssessorPublico::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_AssessorPublico>(ANFSe);
-}
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSmart4::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Smart4>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSmart4::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Smart4>(ANFSe);
-}
-
 std::string TZUReNFSeProviderAssessorPublico::PrepararRpsParaLote(const std::string& xml) {
   const std::size_t a = xml.find("<NOTA>");
   const std::size_t f = xml.find("</NOTA>");

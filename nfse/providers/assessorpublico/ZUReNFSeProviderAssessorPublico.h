@@ -31,8 +31,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // "<NOTA>" and the content of the RPS's first NOTA element.
   std::string PrepararRpsParaLote(const std::string& xml) override;
 
@@ -70,8 +68,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;

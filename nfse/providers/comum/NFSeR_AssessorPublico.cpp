@@ -43,10 +43,6 @@ TDateTime TNFSeR_AssessorPublico::DataHoraNota(const std::string& Texto) {
   }
 }
 
-std::string TNFSeR_AssessorPublico::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 const TZUReXmlNode* TNFSeR_AssessorPublico::NotaDoRps(const TZUReXmlNode* raiz) const {
   if (const TZUReXmlNode* notas = ObterFilho(raiz, "NOTAS"))
     if (const TZUReXmlNode* nota = ObterFilho(notas, "NOTA")) return nota;

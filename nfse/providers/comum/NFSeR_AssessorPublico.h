@@ -33,8 +33,6 @@ protected:
   virtual bool LerLocalDoRps() const { return true; }
   // Whether a cancellation's time is joined to its date also when the date has no digit.
   virtual bool HoraSemData() const { return false; }
-
-  std::string ComQuebras(const std::string& Texto) const;
   // A "DD/MM/YYYY hh:nn:ss" text; 0 when it does not convert.
   static TDateTime DataHoraNota(const std::string& Texto);
   static bool TemDigito(const std::string& Texto);

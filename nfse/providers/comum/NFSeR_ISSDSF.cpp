@@ -43,10 +43,6 @@ bool TNFSeR_ISSDSF::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("NumeroNota") != std::string::npos || AXml.find("NumeroNFe") != std::string::npos;
 }
 
-std::string TNFSeR_ISSDSF::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 std::string TNFSeR_ISSDSF::CodigoIBGE(const std::string& CodigoTOM) {
   const std::string c = CodTOMToCodIBGE(Trim(CodigoTOM));
   return c == "-1" ? std::string() : c;

@@ -26,8 +26,6 @@ private:
   void LerRetencoesFederais(const TZUReXmlNode* ANode, TValores& Valores) const;
   void LerDeducoes(const TZUReXmlNode* ANode);
   void LerItens(const TZUReXmlNode* ANode);
-  // The text with the layout's line-break text as CR LF.
-  std::string ComQuebras(const std::string& Texto) const;
   // The IBGE code of a TOM code; empty for an unknown one.
   static std::string CodigoIBGE(const std::string& CodigoTOM);
 };

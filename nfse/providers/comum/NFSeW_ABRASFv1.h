@@ -15,6 +15,7 @@
 #include <string>
 
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/providers/comum/AjusteLeiaute.h"
 
 namespace tarvo::nfse {
@@ -116,5 +117,12 @@ protected:
 private:
   TNoXml GerarRps(const std::string& Nome, const TIdentificacaoRps& Rps, const std::string& Sufixo);
 };
+
+// The writer W (the family's or a provider's subclass of it) of a row of the family, with the
+// row's adjustments: the row's writer column.
+template <class W = TNFSeW_ABRASFv1>
+std::unique_ptr<TNFSeWClass> EscritorAbrasf1(TZUReNFSeXProvider& AProvedor, const TProvedorNFSeInfo& ALinha, TNFSe&) {
+  return TNFSeW_ABRASFv1::CriarComAjustes<W>(&AProvedor, ALinha.Ajustes.De<TAjusteAbrasf1>());
+}
 
 }  // namespace tarvo::nfse

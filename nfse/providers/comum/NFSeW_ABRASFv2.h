@@ -23,6 +23,7 @@
 #include <string>
 
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/providers/comum/AjusteLeiaute.h"
 
 namespace tarvo::nfse {
@@ -243,5 +244,18 @@ protected:
   virtual TNoXml GerarCodigoPaisTomador();
   virtual TNoXml GerarCodigoPaisExterior();
 };
+
+// The writer W (the family's or a provider's subclass of it) of a row of the family: with the
+// row's adjustments and its rules by note. With the note, the row's writer column.
+template <class W = TNFSeW_ABRASFv2>
+std::unique_ptr<TNFSeWClass> EscritorAbrasf2(TZUReNFSeXProvider& AProvedor, const TProvedorNFSeInfo& ALinha) {
+  auto w = TNFSeW_ABRASFv2::CriarComAjustes<W>(&AProvedor, ALinha.Ajustes.De<TAjusteAbrasf2>());
+  w->RegrasDaNota = ALinha.RegrasDaNota.De<TRegraNotaAbrasf2>();
+  return w;
+}
+template <class W = TNFSeW_ABRASFv2>
+std::unique_ptr<TNFSeWClass> EscritorAbrasf2(TZUReNFSeXProvider& AProvedor, const TProvedorNFSeInfo& ALinha, TNFSe&) {
+  return EscritorAbrasf2<W>(AProvedor, ALinha);
+}
 
 }  // namespace tarvo::nfse

@@ -52,8 +52,7 @@ bool TNFSeW_IPM::ComIBSCBS(const TNFSe& ANFSe) {
 }
 
 void TNFSeW_IPM::AlertarMaximo(int Quantidade, const std::string& Tag) {
-  if (Quantidade > MaxLinhas)
-    wAlerta("#", Tag, "", "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxLinhas));
+  AlertarOcorrencias(Quantidade, MaxLinhas, "#", Tag);
 }
 
 bool TNFSeW_IPM::GerarXml() {

@@ -219,9 +219,7 @@ TNFSeWClass::TNoXml TNFSeW_ISSDSF::GerarDeducoes() {
     item->AppendChild(AddNode(tcDe2, "#1", "ValorDeduzir", 0, 18, 1, d.ValorDeduzir));
     no->AppendChild(std::move(item));
   }
-  if (lista.Count() > kMaximoOcorrencias)
-    wAlerta("#1", "Deducao", "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaximoOcorrencias));
+  AlertarOcorrencias(lista.Count(), kMaximoOcorrencias, "#1", "Deducao");
   return no;
 }
 
@@ -239,9 +237,7 @@ TNFSeWClass::TNoXml TNFSeW_ISSDSF::GerarItens() {
     item->AppendChild(AddNode(tcStr, "#1", "Tributavel", 1, 1, 0, Tributavel(s.Tributavel)));
     no->AppendChild(std::move(item));
   }
-  if (lista.Count() > kMaximoOcorrencias)
-    wAlerta("#1", "Item", "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaximoOcorrencias));
+  AlertarOcorrencias(lista.Count(), kMaximoOcorrencias, "#1", "Item");
   return no;
 }
 

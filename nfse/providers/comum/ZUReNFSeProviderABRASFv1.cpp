@@ -154,11 +154,13 @@ std::string TZUReNFSeProviderABRASFv1::NaturezaOperacaoDescricao(TnfseNaturezaOp
   return TZUReNFSeXProvider::NaturezaOperacaoDescricao(t);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf1>());
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe& ANFSe) {
+  if (std::unique_ptr<TNFSeWClass> w = EscritorDaLinhaNFSe(ANFSe)) return w;
+  return EscritorAbrasf1(*this, FLinha, ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderABRASFv1::CriarLeitorXml(TNFSe& ANFSe) {
+  if (std::unique_ptr<TNFSeRClass> r = LeitorDaLinhaNFSe(ANFSe)) return r;
   return LeitorDe<TNFSeR_ABRASFv1>(ANFSe);
 }
 

@@ -55,6 +55,7 @@ public:
   std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) override;
 
 protected:
+  // The writer and the reader the row names, else the family's.
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 

@@ -81,10 +81,6 @@ void TZUReNFSeProviderAbaco::UsarNameSpaceDaCidade() {
   ConfigMsgDados().DadosCabecalho = GetCabecalho(ns);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbaco::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_Abaco>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
-}
-
 std::string TZUReNFSeProviderAbaco::GerarIdLote(const std::string& NumeroLote) {
   if (ConfigGeral().Identificador.empty()) return {};
   // The number comes escaped.

@@ -54,7 +54,6 @@ public:
   void UsarNameSpaceDaCidade();
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   // "L" and the batch number.
   std::string GerarIdLote(const std::string& NumeroLote) override;
 };

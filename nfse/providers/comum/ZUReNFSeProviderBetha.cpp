@@ -97,9 +97,7 @@ TNFSeWClass::TNosXml TNFSeW_Betha::GerarParcelas() {
     no->AppendChild(AddNode(T::tcDe2, "#57", "Valor", 1, 18, 1, p.Valor, "Valor da Parcela"));
     nos.push_back(std::move(no));
   }
-  if (parcelas.Count() > MaxParcelas)
-    wAlerta("#54", "Parcelas", "Quantidade de Parcelas",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxParcelas));
+  AlertarOcorrencias(parcelas.Count(), MaxParcelas, "#54", "Parcelas", "Quantidade de Parcelas");
   return nos;
 }
 
@@ -181,10 +179,6 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBetha::CriarGeradorXml(TNFSe&) {
   auto w = TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_Betha>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
   w->DeclararPrefixoLote = !FormaNameSpacePadrao();
   return w;
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderBetha::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Betha>(ANFSe);
 }
 
 void TZUReNFSeProviderBetha::PrepararNaForma(TNFSeWebserviceResponse& R, const std::string& ARaiz,

@@ -74,7 +74,6 @@ public:
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;

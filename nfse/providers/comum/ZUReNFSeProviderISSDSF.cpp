@@ -173,14 +173,6 @@ void TZUReNFSeProviderISSDSF::Configuracao() {
   s.ConsultarSeqRps = "ConsultaSeqRps.xsd";
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSDSF::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_ISSDSF>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSDSF::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_ISSDSF>(ANFSe);
-}
-
 // -- The signed value --------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderISSDSF::TextoAssinaturaRps(const TNFSe& n) {

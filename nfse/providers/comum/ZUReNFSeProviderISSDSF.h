@@ -44,8 +44,6 @@ public:
   void GerarAssinaturaRps(TNFSe& ANFSe);
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;

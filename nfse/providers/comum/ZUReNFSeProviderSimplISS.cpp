@@ -134,9 +134,7 @@ TNFSeWClass::TNosXml TNFSeW_SimplISS::GerarItensServico() {
     no->AppendChild(AddNode(T::tcDe2, "#35", "ValorUnitario", 1, 15, 1, item.ValorUnitario, "Valor Unitário"));
     nos.push_back(std::move(no));
   }
-  if (itens.Count() > MaxItensServico)
-    wAlerta("#54", "ItensServico", "Itens de Serviço",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxItensServico));
+  AlertarOcorrencias(itens.Count(), MaxItensServico, "#54", "ItensServico", "Itens de Serviço");
   return nos;
 }
 
@@ -153,10 +151,6 @@ void TZUReNFSeProviderSimplISS::Configuracao() {
   ConfigGeral().DetalharServico = true;
   ConfigGeral().Particularidades.PermiteMaisDeUmServico = true;
   ConfigGeral().Particularidades.PermiteTagOutrasInformacoes = true;
-}
-
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSimplISS::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_SimplISS>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
 }
 
 void TZUReNFSeProviderSimplISS::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {

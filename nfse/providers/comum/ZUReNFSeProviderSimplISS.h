@@ -56,7 +56,6 @@ public:
   std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   // The family's check against the schema, then the message's root in the service's prefix: the
   // service takes "sis:<root>" declaring nothing, its content unchanged. A message whose root is
   // not the operation's, in the form it was built, is refused (X800) and never sent.

@@ -63,10 +63,6 @@ bool TNFSeR_Conam::VerificarXmlNFSe(const std::string& AXml) const {
          AXml.find("CompNfse") != std::string::npos;
 }
 
-std::string TNFSeR_Conam::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 void TNFSeR_Conam::LerReg30(const TZUReXmlNode* no) {
   const TZUReXmlNode* reg30 = ObterFilho(no, "Reg30");
   if (!reg30) return;

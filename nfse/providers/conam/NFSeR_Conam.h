@@ -24,7 +24,6 @@ private:
   bool LerXmlNfse(const TZUReXmlNode* ANode) override;
   bool LerXmlRps(const TZUReXmlNode* ANode) override;
   void LerReg30(const TZUReXmlNode* ANode);
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

@@ -118,14 +118,6 @@ void TZUReNFSeProviderConam::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderConam::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Conam>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderConam::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Conam>(ANFSe);
-}
-
 std::string TZUReNFSeProviderConam::NumeroDoLote(double Valor) { return StringReplace(ValorNotaConam(Valor), ".", ","); }
 
 // -- Situations -------------------------------------------------------------------------------

@@ -38,8 +38,6 @@ public:
   static std::string NumeroDoLote(double Valor);
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;

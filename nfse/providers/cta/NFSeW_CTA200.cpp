@@ -31,9 +31,7 @@ bool TNFSeW_CTA200::GerarXml() {
   TNoXml raiz = CreateElement("Rps");
   raiz->AppendChild(GerarIdentificacaoRps());
   const int itens = NFSe->Servico.ItemServico.Count();
-  if (itens > kMaxServicos)
-    wAlerta("#1", "Servico", "", "Número de ocorrências maior que o máximo permitido - Máximo " +
-                                     std::to_string(kMaxServicos));
+  AlertarOcorrencias(itens, kMaxServicos, "#1", "Servico");
   for (int i = 1; i <= kMaxServicos; ++i) raiz->AppendChild(GerarServico(i));
   raiz->AppendChild(GerarValores());
   raiz->AppendChild(GerarInformacoes());

@@ -159,14 +159,6 @@ void TZUReNFSeProviderCTA200::Configuracao() {
   SetServicoWS(&ServicoCTA200());
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderCTA200::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_CTA200>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderCTA200::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_CTA200>(ANFSe);
-}
-
 // -- Codes ---------------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderCTA200::TipoTributacaoRPSToStr(TTipoTributacaoRPS t) {

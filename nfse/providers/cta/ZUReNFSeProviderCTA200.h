@@ -48,8 +48,6 @@ public:
   TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, const std::string& s) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The batch's Id holds the batch number itself.
   std::string GerarIdLote(const std::string& NumeroLote) override;

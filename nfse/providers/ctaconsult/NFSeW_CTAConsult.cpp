@@ -97,8 +97,7 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarDetalhamento() {
   no->AppendChild(AddNode(tcStr, "#1", "descricaoNota", 1, 256, 1, ComQuebrasDeLinha(s.Discriminacao)));
 
   TNoXml itens = CreateElement("itensServico");
-  if (s.ItemServico.Count() > kMaximoItensCTAConsult)
-    wAlerta("#1", "item", "", "Número de ocorrências maior que o máximo permitido - Máximo 99");
+  AlertarOcorrencias(s.ItemServico.Count(), kMaximoItensCTAConsult, "#1", "item");
   for (int i = 0; i < s.ItemServico.Count(); ++i) {
     const TItemServicoCollectionItem& it = *s.ItemServico.Items(i);
     TNoXml item = CreateElement("item");
@@ -122,8 +121,7 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarDetalhamento() {
 
   if (s.Imposto.Count() > 0) {
     TNoXml impostos = CreateElement("impostosFederais");
-    if (s.Imposto.Count() > kMaximoItensCTAConsult)
-      wAlerta("#1", "imposto", "", "Número de ocorrências maior que o máximo permitido - Máximo 99");
+    AlertarOcorrencias(s.Imposto.Count(), kMaximoItensCTAConsult, "#1", "imposto");
     for (int i = 0; i < s.Imposto.Count(); ++i) {
       const TImpostoCollectionItem& im = *s.Imposto.Items(i);
       TNoXml imposto = CreateElement("imposto");

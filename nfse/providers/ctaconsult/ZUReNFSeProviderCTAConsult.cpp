@@ -108,14 +108,6 @@ std::string TZUReNFSeProviderCTAConsult::TributacaoDescricao(TTributacao t) {
   return DescricaoDaTabelaNFSe<TTributacao>(t, kTributacoesCTAConsult);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderCTAConsult::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_CTAConsult>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderCTAConsult::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_CTAConsult>(ANFSe);
-}
-
 // -- Requests ----------------------------------------------------------------------------------
 
 void TZUReNFSeProviderCTAConsult::DefinirCabecalho(const std::string& ARaiz) {

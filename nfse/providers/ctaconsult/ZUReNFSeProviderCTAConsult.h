@@ -34,8 +34,6 @@ public:
   std::string TributacaoDescricao(TTributacao t) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // An item of a fractional quantity cannot be said in the layout's whole units: refused
   // before the note is written.

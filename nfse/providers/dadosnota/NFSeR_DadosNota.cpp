@@ -64,9 +64,8 @@ nlohmann::json TNFSeR_DadosNota::AnalisarJson(const std::string& ATexto) {
 }
 
 std::string TNFSeR_DadosNota::ComQuebras(const std::string& ATexto) const {
-  if (FpQuebradeLinha.empty()) return ATexto;
-  return FVariante.QuebraSemCaixa ? TrocarSemCaixaDadosNota(ATexto, FpQuebradeLinha, "\r\n")
-                                  : StringReplace(ATexto, FpQuebradeLinha, "\r\n");
+  if (FpQuebradeLinha.empty() || !FVariante.QuebraSemCaixa) return TNFSeRClass::ComQuebras(ATexto);
+  return TrocarSemCaixaDadosNota(ATexto, FpQuebradeLinha, "\r\n");
 }
 
 bool TNFSeR_DadosNota::LerXml() {

@@ -404,13 +404,6 @@ void TZUReNFSeProviderBauhaus::Configuracao() {
   g.Oferecidas = {M::tmGerar, M::tmConsultarNFSePorRps, M::tmConsultarNFSe, M::tmCancelarNFSe, M::tmSubstituirNFSe};
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBauhaus::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Bauhaus>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderBauhaus::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Bauhaus>(ANFSe);
-}
-
 // -- XTRTecnologia ---------------------------------------------------------------------------------
 
 namespace {
@@ -459,13 +452,6 @@ TTipoTributacaoRPS TZUReNFSeProviderXTRTecnologia::StrToTipoTributacaoRPS(bool& 
   return TTipoTributacaoRPS::ttTribnoMun;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderXTRTecnologia::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_XTRTecnologia>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderXTRTecnologia::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_XTRTecnologia>(ANFSe);
-}
-
 void TZUReNFSeProviderXTRTecnologia::LerMensagemJson(const nlohmann::json& J, TNFSeWebserviceResponse& R) {
   using namespace json_dadosnota;
   if (!Membro(J, "message")) return;
@@ -486,13 +472,6 @@ void TZUReNFSeProviderAspec::Configuracao() {
   g.Autenticacao.RequerChaveAutorizacao = true;
   g.ServicosDisponibilizados.EnviarUnitario = true;
   g.Oferecidas = {TMetodo::tmGerar};
-}
-
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAspec::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Aspec>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAspec::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Aspec>(ANFSe);
 }
 
 void TZUReNFSeProviderAspec::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
@@ -533,13 +512,6 @@ void TZUReNFSeProvidereISS::Configuracao() {
   g.ServicosDisponibilizados.EnviarLoteAssincrono = true;
   g.ServicosDisponibilizados.GerarToken = true;
   g.Oferecidas = {TMetodo::tmRecepcionar, TMetodo::tmGerarToken};
-}
-
-std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereISS::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_eISS>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereISS::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_eISS>(ANFSe);
 }
 
 std::string TZUReNFSeProvidereISS::PrepararRpsParaLote(const std::string& xml) { return xml + ","; }

@@ -85,8 +85,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 };
 
 class TZUReNFSeProviderXTRTecnologia : public TZUReNFSeProviderDadosNota {
@@ -101,8 +99,6 @@ public:
   TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, const std::string& s) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // Its errors are "message" (the code) and "dados" (the text).
   void LerMensagemJson(const nlohmann::json& AJson, TNFSeWebserviceResponse& Response) override;
 };
@@ -114,8 +110,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // An array is a rejection ("msg"); an object the NFS-e ("numeroNFSe", "codigoVerificacao") or
   // the "Message" error; any other answer is an error with its text.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
@@ -128,8 +122,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The notes joined by commas.
   std::string PrepararRpsParaLote(const std::string& xml) override;
   // No batch goes without the token of a GerarToken before it.

@@ -127,14 +127,6 @@ void TZUReNFSeProvidereGoverneISS::Configuracao() {
   FPCodigoLote.clear();
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereGoverneISS::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_eGoverneISS>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereGoverneISS::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_eGoverneISS>(ANFSe);
-}
-
 std::string TZUReNFSeProvidereGoverneISS::Chave() const {
   return TElementoXml("eis:ChaveAutenticacao").Texto(Owner()->Configuracoes().Geral().Emitente().WSChaveAcesso);
 }

@@ -35,8 +35,6 @@ public:
   const std::string& CodigoLote() const { return FPCodigoLote; }
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The note's content inside a bare "eis:NotaFiscal", the envelope declaring its prefixes.
   std::string PrepararRpsParaLote(const std::string& xml) override;

@@ -166,9 +166,7 @@ TNFSeWClass::TNoXml TNFSeW_EL::GerarServicos() {
     s->AppendChild(AddNode(tcDe2, "#", "ValorDesconto", 1, 15, 0, item.ValorDeducoes, ""));
     no->AppendChild(std::move(s));
   }
-  if (itens.Count() > MaxServicos)
-    wAlerta("#", "Servico", "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxServicos));
+  AlertarOcorrencias(itens.Count(), MaxServicos, "#", "Servico");
   return no;
 }
 

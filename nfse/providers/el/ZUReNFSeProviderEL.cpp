@@ -129,10 +129,6 @@ void TZUReNFSeProviderEL::Configuracao() {
   SetServicoWS(&ServicoEL());
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderEL::CriarGeradorXml(TNFSe& ANFSe) { return EscritorDe<TNFSeW_EL>(ANFSe); }
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderEL::CriarLeitorXml(TNFSe& ANFSe) { return LeitorDe<TNFSeR_EL>(ANFSe); }
-
 std::string TZUReNFSeProviderEL::NameSpaceMensagens() const {
   const TWebserviceInfo& w = FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2
                                  ? ConfigWebServices().Homologacao()

@@ -59,8 +59,6 @@ public:
   std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   std::string PrepararRpsParaLote(const std::string& xml) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;

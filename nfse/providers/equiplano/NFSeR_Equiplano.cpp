@@ -34,10 +34,6 @@ bool TNFSeR_Equiplano::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("<nfse") != std::string::npos;
 }
 
-std::string TNFSeR_Equiplano::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 const TZUReXmlNode* TNFSeR_Equiplano::NotaDoDocumento(const TZUReXmlNode* raiz) const {
   const TZUReXmlNode* no = Arquivo().find("listaNfs") != std::string::npos ? ObterFilho(raiz, "nfs") : raiz;
   if (!no) throw EZUReNFSeException("Arquivo xml vazio.");

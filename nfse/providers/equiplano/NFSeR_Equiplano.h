@@ -28,7 +28,6 @@ private:
   void LerRps(const TZUReXmlNode* ANode);
   void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco);
   void LerServicos(const TZUReXmlNode* ALista);
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

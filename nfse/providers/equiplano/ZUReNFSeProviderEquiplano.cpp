@@ -157,14 +157,6 @@ void TZUReNFSeProviderEquiplano::Configuracao() {
   s.Validar = true;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderEquiplano::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Equiplano>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderEquiplano::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Equiplano>(ANFSe);
-}
-
 // -- Situations -------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderEquiplano::SituacaoLoteRpsToStr(TSituacaoLoteRps t) {

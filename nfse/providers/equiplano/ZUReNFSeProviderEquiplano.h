@@ -43,8 +43,6 @@ public:
   static std::string MontarCompNfse(const std::string& ARps, const std::string& ANfse);
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;

@@ -142,14 +142,6 @@ std::string TZUReNFSeProviderGeisWeb::RegimeEspecialTributacaoDescricao(TnfseReg
   return DescricaoDaTabelaNFSe<TnfseRegimeEspecialTributacao>(t, kRegimesGeisWeb);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGeisWeb::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_GeisWeb>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGeisWeb::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_GeisWeb>(ANFSe);
-}
-
 // -- Requests ----------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderGeisWeb::CnpjEmitente() const {

@@ -36,8 +36,6 @@ public:
   std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The signed RPS under a plain "Rps" start tag in the batch namespace.
   std::string PrepararRpsParaLote(const std::string& xml) override;

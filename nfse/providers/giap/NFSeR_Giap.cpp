@@ -15,10 +15,6 @@ bool TNFSeR_Giap::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("notaFiscal") != std::string::npos;
 }
 
-std::string TNFSeR_Giap::ComQuebrasGiap(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_Giap::LerXmlNfse(const TZUReXmlNode* ANode) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
@@ -80,12 +76,12 @@ bool TNFSeR_Giap::LerXmlNfse(const TZUReXmlNode* ANode) {
     v.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(d, "issRetido"));
     v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-    n.OutrasInformacoes = ComQuebrasGiap(ObterTextoFilho(d, "obs"));
+    n.OutrasInformacoes = ComQuebras(ObterTextoFilho(d, "obs"));
     if (const TZUReXmlNode* item = ObterFilho(d, "item")) {
       n.Servico.CodigoCnae = ObterTextoFilho(item, "cnae");
       n.Servico.ItemListaServico = ObterTextoFilho(item, "codigo");
       n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
-      n.Servico.Discriminacao = ComQuebrasGiap(ObterTextoFilho(item, "descricao"));
+      n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(item, "descricao"));
       LerItensDiscriminacao(n.Servico.Discriminacao);
       v.Aliquota = DecimalFilho(item, "aliquota", kCasasAliquota);
       v.ValorServicos = DecimalFilho(item, "valor");

@@ -24,7 +24,6 @@ protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  std::string ComQuebrasGiap(const std::string& Texto) const;
 };
 
 class TNFSeR_Intertec : public TNFSeR_Giap {

@@ -62,22 +62,6 @@ void TZUReNFSeProviderGiap::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGiap::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Giap>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGiap::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Giap>(ANFSe);
-}
-
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIntertec::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Intertec>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIntertec::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Intertec>(ANFSe);
-}
-
 // -- Codes ---------------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderGiap::SituacaoTributariaToStr(TnfseSituacaoTributaria t) {

@@ -32,10 +32,6 @@ void TNFSeR_Governa::Configuracao() {
 
 bool TNFSeR_Governa::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("tcRps") == std::string::npos; }
 
-std::string TNFSeR_Governa::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_Governa::LerXmlRps(const TZUReXmlNode* ANode) {
   const TZUReXmlNode* rps = ANode->LocalName() == "tcRps" ? ANode : ANode->Childrens().FindAnyNs("tcRps");
   const TZUReXmlNode* no = (rps ? rps : ANode)->Childrens().FindAnyNs("tcInfRps");

@@ -123,9 +123,7 @@ TNFSeWClass::TNoXml TNFSeW_Governa::GerarItens() {
     no->AppendChild(AddNode(tcDe2, "#1", "tsVlrUnt", 1, 16, 1, item.ValorUnitario));
     lista->AppendChild(std::move(no));
   }
-  if (itens.Count() > kMaxItensGoverna)
-    wAlerta("#54", "tcItemRps", "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxItensGoverna));
+  AlertarOcorrencias(itens.Count(), kMaxItensGoverna, "#54", "tcItemRps");
   return lista;
 }
 

@@ -114,14 +114,6 @@ void TZUReNFSeProviderGoverna::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGoverna::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Governa>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGoverna::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Governa>(ANFSe);
-}
-
 std::string TZUReNFSeProviderGoverna::Cabecalho() const {
   const auto& e = Owner()->Configuracoes().Geral().Emitente();
   return CampoGoverna("tsCodCadBic", OnlyNumbers(e.InscMun)) + CampoGoverna("tsVrsArq", FpVersaoArquivo) +

@@ -29,8 +29,6 @@ public:
   const std::string& VersaoArquivo() const { return FpVersaoArquivo; }
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The RPS's content inside a bare "tcRps": the batch declares no namespace of its RPS.
   std::string PrepararRpsParaLote(const std::string& xml) override;

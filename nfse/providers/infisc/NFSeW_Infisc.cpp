@@ -60,9 +60,7 @@ std::string TNFSeW_Infisc::ChaveAcessoInfisc(const TNFSe& n) {
 }
 
 void TNFSeW_Infisc::AlertaOcorrencias(int Quantidade, const std::string& Tag) {
-  if (Quantidade > MaxOcorrencias)
-    wAlerta("#54", Tag, "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxOcorrencias));
+  AlertarOcorrencias(Quantidade, MaxOcorrencias, "#54", Tag);
 }
 
 bool TNFSeW_Infisc::GerarXml() {

@@ -123,18 +123,6 @@ void TZUReNFSeProviderInfisc101::Configuracao() {
   nomear(m.CancelarNFSe, "pedCancelaNFSe");
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderInfisc::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Infisc>(ANFSe);
-}
-
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderInfisc101::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Infisc101>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderInfisc::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Infisc>(ANFSe);
-}
-
 std::string TZUReNFSeProviderInfisc::SimNaoToStr(TnfseSimNao t) { return t == TnfseSimNao::snSim ? "S" : "N"; }
 
 TnfseSimNao TZUReNFSeProviderInfisc::StrToSimNao(bool& ok, const std::string& s) {

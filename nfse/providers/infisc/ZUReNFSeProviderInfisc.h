@@ -43,8 +43,6 @@ public:
   TnfseSimNao StrToSimNao(bool& ok, const std::string& s) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The document between its first NFS-e start tag (any prefix, any attributes) and its end, in
   // a bare NFS-e.
@@ -97,7 +95,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
 };
 
 }  // namespace tarvo::nfse

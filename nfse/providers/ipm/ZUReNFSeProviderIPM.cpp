@@ -167,17 +167,6 @@ void TZUReNFSeProviderIPM101::Configuracao() {
   SetServicoWS(&ServicoIPM101());
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_IPM>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM::CriarLeitorXml(TNFSe& ANFSe) { return LeitorDe<TNFSeR_IPM>(ANFSe); }
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM101::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_IPM101>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM101::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_IPM101>(ANFSe);
-}
-
 std::string TZUReNFSeProviderIPM::AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const {
   const TZUReNFSeXConfigParams& p = ConfigGeral().Params();
   // An address that carries its own query (the REST service's "?pg=rest", the published

@@ -46,8 +46,6 @@ public:
   std::string InserirDadosNFSe(const std::string& AXml, const TNFSeWebserviceResponse& Response) const;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // "?eletron=1" for the sending and the cancellation, "?formato_saida=2" for the consultations
   // (or "?eletron=1" with ParametroExtra eletron=1), none with ParametroExtra nenhum or for an
   // address that carries its own query (the REST form "?pg=rest", a published "?eletron=1").
@@ -96,8 +94,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 };
 
 }  // namespace tarvo::nfse

@@ -92,10 +92,6 @@ std::vector<std::string> TNFSeR_ISSBarueri::LinhasRetorno(const std::string& ATe
   return linhas;
 }
 
-std::string TNFSeR_ISSBarueri::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_ISSBarueri::LerXml() {
   FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
   ListaDeAlertas.clear();

@@ -41,7 +41,6 @@ private:
   void LerRegistroTipo2(const std::string& ALinha);
   void LerRegistroTipo3(const std::string& ALinha);
   void LerRegistroTipo4(const std::string& ALinha, std::size_t ANumeroLinha);
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

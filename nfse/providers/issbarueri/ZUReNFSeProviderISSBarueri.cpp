@@ -135,14 +135,6 @@ void TZUReNFSeProviderISSBarueri::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSBarueri::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_ISSBarueri>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSBarueri::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_ISSBarueri>(ANFSe);
-}
-
 std::string TZUReNFSeProviderISSBarueri::PrepararRpsParaLote(const std::string& xml) { return xml; }
 std::string TZUReNFSeProviderISSBarueri::AjustarQuebraDeLinha(const std::string& Texto, const std::string&) {
   return Texto;

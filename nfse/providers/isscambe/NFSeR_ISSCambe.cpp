@@ -26,10 +26,6 @@ bool TNFSeR_ISSCambe::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("DadosNFSe") != std::string::npos;
 }
 
-std::string TNFSeR_ISSCambe::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_ISSCambe::LerXmlRps(const TZUReXmlNode*) { return true; }
 
 bool TNFSeR_ISSCambe::LerXmlNfse(const TZUReXmlNode* ANode) {

@@ -26,7 +26,6 @@ private:
   void LerPrestador(const TZUReXmlNode* ANode);
   void LerTomador(const TZUReXmlNode* ANode);
   void LerDemaisDados(const TZUReXmlNode* ANode);
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

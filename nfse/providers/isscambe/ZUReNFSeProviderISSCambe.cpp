@@ -107,14 +107,6 @@ void TZUReNFSeProviderISSCambe::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSCambe::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_ISSCambe>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSCambe::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_ISSCambe>(ANFSe);
-}
-
 std::string TZUReNFSeProviderISSCambe::TipoPessoaToStr(TTipoPessoa t) { return CodigoCambe(kTiposPessoaCambe, t); }
 TTipoPessoa TZUReNFSeProviderISSCambe::StrToTipoPessoa(bool& ok, const std::string& s) {
   return ValorCambe(kTiposPessoaCambe, ok, s);

@@ -35,8 +35,6 @@ public:
   TSituacaoTrib StrToSituacaoTrib(bool& ok, const std::string& s) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The RPS goes as it was written: it is the request.
   std::string PrepararRpsParaLote(const std::string& xml) override;

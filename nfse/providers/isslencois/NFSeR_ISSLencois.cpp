@@ -26,10 +26,6 @@ bool TNFSeR_ISSLencois::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("PASNF") == std::string::npos;
 }
 
-std::string TNFSeR_ISSLencois::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 void TNFSeR_ISSLencois::LerEnderecoTomador(const TZUReXmlNode* e) {
   if (!e) return;
   TEndereco& et = NFSe->Tomador.Endereco;

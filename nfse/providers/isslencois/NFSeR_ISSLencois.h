@@ -21,7 +21,6 @@ protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  std::string ComQuebras(const std::string& Texto) const;
   void LerEnderecoTomador(const TZUReXmlNode* ANode);
 };
 

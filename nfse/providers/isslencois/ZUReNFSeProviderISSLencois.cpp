@@ -100,14 +100,6 @@ void TZUReNFSeProviderISSLencois::Configuracao() {
   ConfigSchemas().CancelarNFSe = kNameSpaceCancelamentoLencois;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSLencois::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_ISSLencois>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSLencois::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_ISSLencois>(ANFSe);
-}
-
 std::string TZUReNFSeProviderISSLencois::PrepararRpsParaLote(const std::string& xml) { return xml; }
 
 void TZUReNFSeProviderISSLencois::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& Params) {

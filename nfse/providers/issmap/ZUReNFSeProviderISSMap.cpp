@@ -138,14 +138,6 @@ void TZUReNFSeProviderISSMap::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSMap::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_ISSMap>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSMap::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_ISSMap>(ANFSe);
-}
-
 std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderISSMap::CriarServiceClient(TMetodo AMetodo) {
   const std::string url = Trim(GetWebServiceURL(AMetodo));
   if (url.empty())

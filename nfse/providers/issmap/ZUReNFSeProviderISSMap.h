@@ -30,8 +30,6 @@ public:
   static std::string DescricaoCodigo(int ACodigo);
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The client for the operation's address followed by the route its preparation chose.
   std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   std::string PrepararRpsParaLote(const std::string& xml) override;

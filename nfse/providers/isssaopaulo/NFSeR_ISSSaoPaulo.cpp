@@ -43,10 +43,6 @@ TNFSeR_ISSSaoPaulo::~TNFSeR_ISSSaoPaulo() = default;
 
 bool TNFSeR_ISSSaoPaulo::VerificarXmlNFSe(const std::string& AXml) const { return NomeDaRaiz(AXml) == "NFe"; }
 
-std::string TNFSeR_ISSSaoPaulo::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 void TNFSeR_ISSSaoPaulo::LerChaveNFe(const TZUReXmlNode* no) {
   if (!no) return;
   NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, "InscricaoPrestador");

@@ -23,7 +23,6 @@ private:
   void LerChaveNFe(const TZUReXmlNode* ANode);
   void LerChaveRPS(const TZUReXmlNode* ANode);
   void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco);
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

@@ -155,14 +155,6 @@ void TZUReNFSeProviderISSSaoPaulo::Configuracao() {
   s.CancelarNFSe = xsd("PedidoCancelamentoNFe_v0");
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSSaoPaulo::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_ISSSaoPaulo>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSSaoPaulo::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_ISSSaoPaulo>(ANFSe);
-}
-
 // -- Codes ---------------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderISSSaoPaulo::SituacaoLoteRpsToStr(TSituacaoLoteRps t) {

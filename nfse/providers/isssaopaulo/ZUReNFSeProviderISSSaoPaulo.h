@@ -47,8 +47,6 @@ public:
   const std::string& VersaoDFe() const { return FPVersaoDFe; }
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;

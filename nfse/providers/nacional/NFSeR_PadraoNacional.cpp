@@ -21,10 +21,6 @@ bool TNFSeR_PadraoNacional::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("NFSe ") != std::string::npos;
 }
 
-std::string TNFSeR_PadraoNacional::ComQuebrasCRLF(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_PadraoNacional::LerXmlNfse(const TZUReXmlNode* ANode) {
   LerInfNFSe(Filho(ANode, "infNFSe"));
   LerCampoLink();
@@ -138,7 +134,7 @@ void TNFSeR_PadraoNacional::LerValoresNFSe(const TZUReXmlNode* infNFSe) {
   v.ValorLiquidoNfse = Decimal(no, "vLiq");
   const TZUReXmlNode* xOutInf = Filho(no, "xOutInf");
   if (!xOutInf) xOutInf = Filho(infNFSe, "xOutInf");
-  NFSe->OutrasInformacoes = ComQuebrasCRLF(ObterConteudoNode(xOutInf, TZUReTipoCampo::tcStr).AsString());
+  NFSe->OutrasInformacoes = ComQuebras(ObterConteudoNode(xOutInf, TZUReTipoCampo::tcStr).AsString());
 
   NFSe->Servico.Valores.Aliquota = v.Aliquota;
   NFSe->Servico.Valores.ValorIss = v.ValorIss;

@@ -98,7 +98,6 @@ private:
   void LerPessoa(const TZUReXmlNode* ANode, TIdentificacao& Identificacao, std::string& RazaoSocial,
                  TContato& Contato);
   void LerIdentidade(const TZUReXmlNode* ANode, TIdentificacao& Identificacao);
-  std::string ComQuebrasCRLF(const std::string& Texto) const;
   void LerDPSLida(const TZUReXmlNode* AInfDPS);
   void AlertarCodigosForaDaTabela(const std::string& CaminhoInfDPS);
 };

@@ -38,7 +38,7 @@ void TNFSeR_PadraoNacional::LerCServ(const TZUReXmlNode* no) {
   const std::string& xTribNac = NFSe->infNFSe.xTribNac;
   s.xItemListaServico = !xTribNac.empty() ? xTribNac : ItemListaServicoDescricao(s.ItemListaServico);
   s.CodigoTributacaoMunicipio = Texto(no, "cTribMun");
-  s.Discriminacao = ComQuebrasCRLF(Texto(no, "xDescServ"));
+  s.Discriminacao = ComQuebras(Texto(no, "xDescServ"));
   LerItensDiscriminacao(s.Discriminacao);
   s.CodigoNBS = Texto(no, "cNBS");
   s.CodigoInterContr = Texto(no, "cIntContrib");
@@ -109,7 +109,7 @@ void TNFSeR_PadraoNacional::LerInfoCompl(const TZUReXmlNode* no) {
   TinfoCompl& i = NFSe->Servico.infoCompl;
   i.idDocTec = Texto(no, "idDocTec");
   i.docRef = Texto(no, "docRef");
-  i.xInfComp = ComQuebrasCRLF(Texto(no, "xInfComp"));
+  i.xInfComp = ComQuebras(Texto(no, "xInfComp"));
   NFSe->OutrasInformacoes += "\r\n" + i.xInfComp;
 }
 

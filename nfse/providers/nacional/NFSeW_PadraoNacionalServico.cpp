@@ -275,9 +275,7 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDeducoes() {
     for (int i = 0; i < v.DocDeducao.Count(); ++i)
       documentos->AppendChild(GerarDocumentoDeducao(*v.DocDeducao.Items(i)));
     // The national system takes at most 1000; the issuer is told, and nothing is dropped.
-    if (v.DocDeducao.Count() > 1000)
-      wAlerta("#1", "docDedRed", "Documento de dedução",
-              "Número de ocorrências maior que o máximo permitido - Máximo 1000");
+    AlertarOcorrencias(v.DocDeducao.Count(), 1000, "#1", "docDedRed", "Documento de dedução");
     no->AppendChild(std::move(documentos));
   } else {
     return nullptr;

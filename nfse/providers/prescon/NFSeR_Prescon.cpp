@@ -43,10 +43,6 @@ TNFSeR_Prescon::~TNFSeR_Prescon() = default;
 
 bool TNFSeR_Prescon::VerificarXmlNFSe(const std::string&) const { return true; }
 
-std::string TNFSeR_Prescon::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_Prescon::LerXmlNfse(const TZUReXmlNode* ANode) {
   const TZUReXmlNode* cab = ANode->Childrens().FindAnyNs("NfeCabecario");
   if (!cab) cab = ANode->Childrens().FindAnyNs("NfeCabecalho");

@@ -135,14 +135,6 @@ void TZUReNFSeProviderPrescon::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderPrescon::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Prescon>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderPrescon::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Prescon>(ANFSe);
-}
-
 std::string TZUReNFSeProviderPrescon::AjustarQuebraDeLinha(const std::string& Texto, const std::string&) {
   return TZUReNFSeProviderProprio::AjustarQuebraDeLinha(Texto, "\n");
 }

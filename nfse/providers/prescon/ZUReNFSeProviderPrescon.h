@@ -36,8 +36,6 @@ public:
   std::string AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   std::string PrepararRpsParaLote(const std::string& xml) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;

@@ -77,9 +77,7 @@ void TNFSeW_RLZ::GerarItensServico(TZUReXmlNode& Servicos) {
     no->AppendChild(AddNode(tcDe2, "#1", "total", 1, 18, 0, it.ValorTotal));
     Servicos.AppendChild(std::move(no));
   }
-  if (itens.Count() > MaxItensServico)
-    wAlerta("#1", "servico", "",
-            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(MaxItensServico));
+  AlertarOcorrencias(itens.Count(), MaxItensServico, "#1", "servico");
 }
 
 TNFSeWClass::TNoXml TNFSeW_RLZ::GerarTomador() {

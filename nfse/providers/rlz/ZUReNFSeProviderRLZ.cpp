@@ -100,12 +100,6 @@ void TZUReNFSeProviderRLZ::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderRLZ::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_RLZ>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderRLZ::CriarLeitorXml(TNFSe& ANFSe) { return LeitorDe<TNFSeR_RLZ>(ANFSe); }
-
 void TZUReNFSeProviderRLZ::PrepararEmitir(TNFSeEmiteResponse& R) {
   const int n = Owner()->NotasFiscais().Count();
   if (n < 1) AdicionarMensagem(R.Erros, X002);

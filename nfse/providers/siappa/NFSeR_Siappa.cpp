@@ -14,10 +14,6 @@ bool TNFSeR_Siappa::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("NFS_E_XML") != std::string::npos;
 }
 
-std::string TNFSeR_Siappa::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_Siappa::LerXmlNfse(const TZUReXmlNode* raiz) {
   const TZUReXmlNode* cab = ObterFilho(raiz, "cabecalho");
   if (!cab) return true;

@@ -20,7 +20,6 @@ private:
   bool LerXmlNfse(const TZUReXmlNode* ANode) override;
   // The system returns notes only: an RPS text reads nothing, and the answer is false.
   bool LerXmlRps(const TZUReXmlNode*) override { return false; }
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

@@ -82,14 +82,6 @@ void TZUReNFSeProviderSiappa::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSiappa::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Siappa>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSiappa::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Siappa>(ANFSe);
-}
-
 std::string TZUReNFSeProviderSiappa::PrepararRpsParaLote(const std::string& xml) { return xml; }
 
 std::string TZUReNFSeProviderSiappa::OpcaoExecucao(TZUReTipoAmbiente AAmbiente) {

@@ -224,10 +224,6 @@ TNFSeR_SigISS103::~TNFSeR_SigISS103() = default;
 
 void TNFSeR_SigISS::Configuracao() { TNFSeRClass::Configuracao(); }
 
-std::string TNFSeR_SigISS::ComQuebras(const std::string& ATexto) const {
-  return FpQuebradeLinha.empty() ? ATexto : StringReplace(ATexto, FpQuebradeLinha, "\r\n");
-}
-
 void TNFSeR_SigISS::NomearCidade(const std::string& ACodigo, std::string& AMunicipio, std::string& AUF) const {
   std::string uf;
   AMunicipio = ObterNomeMunicipioUF(StrToIntDef(Trim(ACodigo), 0), uf);

@@ -39,8 +39,6 @@ private:
   // The date of the element; 0 without it, and 0 with an alert naming it when its text is no
   // date.
   TDateTime DataDoElemento(const TZUReXmlNode* APai, const std::string& ANome);
-  // "|" back to CR LF.
-  std::string ComQuebras(const std::string& ATexto) const;
   // The city's name (and its state, where still empty) of the code.
   void NomearCidade(const std::string& ACodigo, std::string& AMunicipio, std::string& AUF) const;
 };

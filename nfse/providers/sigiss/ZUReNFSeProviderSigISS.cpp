@@ -131,25 +131,6 @@ void TZUReNFSeProviderSigISS103::Configuracao() {
   ConfigGeral().Autenticacao.LoginSemUsuario = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISS::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_SigISS>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISS::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SigISS>(ANFSe);
-}
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISS101::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_SigISS101>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISS101::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SigISS101>(ANFSe);
-}
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISS103::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_SigISS103>(ANFSe);
-}
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISS103::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SigISS103>(ANFSe);
-}
-
 // -- Requests ----------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderSigISS::PrepararRpsParaLote(const std::string& xml) { return xml; }

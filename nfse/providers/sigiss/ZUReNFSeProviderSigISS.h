@@ -36,8 +36,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   // The RPS travels as the writer made it: GerarNota is the request itself.
   std::string PrepararRpsParaLote(const std::string& xml) override;
@@ -74,8 +72,6 @@ public:
   static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
 };
 
@@ -89,8 +85,6 @@ public:
   void Configuracao() override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   void PrepararConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;

@@ -32,10 +32,6 @@ bool TNFSeR_SigISSWeb::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("<numero_nf>") != std::string::npos;
 }
 
-std::string TNFSeR_SigISSWeb::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 void TNFSeR_SigISSWeb::LerComum(const TZUReXmlNode* r) {
   TNFSe& n = *NFSe;
   n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(r, "cnpj_cpf_prestador");

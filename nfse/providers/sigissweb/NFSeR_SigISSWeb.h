@@ -23,7 +23,6 @@ private:
   // What both documents hold alike: the provider's number, the taker, the note's numbers and
   // date, the service, the withholding and the taxes.
   void LerComum(const TZUReXmlNode* ANode);
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

@@ -138,14 +138,6 @@ void TZUReNFSeProviderSigISSWeb::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISSWeb::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_SigISSWeb>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISSWeb::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SigISSWeb>(ANFSe);
-}
-
 std::string TZUReNFSeProviderSigISSWeb::AjustarEnderecoServico(TMetodo, const std::string& AURL) const {
   std::string base = AURL;
   while (!base.empty() && base.back() == '/') base.pop_back();

@@ -35,8 +35,6 @@ public:
   std::string TributacaoDescricao(TTributacao t) override;
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The operation's address, one "/" and the route its preparation chose.
   std::string AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const override;
 

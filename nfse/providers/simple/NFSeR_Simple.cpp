@@ -13,10 +13,6 @@ TNFSeR_Simple::~TNFSeR_Simple() = default;
 
 bool TNFSeR_Simple::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("Nota") != std::string::npos; }
 
-std::string TNFSeR_Simple::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_Simple::LerXmlRps(const TZUReXmlNode*) { return true; }
 
 void TNFSeR_Simple::LerTomador(const TZUReXmlNode* ARaiz) {

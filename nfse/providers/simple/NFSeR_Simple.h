@@ -22,7 +22,6 @@ protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  std::string ComQuebras(const std::string& Texto) const;
   void LerTomador(const TZUReXmlNode* ARaiz);
   void LerItens(const TZUReXmlNode* ARaiz);
 };

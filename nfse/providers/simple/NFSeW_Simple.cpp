@@ -57,9 +57,7 @@ TNFSeWClass::TNoXml TNFSeW_Simple::GerarItens() {
     item->AppendChild(AddNode(tcDe2, "#1", "nValorTotal", 1, 15, 1, it.ValorTotal));
     no->AppendChild(std::move(item));
   }
-  if (itens.Count() > kMaximoItensSimple)
-    wAlerta("#1", "Itens", "", "Número de ocorrências maior que o máximo permitido - Máximo " +
-                                   std::to_string(kMaximoItensSimple));
+  AlertarOcorrencias(itens.Count(), kMaximoItensSimple, "#1", "Itens");
   return no;
 }
 

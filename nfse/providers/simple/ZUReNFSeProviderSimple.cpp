@@ -117,14 +117,6 @@ TTipoTributacaoRPS TZUReNFSeProviderSimple::StrToTipoTributacaoRPS(bool& ok, con
   return ValorDaTabelaNFSe<TTipoTributacaoRPS>(ok, Trim(s), kTributacoesSimple);
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSimple::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_Simple>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSimple::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_Simple>(ANFSe);
-}
-
 // -- Requests ----------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderSimple::CnpjEmitente() const {

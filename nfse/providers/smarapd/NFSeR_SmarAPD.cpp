@@ -59,10 +59,6 @@ bool TNFSeR_SmarAPD::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("nfdok") != std::string::npos;
 }
 
-std::string TNFSeR_SmarAPD::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 TNFSeR_SmarAPD::TEnderecoTimbre TNFSeR_SmarAPD::LerTimbreEndereco(const std::string& Linha) {
   TEnderecoTimbre r;
   const std::size_t virgula = Linha.find(',');

@@ -35,8 +35,6 @@ protected:
 private:
   bool LerXmlRps(const TZUReXmlNode* ANode) override;
   bool LerXmlNfse(const TZUReXmlNode* ANode) override;
-  // The text with the layout's line-break text as CR LF.
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

@@ -17,10 +17,6 @@ using enum TZUReTipoCampo;
 
 constexpr int kMaximoOcorrenciasSmarAPD = 10;
 
-std::string AlertaOcorrenciasSmarAPD() {
-  return "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaximoOcorrenciasSmarAPD);
-}
-
 // "O" for a taker abroad, "F" for a person's document, "J" for anything else (no document too).
 std::string TipoPessoaSmarAPD(const TDadosTomador& t) {
   if (Trim(t.Endereco.CodigoMunicipio) == "9999999") return "O";
@@ -135,7 +131,7 @@ TNFSeWClass::TNoXml TNFSeW_SmarAPD::GerarFaturas() {
     fatura->AppendChild(AddNode(tcDe2, "#57", "valorfatura", 1, 12, 1, p.Valor));
     no->AppendChild(std::move(fatura));
   }
-  if (lista.Count() > kMaximoOcorrenciasSmarAPD) wAlerta("#54", "fatura", "", AlertaOcorrenciasSmarAPD());
+  AlertarOcorrencias(lista.Count(), kMaximoOcorrenciasSmarAPD, "#54", "fatura");
   return no;
 }
 
@@ -154,7 +150,7 @@ TNFSeWClass::TNoXml TNFSeW_SmarAPD::GerarServicos() {
     servico->AppendChild(AddNode(tcStr, "#57", "impostoretido", 1, 5, 1, retido));
     no->AppendChild(std::move(servico));
   }
-  if (lista.Count() > kMaximoOcorrenciasSmarAPD) wAlerta("#54", "servico", "", AlertaOcorrenciasSmarAPD());
+  AlertarOcorrencias(lista.Count(), kMaximoOcorrenciasSmarAPD, "#54", "servico");
   return no;
 }
 

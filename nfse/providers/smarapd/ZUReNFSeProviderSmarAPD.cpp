@@ -147,14 +147,6 @@ void TZUReNFSeProviderSmarAPD::Configuracao() {
   s.Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSmarAPD::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_SmarAPD>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSmarAPD::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SmarAPD>(ANFSe);
-}
-
 std::string TZUReNFSeProviderSmarAPD::PrepararRpsParaLote(const std::string& xml) {
   const std::string minusculas = LowerCase(xml);
   // The start tag: "<nfd" followed by ">" or a blank, else "<prefix:nfd".

@@ -156,10 +156,6 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSoftPlan::CriarGeradorXml(TNFSe& A
   return w;
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSoftPlan::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_SoftPlan>(ANFSe);
-}
-
 std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderSoftPlan::CriarServiceClient(TMetodo AMetodo) {
   const std::string url = Trim(GetWebServiceURL(AMetodo));
   if (url.empty())

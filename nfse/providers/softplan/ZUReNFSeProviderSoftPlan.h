@@ -48,7 +48,6 @@ public:
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The operation's address followed by the route its preparation set, with the HTTP method
   // and content type of that operation.
   std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;

@@ -37,10 +37,6 @@ bool TNFSeR_WebFisco::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("<EnvNfe") == std::string::npos;
 }
 
-std::string TNFSeR_WebFisco::ComQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
 bool TNFSeR_WebFisco::LerXmlNfse(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;

@@ -19,7 +19,6 @@ protected:
 private:
   bool LerXmlNfse(const TZUReXmlNode* ANode) override;
   bool LerXmlRps(const TZUReXmlNode* ANode) override;
-  std::string ComQuebras(const std::string& Texto) const;
 };
 
 }  // namespace tarvo::nfse

@@ -102,14 +102,6 @@ void TZUReNFSeProviderWebFisco::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderWebFisco::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_WebFisco>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderWebFisco::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_WebFisco>(ANFSe);
-}
-
 void TZUReNFSeProviderWebFisco::PrepararEmitir(TNFSeEmiteResponse& R) {
   // The message names its first item's description: an RPS without items is that RPS's error.
   const TNotasFiscais& notas = Owner()->NotasFiscais();

@@ -30,8 +30,6 @@ public:
   std::string PrepararRpsParaLote(const std::string& xml) override { return xml; }
 
 protected:
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
