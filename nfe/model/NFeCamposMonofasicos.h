@@ -1,9 +1,10 @@
 #pragma once
 
-// The single-phase groups of an item's IBS and CBS as the current layout has them, one table
-// of fields per way of charging each tax (ad rem, by quantity; ad valorem, by value). The four
-// groups have the same sub-groups (gMonoPadrao, gMonoReten, gMonoRet, gpBioDiferenca) with other
-// fields; the writer and the reader walk these tables, so a field is named once.
+// The single-phase groups of an item's IBS and CBS, as tables of fields the writer and the reader
+// both walk, so that a field is named once. The current layout has one group per way of charging
+// each tax (ad rem, by quantity; ad valorem, by value), the four with the same sub-groups
+// (gMonoPadrao, gMonoReten, gMonoRet, gpBioDiferenca) of other fields; the earlier layouts had
+// four sub-groups with both taxes side by side.
 
 #include <type_traits>
 #include <vector>
@@ -14,7 +15,8 @@
 namespace tarvo::nfe {
 
 // One element of a sub-group: its kind (tcDe2 or tcDe4, the decimals it is written and read
-// with), the layout's ID, the tag, the model's field and the description the alerts carry.
+// with), the layout's ID, the tag, the model's field, the description the alerts carry and the
+// most characters the writer allows it.
 template <class TSubgrupo>
 struct TCampoMonofasico {
   TZUReTipoCampo Tipo;
@@ -22,18 +24,19 @@ struct TCampoMonofasico {
   const char* Tag;
   double TSubgrupo::*Valor;
   const char* Descricao;
+  int Max = 15;
 };
+
+template <class TSubgrupo>
+using TCamposSubgrupoMonofasico = std::vector<TCampoMonofasico<TSubgrupo>>;
 
 template <class TGrupo>
 struct TCamposMonofasicos {
-  template <class TSubgrupo>
-  using TCampos = std::vector<TCampoMonofasico<TSubgrupo>>;
-
   const char* Grupo;  // the element's name, gIBSMonoAdRem…
-  TCampos<decltype(TGrupo::gMonoPadrao)> gMonoPadrao;
-  TCampos<decltype(TGrupo::gMonoReten)> gMonoReten;
-  TCampos<decltype(TGrupo::gMonoRet)> gMonoRet;
-  TCampos<decltype(TGrupo::gpBioDiferenca)> gpBioDiferenca;
+  TCamposSubgrupoMonofasico<decltype(TGrupo::gMonoPadrao)> gMonoPadrao;
+  TCamposSubgrupoMonofasico<decltype(TGrupo::gMonoReten)> gMonoReten;
+  TCamposSubgrupoMonofasico<decltype(TGrupo::gMonoRet)> gMonoRet;
+  TCamposSubgrupoMonofasico<decltype(TGrupo::gpBioDiferenca)> gpBioDiferenca;
 };
 
 // Calls Fazer(name, sub-group of g, its fields) for each sub-group in the layout's order; g const
@@ -52,18 +55,18 @@ inline int CasasMonofasico(TZUReTipoCampo Tipo) { return Tipo == TZUReTipoCampo:
 
 // clang-format off
 // The tax withheld before and the biofuel difference are the same in both ways of a tax.
-inline const std::vector<TCampoMonofasico<TgMonoRetIBS>> CamposMonoRetIBS = {
+inline const TCamposSubgrupoMonofasico<TgMonoRetIBS> CamposMonoRetIBS = {
     {TZUReTipoCampo::tcDe2, "UB97", "vIBSMonoRet", &TgMonoRetIBS::vIBSMonoRet,
      "Valor do IBS monofásico retido anteriormente"}};
-inline const std::vector<TCampoMonofasico<TgpBioDiferencaIBS>> CamposBioDiferencaIBS = {
+inline const TCamposSubgrupoMonofasico<TgpBioDiferencaIBS> CamposBioDiferencaIBS = {
     {TZUReTipoCampo::tcDe4, "UB100", "qBCBioComb", &TgpBioDiferencaIBS::qBCBioComb,
      "Quantidade de biocombustível na mistura"},
     {TZUReTipoCampo::tcDe2, "UB101", "vIBSDiferenca", &TgpBioDiferencaIBS::vIBSDiferenca,
      "Valor da diferença do IBS"}};
-inline const std::vector<TCampoMonofasico<TgMonoRetCBS>> CamposMonoRetCBS = {
+inline const TCamposSubgrupoMonofasico<TgMonoRetCBS> CamposMonoRetCBS = {
     {TZUReTipoCampo::tcDe2, "UB99", "vCBSMonoRet", &TgMonoRetCBS::vCBSMonoRet,
      "Valor da CBS monofásica retida anteriormente"}};
-inline const std::vector<TCampoMonofasico<TgpBioDiferencaCBS>> CamposBioDiferencaCBS = {
+inline const TCamposSubgrupoMonofasico<TgpBioDiferencaCBS> CamposBioDiferencaCBS = {
     {TZUReTipoCampo::tcDe4, "UB100", "qBCBioComb", &TgpBioDiferencaCBS::qBCBioComb,
      "Quantidade de biocombustível na mistura"},
     {TZUReTipoCampo::tcDe2, "UB102", "vCBSDiferenca", &TgpBioDiferencaCBS::vCBSDiferenca,
@@ -136,6 +139,46 @@ inline const TCamposMonofasicos<TgCBSMonoAdValorem> CamposCBSMonoAdValorem = {
     CamposMonoRetCBS,
     CamposBioDiferencaCBS,
 };
+
+// The groups of the layouts until PL_010e, both taxes side by side in each, all of whose elements
+// are written when any holds a value.
+inline const TCamposSubgrupoMonofasico<TgMonoPadrao> CamposMonoPadrao = {
+    {TZUReTipoCampo::tcDe4, "UB85", "qBCMono", &TgMonoPadrao::qBCMono, "Quantidade tributada"},
+    {TZUReTipoCampo::tcDe4, "UB86", "adRemIBS", &TgMonoPadrao::adRemIBS, "Alíquota ad rem do IBS", 7},
+    {TZUReTipoCampo::tcDe4, "UB87", "adRemCBS", &TgMonoPadrao::adRemCBS, "Alíqutoa ad rem da CBS", 7},
+    {TZUReTipoCampo::tcDe2, "UB88", "vIBSMono", &TgMonoPadrao::vIBSMono, "Valor do IBS monofásico"},
+    {TZUReTipoCampo::tcDe2, "UB89", "vCBSMono", &TgMonoPadrao::vCBSMono, "Valor da CBS monofásica"}};
+
+inline const TCamposSubgrupoMonofasico<TgMonoReten> CamposMonoReten = {
+    {TZUReTipoCampo::tcDe4, "UB91", "qBCMonoReten", &TgMonoReten::qBCMonoReten,
+     "Quantidade tributada sujeita a retenção"},
+    {TZUReTipoCampo::tcDe4, "UB92", "adRemIBSReten", &TgMonoReten::adRemIBSReten,
+     "Alíquota ad rem do imposto sujeito a retenção", 7},
+    {TZUReTipoCampo::tcDe2, "UB93", "vIBSMonoReten", &TgMonoReten::vIBSMonoReten,
+     "Valor do IBS monofásico sujeito a retenção"},
+    {TZUReTipoCampo::tcDe4, "UB92", "adRemCBSReten", &TgMonoReten::adRemCBSReten,
+     "Alíquota ad rem do imposto sujeito a retenção", 7},
+    {TZUReTipoCampo::tcDe2, "UB93", "vCBSMonoReten", &TgMonoReten::vCBSMonoReten,
+     "Valor total da CBS monofásica sujeita a retenção"}};
+
+inline const TCamposSubgrupoMonofasico<TgMonoRet> CamposMonoRet = {
+    {TZUReTipoCampo::tcDe4, "UB91", "qBCMonoRet", &TgMonoRet::qBCMonoRet, "Quantidade tributada retida anteriormente"},
+    {TZUReTipoCampo::tcDe4, "UB92", "adRemIBSRet", &TgMonoRet::adRemIBSRet,
+     "Alíquota ad rem do imposto retido anteriormente", 7},
+    {TZUReTipoCampo::tcDe2, "UB93", "vIBSMonoRet", &TgMonoRet::vIBSMonoRet,
+     "Valor do IBS monofásico retido anteriormente"},
+    {TZUReTipoCampo::tcDe4, "UB92", "adRemCBSRet", &TgMonoRet::adRemCBSRet,
+     "Alíquota ad rem do imposto retido anteriormente", 7},
+    {TZUReTipoCampo::tcDe2, "UB93", "vCBSMonoRet", &TgMonoRet::vCBSMonoRet,
+     "Valor da CBS monofásica retida anteriormente"}};
+
+inline const TCamposSubgrupoMonofasico<TgMonoDif> CamposMonoDif = {
+    {TZUReTipoCampo::tcDe4, "UB100", "pDifIBS", &TgMonoDif::pDifIBS, "Percentual do diferimento do imposto monofásico",
+     7},
+    {TZUReTipoCampo::tcDe2, "UB101", "vIBSMonoDif", &TgMonoDif::vIBSMonoDif, "Valor do IBS mono diferido."},
+    {TZUReTipoCampo::tcDe4, "UB102", "pDifCBS", &TgMonoDif::pDifCBS, "Percentual do diferimento do imposto monofásico",
+     7},
+    {TZUReTipoCampo::tcDe2, "UB103", "vCBSMonoDif", &TgMonoDif::vCBSMonoDif, "Valor do CBS Mono diferido."}};
 // clang-format on
 
 }  // namespace tarvo::nfe

@@ -139,56 +139,21 @@ void LerGIBSCBS(N no, TgIBSCBS& g) {
   LerGTribCompraGov(Filho(no, "gTribCompraGov"), g.gTribCompraGov);
 }
 
-// A single-phase group of the current layout, from its table of fields.
+// A single-phase sub-group, from its table of fields; an absent one leaves the fields as they are.
+template <class TSubgrupo>
+void LerSubgrupoMono(N no, TSubgrupo& sub, const TCamposSubgrupoMonofasico<TSubgrupo>& campos) {
+  if (!no) return;
+  for (const auto& c : campos) sub.*c.Valor = Decimal(no, c.Tag, CasasMonofasico(c.Tipo));
+}
+
+// A single-phase group of the current layout.
 template <class TGrupo>
 void LerGrupoMono(N pai, TGrupo& g, const TCamposMonofasicos<TGrupo>& campos) {
   N no = Filho(pai, campos.Grupo);
   if (!no) return;
   ParaCadaSubgrupoMonofasico(campos, g, [&](const char* nome, auto& sub, const auto& lista) {
-    N s = Filho(no, nome);
-    if (!s) return;
-    for (const auto& c : lista) sub.*c.Valor = Decimal(s, c.Tag, CasasMonofasico(c.Tipo));
+    LerSubgrupoMono(Filho(no, nome), sub, lista);
   });
-}
-
-// The single-phase groups of the layouts until PL_010e.
-void LerGMonoPadrao(N no, TgMonoPadrao& g) {
-  using T = TgMonoPadrao;
-  LerDecimais<T>(no, g,
-                 {{"qBCMono", &T::qBCMono, 4},
-                  {"adRemIBS", &T::adRemIBS, 4},
-                  {"adRemCBS", &T::adRemCBS, 4},
-                  {"vIBSMono", &T::vIBSMono, 2},
-                  {"vCBSMono", &T::vCBSMono, 2}});
-}
-
-void LerGMonoReten(N no, TgMonoReten& g) {
-  using T = TgMonoReten;
-  LerDecimais<T>(no, g,
-                 {{"qBCMonoReten", &T::qBCMonoReten, 4},
-                  {"adRemIBSReten", &T::adRemIBSReten, 4},
-                  {"vIBSMonoReten", &T::vIBSMonoReten, 2},
-                  {"adRemCBSReten", &T::adRemCBSReten, 4},
-                  {"vCBSMonoReten", &T::vCBSMonoReten, 2}});
-}
-
-void LerGMonoRet(N no, TgMonoRet& g) {
-  using T = TgMonoRet;
-  LerDecimais<T>(no, g,
-                 {{"qBCMonoRet", &T::qBCMonoRet, 4},
-                  {"adRemIBSRet", &T::adRemIBSRet, 4},
-                  {"vIBSMonoRet", &T::vIBSMonoRet, 2},
-                  {"adRemCBSRet", &T::adRemCBSRet, 4},
-                  {"vCBSMonoRet", &T::vCBSMonoRet, 2}});
-}
-
-void LerGMonoDif(N no, TgMonoDif& g) {
-  using T = TgMonoDif;
-  LerDecimais<T>(no, g,
-                 {{"pDifIBS", &T::pDifIBS, 4},
-                  {"vIBSMonoDif", &T::vIBSMonoDif, 2},
-                  {"pDifCBS", &T::pDifCBS, 4},
-                  {"vCBSMonoDif", &T::vCBSMonoDif, 2}});
 }
 
 void LerGIBSCBSMono(N no, TgIBSCBSMono& g) {
@@ -197,10 +162,11 @@ void LerGIBSCBSMono(N no, TgIBSCBSMono& g) {
   LerGrupoMono(no, g.gIBSMonoAdValorem, CamposIBSMonoAdValorem);
   LerGrupoMono(no, g.gCBSMonoAdRem, CamposCBSMonoAdRem);
   LerGrupoMono(no, g.gCBSMonoAdValorem, CamposCBSMonoAdValorem);
-  LerGMonoPadrao(Filho(no, "gMonoPadrao"), g.gMonoPadrao);
-  LerGMonoReten(Filho(no, "gMonoReten"), g.gMonoReten);
-  LerGMonoRet(Filho(no, "gMonoRet"), g.gMonoRet);
-  LerGMonoDif(Filho(no, "gMonoDif"), g.gMonoDif);
+  // The earlier layouts' sub-groups.
+  LerSubgrupoMono(Filho(no, "gMonoPadrao"), g.gMonoPadrao, CamposMonoPadrao);
+  LerSubgrupoMono(Filho(no, "gMonoReten"), g.gMonoReten, CamposMonoReten);
+  LerSubgrupoMono(Filho(no, "gMonoRet"), g.gMonoRet, CamposMonoRet);
+  LerSubgrupoMono(Filho(no, "gMonoDif"), g.gMonoDif, CamposMonoDif);
   g.vTotIBSMonoItem = Decimal(no, "vTotIBSMonoItem", 2);
   g.vTotCBSMonoItem = Decimal(no, "vTotCBSMonoItem", 2);
 }

@@ -161,10 +161,20 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& 
 namespace {
 
 template <class TSubgrupo>
-bool SubgrupoInformado(const TSubgrupo& sub, const std::vector<TCampoMonofasico<TSubgrupo>>& campos) {
+bool SubgrupoInformado(const TSubgrupo& sub, const TCamposSubgrupoMonofasico<TSubgrupo>& campos) {
   for (const auto& c : campos)
     if (sub.*c.Valor > 0) return true;
   return false;
+}
+
+// A sub-group with all of its elements, a zero one included, as the layout requires them.
+template <class TSubgrupo>
+std::unique_ptr<TZUReXmlNode> GerarSubgrupoMono(TZUReXmlWriter& w, const char* nome, const TSubgrupo& sub,
+                                                const TCamposSubgrupoMonofasico<TSubgrupo>& campos) {
+  auto grupo = w.Document().CreateElement(nome);
+  for (const auto& c : campos)
+    grupo->AppendChild(w.AddNode(c.Tipo, c.Id, c.Tag, 1, c.Max, 1, sub.*c.Valor, c.Descricao));
+  return grupo;
 }
 
 // A group of one way of charging holds a value when any of its sub-groups does.
@@ -177,17 +187,13 @@ bool GrupoMonoInformado(const TGrupo& g, const TCamposMonofasicos<TGrupo>& campo
   return informado;
 }
 
-// Inside each way a sub-group is written when it holds a value; the layout then requires all of
-// its elements, a zero one included.
+// Inside each way a sub-group is written when it holds a value.
 template <class TGrupo>
 std::unique_ptr<TZUReXmlNode> GerarGrupoMono(TZUReXmlWriter& w, const TGrupo& g,
                                              const TCamposMonofasicos<TGrupo>& campos) {
   auto grupo = w.Document().CreateElement(campos.Grupo);
   ParaCadaSubgrupoMonofasico(campos, g, [&](const char* nome, const auto& sub, const auto& lista) {
-    if (!SubgrupoInformado(sub, lista)) return;
-    TZUReXmlNode* no = grupo->AppendChild(w.Document().CreateElement(nome));
-    for (const auto& c : lista)
-      no->AppendChild(w.AddNode(c.Tipo, c.Id, c.Tag, 1, 15, 1, sub.*c.Valor, c.Descricao));
+    if (SubgrupoInformado(sub, lista)) grupo->AppendChild(GerarSubgrupoMono(w, nome, sub, lista));
   });
   return grupo;
 }
@@ -204,19 +210,10 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono& g) {
   const bool cbsAdValorem = GrupoMonoInformado(g.gCBSMonoAdValorem, CamposCBSMonoAdValorem);
   const bool novo = ibsAdRem || ibsAdValorem || cbsAdRem || cbsAdValorem;
   if (!novo) {
-    const TgMonoPadrao& padrao = g.gMonoPadrao;
-    if (AlgumAcimaDeZero({padrao.qBCMono, padrao.adRemIBS, padrao.adRemCBS, padrao.vIBSMono, padrao.vCBSMono}))
-      grupo->AppendChild(GerarGMonoPadrao(padrao));
-    const TgMonoReten& reten = g.gMonoReten;
-    if (AlgumAcimaDeZero({reten.qBCMonoReten, reten.adRemIBSReten, reten.vIBSMonoReten, reten.adRemCBSReten,
-                          reten.vCBSMonoReten}))
-      grupo->AppendChild(GerarGMonoReten(reten));
-    const TgMonoRet& ret = g.gMonoRet;
-    if (AlgumAcimaDeZero({ret.qBCMonoRet, ret.adRemIBSRet, ret.vIBSMonoRet, ret.adRemCBSRet, ret.vCBSMonoRet}))
-      grupo->AppendChild(GerarGMonoRet(ret));
-    const TgMonoDif& dif = g.gMonoDif;
-    if (AlgumAcimaDeZero({dif.pDifIBS, dif.vIBSMonoDif, dif.pDifCBS, dif.vCBSMonoDif}))
-      grupo->AppendChild(GerarGMonoDif(dif));
+    if (SubgrupoInformado(g.gMonoPadrao, CamposMonoPadrao)) grupo->AppendChild(GerarGMonoPadrao(g.gMonoPadrao));
+    if (SubgrupoInformado(g.gMonoReten, CamposMonoReten)) grupo->AppendChild(GerarGMonoReten(g.gMonoReten));
+    if (SubgrupoInformado(g.gMonoRet, CamposMonoRet)) grupo->AppendChild(GerarGMonoRet(g.gMonoRet));
+    if (SubgrupoInformado(g.gMonoDif, CamposMonoDif)) grupo->AppendChild(GerarGMonoDif(g.gMonoDif));
   }
   if (ibsAdRem) grupo->AppendChild(GerarGIBSMonoAdRem(g.gIBSMonoAdRem));
   else if (ibsAdValorem) grupo->AppendChild(GerarGIBSMonoAdValorem(g.gIBSMonoAdValorem));
@@ -243,56 +240,21 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBSMonoAdValorem(const TgCBSMonoAdVal
   return GerarGrupoMono(*this, g, CamposCBSMonoAdValorem);
 }
 
-// The layout requires the quantity of each single-phase group, a zero one included.
+// The earlier layouts' sub-groups.
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoPadrao(const TgMonoPadrao& g) {
-  auto grupo = Document().CreateElement("gMonoPadrao");
-  grupo->AppendChild(AddNode(tcDe4, "UB85", "qBCMono", 1, 15, 1, g.qBCMono, "Quantidade tributada"));
-  grupo->AppendChild(AddNode(tcDe4, "UB86", "adRemIBS", 1, 7, 1, g.adRemIBS, "Alíquota ad rem do IBS"));
-  grupo->AppendChild(AddNode(tcDe4, "UB87", "adRemCBS", 1, 7, 1, g.adRemCBS, "Alíqutoa ad rem da CBS"));
-  grupo->AppendChild(AddNode(tcDe2, "UB88", "vIBSMono", 1, 15, 1, g.vIBSMono, "Valor do IBS monofásico"));
-  grupo->AppendChild(AddNode(tcDe2, "UB89", "vCBSMono", 1, 15, 1, g.vCBSMono, "Valor da CBS monofásica"));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoPadrao", g, CamposMonoPadrao);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoReten(const TgMonoReten& g) {
-  auto grupo = Document().CreateElement("gMonoReten");
-  grupo->AppendChild(
-      AddNode(tcDe4, "UB91", "qBCMonoReten", 1, 15, 1, g.qBCMonoReten, "Quantidade tributada sujeita a retenção"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSReten", 1, 7, 1, g.adRemIBSReten,
-                             "Alíquota ad rem do imposto sujeito a retenção"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoReten", 1, 15, 1, g.vIBSMonoReten,
-                             "Valor do IBS monofásico sujeito a retenção"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemCBSReten", 1, 7, 1, g.adRemCBSReten,
-                             "Alíquota ad rem do imposto sujeito a retenção"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vCBSMonoReten", 1, 15, 1, g.vCBSMonoReten,
-                             "Valor total da CBS monofásica sujeita a retenção"));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoReten", g, CamposMonoReten);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoRet(const TgMonoRet& g) {
-  auto grupo = Document().CreateElement("gMonoRet");
-  grupo->AppendChild(
-      AddNode(tcDe4, "UB91", "qBCMonoRet", 1, 15, 1, g.qBCMonoRet, "Quantidade tributada retida anteriormente"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSRet", 1, 7, 1, g.adRemIBSRet,
-                             "Alíquota ad rem do imposto retido anteriormente"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoRet", 1, 15, 1, g.vIBSMonoRet,
-                             "Valor do IBS monofásico retido anteriormente"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemCBSRet", 1, 7, 1, g.adRemCBSRet,
-                             "Alíquota ad rem do imposto retido anteriormente"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vCBSMonoRet", 1, 15, 1, g.vCBSMonoRet,
-                             "Valor da CBS monofásica retida anteriormente"));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoRet", g, CamposMonoRet);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoDif(const TgMonoDif& g) {
-  auto grupo = Document().CreateElement("gMonoDif");
-  grupo->AppendChild(AddNode(tcDe4, "UB100", "pDifIBS", 1, 7, 1, g.pDifIBS,
-                             "Percentual do diferimento do imposto monofásico"));
-  grupo->AppendChild(AddNode(tcDe2, "UB101", "vIBSMonoDif", 1, 15, 1, g.vIBSMonoDif, "Valor do IBS mono diferido."));
-  grupo->AppendChild(AddNode(tcDe4, "UB102", "pDifCBS", 1, 7, 1, g.pDifCBS,
-                             "Percentual do diferimento do imposto monofásico"));
-  grupo->AppendChild(AddNode(tcDe2, "UB103", "vCBSMonoDif", 1, 15, 1, g.vCBSMonoDif, "Valor do CBS Mono diferido."));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoDif", g, CamposMonoDif);
 }
 
 // The IBS and CBS due inside the Simples Nacional; the IBS part only when it is so charged.

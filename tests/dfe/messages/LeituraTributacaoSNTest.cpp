@@ -109,7 +109,8 @@ TEST(LeituraTributacaoSNTest, NumeroDoItemEGrupoAusente) {
   for (const char* nItem : {"0", "991", "1a", "-1"}) {
     SCOPED_TRACE(nItem);
     TLidoSN lido;
-    EXPECT_THROW(Ler(Detalhe("vRBSNitem", "vRBSNtot", "vIBSSNtot", "vCBSSNtot", nItem), kGrafiaNFe, lido), EConvertError);
+    EXPECT_THROW(Ler(Detalhe("vRBSNitem", "vRBSNtot", "vIBSSNtot", "vCBSSNtot", nItem), kGrafiaNFe, lido),
+                 EConvertError);
   }
   for (const char* nItem : {"1", "990"}) {
     TLidoSN lido;
