@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
@@ -33,6 +34,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NotasFiscais.h"
@@ -466,6 +468,29 @@ void PercorrerPedidos(const std::string& mascara, void (*processar)(const std::s
 }  // namespace
 
 std::string PrimeiraLinhaPedido(const std::string& arquivo) { return PrimeiraLinha(arquivo); }
+
+std::string MotivoXmlMalFormado(const std::string& arquivo) {
+  try {
+    TZUReXmlDocument documento;
+    documento.LoadFromFile(arquivo);
+  } catch (const EZUReXmlException& e) {
+    std::string motivo = "Arquivo não é um XML bem formado";
+    if (e.Line() > 0) motivo += " (linha " + std::to_string(e.Line()) + ", coluna " + std::to_string(e.Column()) + ")";
+    return motivo + ": " + Trim(e.what());
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+std::string LerDocumentoDoERP(const std::string& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw EZUReException("Erro ao ler o arquivo: " + arquivo);
+  std::ostringstream texto;
+  texto << in.rdbuf();
+  const std::string motivo = MotivoXmlMalFormado(arquivo);
+  if (!motivo.empty()) throw ERecusaPedido(motivo);
+  return texto.str();
+}
 
 void ProcessarPedidoERP(const std::string& arquivo, const std::function<void()>& processar) {
   ProcessarPedido(arquivo, processar);
