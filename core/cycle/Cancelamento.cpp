@@ -103,14 +103,14 @@ struct TFechaNota {
 };
 
 
-// While an entry "KelvoraLog" stands in the temporary folder, the answers of the letters that
+// While an entry "TarvoLog" stands in the temporary folder, the answers of the letters that
 // were not sent are kept, one a line, in "CartaCorreção.xml" beside it, for the support. The
 // folder may be shared: the file is created for the user alone, never through a link, and
 // written only when it is the user's own.
 void DespejarRespostaCCe(const std::string& resposta) {
   std::error_code ec;
   const std::string pasta = PastaTemp();
-  if (!fs::exists(pasta + "KelvoraLog", ec)) return;
+  if (!fs::exists(pasta + "TarvoLog", ec)) return;
   const std::string arquivo = pasta + "CartaCorreção.xml";
   const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
