@@ -231,5 +231,51 @@ TEST_F(EmissaoCTeTest, ACTeTheAuthorityRejectsIsStoredWithItsCode) {
   EXPECT_FALSE(fs::exists(Geral.PathAplicativo + "/nfe_saida/dancte/2024/03/05/" + chave + "-cte.pdf"));
 }
 
+// A CT-e sent without an answer stays stored (10, the history says why) and its file is gone;
+// the next cycle asks the authority for it by its key: one the authority does not have is sent
+// again and authorised, one the authority has is stored as it answers.
+TEST_F(EmissaoCTeTest, ACTeSentWithoutAnAnswerIsAskedForAndSentAgainAtTheNextCycle) {
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, ServidorCTe());
+  ServidorCTe().ClearRequests();
+  ServidorCTe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
+  const std::string arquivo = Entrada("631.cte", 631);
+  LoadCTeDir();
+  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_EQ(Erros(), "");
+  const std::string chave = Coluna("CHNFE", 631);
+  ASSERT_EQ(chave.size(), 44u);
+  const std::string historia = HistoriaNota(chave);
+  EXPECT_EQ(historia.rfind("10 10(Não enviado, vai de novo no próximo ciclo: ", 0), 0u) << historia;
+  EXPECT_EQ(Coluna("NPROT", 631), "<null>");
+
+  const std::string assinado = Coluna("FILE_REC", 631);
+  const std::string digest = Elemento(assinado, "DigestValue");
+  ASSERT_FALSE(digest.empty()) << assinado;
+  const std::string ns = "http://www.portalfiscal.inf.br/cte";
+  const std::string autorizado =
+      "<retCTe xmlns=\"" + ns + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SP-CTe-4</verAplic>"
+      "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><protCTe versao=\"4.00\"><infProt><tpAmb>2"
+      "</tpAmb><verAplic>SP-CTe-4</verAplic><chCTe>" + chave + "</chCTe><dhRecbto>2024-03-05T10:30:00-03:00"
+      "</dhRecbto><nProt>135240000000631</nProt><digVal>" + digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado "
+      "o uso do CT-e</xMotivo></infProt></protCTe></retCTe>";
+  ServidorCTe().ClearRequests();
+  ServidorCTe().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, digest, 217)),
+                            TScriptedAnswer::Soap(cte::teste::EnvelopeRespostaCTe("cteRecepcaoSincResult", autorizado))});
+  LoadCTeDir();
+  const auto pedidos = ServidorCTe().Requests();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_NE(pedidos[0].Path.find("CTeConsultaProtocolo"), std::string::npos) << pedidos[0].Path;
+  EXPECT_NE(pedidos[1].Path.find("CTeRecepcaoSinc"), std::string::npos) << pedidos[1].Path;
+  EXPECT_EQ(Coluna("NPROT", 631), "135240000000631");
+  EXPECT_EQ(Coluna("CSTAT", 631), "100");
+  EXPECT_EQ(HistoriaNota(chave).substr(0, historia.size() + 3), historia + " 25");
+  EXPECT_EQ(Retorno(631).substr(118, 2), "25");
+
+  // Authorised, it is asked for no more.
+  ServidorCTe().ClearRequests();
+  LoadCTeDir();
+  EXPECT_TRUE(ServidorCTe().Requests().empty());
+}
+
 }  // namespace
 }  // namespace tarvo::teste
