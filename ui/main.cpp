@@ -14,22 +14,11 @@
 #include "core/persistence/FirebirdEmbutido.h"
 #include "dfe/base/DateTime.h"
 #include "ui/cartas/FrmMenuCCe.h"
-#include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
-#include "ui/emitidos/FrmGerarArquivos.h"
-#include "ui/emitidos/FrmInutilizar.h"
-#include "ui/emitidos/FrmLogRevisao.h"
-#include "ui/emitidos/FrmLotes.h"
-#include "ui/emitidos/FrmManifestos.h"
 #include "ui/emitidos/FrmViewXML.h"
+#include "ui/JanelasDoMenu.h"
 #include "ui/principal/Menu.h"
 #include "ui/principal/Programa.h"
-#include "ui/recebidos/FrmImportXML.h"
-#include "ui/recebidos/FrmRecebidos.h"
-#include "ui/recebidos/FrmRecebidosCTe.h"
-#include "ui/recebidos/FrmRecebidosNFSe.h"
-#include "ui/relatorios/FrmRelatNFe.h"
-#include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmCertificados.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -144,61 +133,6 @@ int main(int argc, char* argv[]) {
     janela.CarregarXML(xml);
     janela.exec();
   };
-  TfMenu::RegistrarComando(TComandoMenu::cmParametros, [](TfMenu& menu) {
-    TfConfig janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmCadastroEmails, [](TfMenu& menu) {
-    TfCadEmail janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmNotasSaida, [](TfMenu& menu) {
-    TfEnviados janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmLotesEnviados, [](TfMenu& menu) {
-    TfLotes janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmInutilizar, [](TfMenu& menu) {
-    TfInutilizar janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmGerarArquivos, [](TfMenu& menu) {
-    TfGerarArquivos janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmCompactarEnviar, [](TfMenu& menu) {
-    TfCompactarEnviar janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmRelatorios, [](TfMenu& menu) {
-    TFRelatNFe janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmNotasEntrada, [](TfMenu& menu) {
-    TfRecebidos janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarCTe, [](TfMenu& menu) {
-    TFRecebidosCTe janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarMDFe, [](TfMenu& menu) {
-    TfManifestos janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarNFSe, [](TfMenu& menu) {
-    TFRecebidosNFSe janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmImportarXML, [](TfMenu& menu) {
-    TfImportXML janela(&menu);
-    janela.exec();
-  });
-  TfMenu::RegistrarComando(TComandoMenu::cmRevisarStatus, [](TfMenu& menu) {
-    TfLogRevisao janela(&menu);
-    janela.exec();
-  });
+  RegistrarJanelasDoMenu();
   return ExecutarTarvo();
 }

@@ -381,7 +381,7 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   } catch (const std::exception&) {
     Servico.Senha.clear();  // the connection reports an unreadable password itself
   }
-  Servico.Prefixo = ini.ReadString("SERVICES", "PREFIXO", "KELVORA");
+  Servico.Prefixo = ini.ReadString("SERVICES", "PREFIXO", "TARVO");
   Servico.Timer = ini.ReadInteger("SERVICES", "TIMER", 10) * 1000;
   Servico.Trace = AnsiUpperCase(ini.ReadString("SERVICES", "TRACE", "NÃO")) == "SIM";
   Servico.Pasta_Erros = IncluirBarra(CaminhoLocal(ini.ReadString("SERVICES", "PASTA_ERROS", PastaPrograma() + "SERVICE_ERROS")));

@@ -57,7 +57,7 @@ std::string LetraNivel(int nivel) {
     case 1: return "I";
     case 2: return "P";
     case 3: return "F";
-    default: return "Acao Indefinida no Sistema -> Informe a BREMOR";
+    default: return "Acao Indefinida no Sistema -> Informe o suporte tecnico";
   }
 }
 

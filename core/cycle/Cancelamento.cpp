@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
@@ -33,6 +34,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NotasFiscais.h"
@@ -101,14 +103,14 @@ struct TFechaNota {
 };
 
 
-// While an entry "KelvoraLog" stands in the temporary folder, the answers of the letters that
+// While an entry "TarvoLog" stands in the temporary folder, the answers of the letters that
 // were not sent are kept, one a line, in "CartaCorreção.xml" beside it, for the support. The
 // folder may be shared: the file is created for the user alone, never through a link, and
 // written only when it is the user's own.
 void DespejarRespostaCCe(const std::string& resposta) {
   std::error_code ec;
   const std::string pasta = PastaTemp();
-  if (!fs::exists(pasta + "KelvoraLog", ec)) return;
+  if (!fs::exists(pasta + "TarvoLog", ec)) return;
   const std::string arquivo = pasta + "CartaCorreção.xml";
   const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
@@ -466,6 +468,29 @@ void PercorrerPedidos(const std::string& mascara, void (*processar)(const std::s
 }  // namespace
 
 std::string PrimeiraLinhaPedido(const std::string& arquivo) { return PrimeiraLinha(arquivo); }
+
+std::string MotivoXmlMalFormado(const std::string& arquivo) {
+  try {
+    TZUReXmlDocument documento;
+    documento.LoadFromFile(arquivo);
+  } catch (const EZUReXmlException& e) {
+    std::string motivo = "Arquivo não é um XML bem formado";
+    if (e.Line() > 0) motivo += " (linha " + std::to_string(e.Line()) + ", coluna " + std::to_string(e.Column()) + ")";
+    return motivo + ": " + Trim(e.what());
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+std::string LerDocumentoDoERP(const std::string& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw EZUReException("Erro ao ler o arquivo: " + arquivo);
+  std::ostringstream texto;
+  texto << in.rdbuf();
+  const std::string motivo = MotivoXmlMalFormado(arquivo);
+  if (!motivo.empty()) throw ERecusaPedido(motivo);
+  return texto.str();
+}
 
 void ProcessarPedidoERP(const std::string& arquivo, const std::function<void()>& processar) {
   ProcessarPedido(arquivo, processar);

@@ -97,6 +97,14 @@ void LoadCCeDir();
 void ProcessarArquivoCAN(const std::string& arquivo);
 void ProcessarArquivoCCe(const std::string& arquivo);
 
+// Why a file of the ERP is no well-formed XML, saying where the parser stopped (a file the ERP
+// had not finished writing, a cut copy): "Arquivo não é um XML bem formado (linha L, coluna C):
+// ..."; empty when it is one.
+std::string MotivoXmlMalFormado(const std::string& arquivo);
+// The text of a document file of the ERP (a manifest, a CT-e) as it was written; raises when it
+// cannot be read, and ERecusaPedido with MotivoXmlMalFormado when it is no well-formed XML.
+std::string LerDocumentoDoERP(const std::string& arquivo);
+
 // The first line of a request file of the ERP, in UTF-8; raises when it cannot be read.
 std::string PrimeiraLinhaPedido(const std::string& arquivo);
 // A request file handed to processar as the ".CAN" and ".cce" files are: then deleted, or moved

@@ -13,8 +13,10 @@
 #include "core/base/QtTexto.h"
 #include "core/cycle/Cancelamento.h"
 #include "core/cycle/DistribuirXML.h"
+#include "core/cycle/EmissaoCTe.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/ManifestoMDFe.h"
+#include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DMMDFe.h"
 #include "core/cycle/GuardaDocumento.h"
 #include "core/cycle/ImportacaoXML.h"
@@ -84,6 +86,8 @@ std::string DescricaoDoPasso(const std::string& nome) {
   } passos[] = {
       {"LoadCanDir", "Lendo os pedidos de cancelamento"},
       {"LoadCCeDir", "Lendo as cartas de correção e as vinculações de pagamento"},
+      {"LoadMDFeDir", "Enviando os MDF-e e seus pedidos"},
+      {"LoadCTeDir", "Enviando os CT-e"},
       {"LoadDSTDir", "Lendo os pedidos de redistribuição"},
       {"LoadXMLEntrada", "Importando os XML recebidos"},
       {"LoadXMLCCeEntrada", "Importando as cartas de correção recebidas"},
@@ -254,6 +258,7 @@ void TCicloEnvio::Ciclo() {
   passo("LoadCanDir", ExecutaAoEnviar.LoadCanDir, [] { LoadCanDir(); });
   passo("LoadCCeDir", ExecutaAoEnviar.LoadCCeDir, [] { LoadCCeDir(); });
   passo("LoadMDFeDir", DMMDFe != nullptr, [] { LoadMDFeDir(); });
+  passo("LoadCTeDir", DMCTe != nullptr, [] { LoadCTeDir(); });
   passo("LoadDSTDir", ExecutaAoEnviar.LoadDSTDir, [] { LoadDSTDir(); });
   passo("LoadXMLEntrada", ExecutaAoEnviar.LoadXMLEntrada, [] { LoadXMLEntrada(); });
   passo("LoadXMLCCeEntrada", ExecutaAoEnviar.LoadXMLCCeEntrada, [] { LoadXMLCCeEntrada(); });

@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <fstream>
-#include <sstream>
 
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
@@ -52,13 +50,7 @@ struct TFechaNotaMDFe {
   }
 };
 
-std::string LerArquivo(const std::string& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) throw EZUReException("Erro ao ler o arquivo: " + arquivo);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return EnsureUtf8(StripUtf8Bom(ss.str()));
-}
+std::string LerArquivo(const std::string& arquivo) { return EnsureUtf8(StripUtf8Bom(LerDocumentoDoERP(arquivo))); }
 
 int AmbienteConfigurado() { return WebService.Ambiente == 1 ? 1 : 2; }
 
@@ -346,8 +338,9 @@ void EmitirMDFe(const std::string& arquivo) {
   mdfe::TZUReMDFe& c = Componente();
   GravarLog(1, "EmitirMDFe -> " + arquivo);
   TFechaNotaMDFe fecha;
+  const std::string texto = LerArquivo(arquivo);
   try {
-    DMMDFe->CarregarMDFe(LerArquivo(arquivo));
+    DMMDFe->CarregarMDFe(texto);
   } catch (const std::exception& e) {
     throw ERecusaPedido(std::string("Arquivo de MDF-e inválido: ") + e.what());
   }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/cycle/Cancelamento.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
@@ -117,16 +118,8 @@ std::string MotivoDaConferencia(const nfe::TNFe& nfe, const TConferenciaEntrada&
 // Why a file read no note: a text that is no well-formed XML says where the parser stopped (a
 // file the ERP had not finished writing, a cut copy); a well-formed one holds no NF-e.
 std::string MotivoSemNota(const std::string& caminho) {
-  try {
-    TZUReXmlDocument documento;
-    documento.LoadFromFile(caminho);
-  } catch (const EZUReXmlException& e) {
-    std::string motivo = "Arquivo não é um XML bem formado";
-    if (e.Line() > 0) motivo += " (linha " + std::to_string(e.Line()) + ", coluna " + std::to_string(e.Column()) + ")";
-    return motivo + ": " + Trim(e.what());
-  } catch (const std::exception&) {
-  }
-  return "Arquivo não contém uma NF-e";
+  const std::string motivo = MotivoXmlMalFormado(caminho);
+  return motivo.empty() ? "Arquivo não contém uma NF-e" : motivo;
 }
 
 TPreparoEntrada::TPreparoEntrada() = default;

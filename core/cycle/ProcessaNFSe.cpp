@@ -142,7 +142,7 @@ void EnviarRps(const TRpsPendente& p, std::vector<std::string>& linhas) {
                          "\r\n" + e2.what());
       }
       if (ContainsText(mensagem, "Falha na validação dos dados do lote"))
-        linhas.push_back("Entre contato com o suporte da Bremor \r\n- Atualizar os arquivos abaixo no caminho onde "
+        linhas.push_back("Entre em contato com o suporte técnico \r\n- Atualizar os arquivos abaixo no caminho onde "
                          "encontra-se o Tarvo: Cidades.ini e ISSDSF.ini\r\n..: EnviaLoteNFSe-003 :..");
       DMNFSe->AbrirNota(AmbienteNFSe(), p.Rps, p.Serie);
       DMNFSe->GravaLog(Juntar(linhas), 21, p.Rps);

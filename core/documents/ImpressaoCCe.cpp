@@ -55,7 +55,7 @@ void ImprimirCCe(int notaId, int sequencia, const std::string& pathPDF, TDateTim
   carta.Open();
   if (carta.IsEmpty()) {
     carta.Close();
-    if (!silencioso) throw EZUReException("Erro ao abrir registro da carta de correção, entre em contato com a Kelvora");
+    if (!silencioso) throw EZUReException("Erro ao abrir registro da carta de correção, entre em contato com o suporte técnico");
     return;
   }
   const std::string protocolo = carta.FieldByName("CCE_PROTOCOLO").AsString();

@@ -9,6 +9,7 @@
 #include "cte/model/ConversaoCTe.h"
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
+#include "dfe/model/GruposDocumento.h"
 
 // The remaining groups of the document: complemented and annulled CT-e, parties authorised to
 // obtain the XML, technical responsible, supplementary data, the GTV-e valuables and the groups
@@ -37,23 +38,11 @@ struct TInfCteAnu {
   bool operator==(const TInfCteAnu&) const = default;
 };
 
-struct TautXMLCollectionItem {
-  std::string CNPJCPF;
-
-  bool operator==(const TautXMLCollectionItem&) const = default;
-};
+// The groups every document kind has alike.
+using TautXMLCollectionItem = tarvo::TautXML;
 class TautXMLCollection final : public TCTeCollection<TautXMLCollectionItem> {};
 
-struct TinfRespTec {
-  std::string CNPJ;
-  std::string xContato;
-  std::string email;
-  std::string fone;
-  int idCSRT = 0;
-  std::string hashCSRT;
-
-  bool operator==(const TinfRespTec&) const = default;
-};
+using TinfRespTec = tarvo::TinfRespTec;
 
 struct TinfCTeSupl {
   std::string qrCodCTe;

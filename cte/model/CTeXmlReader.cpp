@@ -9,6 +9,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/xml/ElementoAssinado.h"
+#include "dfe/xml/LeituraElementos.h"
 #include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo::cte {
@@ -18,19 +19,18 @@ namespace {
 using T = TZUReTipoCampo;
 using N = const TZUReXmlNode*;
 
-// --- Lookups: direct children only, by local name unless "Exato" (the name as stored). ------
+// --- Lookups (direct children only, by local name unless "Exato") and typed values -----------
 
-N Filho(N no, const char* nome) { return no ? no->Childrens().FindAnyNs(nome) : nullptr; }
-N FilhoExato(N no, const char* nome) { return no ? no->Childrens().Find(nome) : nullptr; }
-TZUReXmlNodeArray Filhos(N no, const char* nome) {
-  return no ? no->Childrens().FindAllAnyNs(nome) : TZUReXmlNodeArray();
-}
-
-// --- Typed values of a child ------------------------------------------------------------------
-
-std::string TextoNo(N no) { return ObterConteudoNode(no, T::tcStr).AsString(); }
-std::string Texto(N no, const char* nome) { return TextoNo(Filho(no, nome)); }
-std::string TextoExato(N no, const char* nome) { return TextoNo(FilhoExato(no, nome)); }
+using elementos::CNPJCPF;
+using elementos::Codigo;
+using elementos::Data;
+using elementos::DataHora;
+using elementos::Filho;
+using elementos::FilhoExato;
+using elementos::Filhos;
+using elementos::Texto;
+using elementos::TextoExato;
+using elementos::TextoNo;
 
 // Digits alone, as the layout writes an integer; 0 when absent or empty.
 int Inteiro(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcInt).AsInteger(); }
@@ -87,20 +87,7 @@ Currency Moeda(N no, const char* nome) {
   return Currency::FromDouble(v);
 }
 
-TDateTime Data(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcDat).AsDateTime(); }
-TDateTime DataHora(N no, const char* nome) {
-  return ObterConteudoNode(Filho(no, nome), T::tcDatHor).AsDateTime();
-}
 TDateTime Hora(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcHor).AsDateTime(); }
-
-std::string CNPJCPF(N no) { return ObterCNPJCPFNode(no); }
-
-// A code through its converter; an unknown code gives the converter's first member.
-template <class F>
-auto Codigo(N no, const char* nome, F conversor) {
-  bool ok = false;
-  return conversor(ok, Texto(no, nome));
-}
 
 // --- Addresses --------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/TiposEvento.h"
+#include "dfe/messages/LeituraTributacaoSN.h"
 #include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -67,35 +68,10 @@ void LerRemDest(N no, TInfRemDest& p) {
   p.xNome = Texto(no, "xNome");
 }
 
-// A value the layout leaves optional: empty when the element is absent.
-std::optional<double> Opcional(N no, const char* nome, T tipo) {
-  if (!ObterFilho(no, nome)) return std::nullopt;
-  return Decimal(no, nome, tipo);
-}
-
-// The tax administration's figures, kept as it wrote them: the program shows them and never
-// computes them again.
-void LerTributacaoSN(N G, TDetEvento& d) {
-  for (N g : Filhos(G, "gTribItemSN")) {
-    TgTribItemSNCollectionItem& i = *d.gTribItemSN.New();
-    i.nItem = static_cast<int>(LerInteiroLeiaute(Atributo(g, "nItem"), "nItem", 1, 990));
-    i.vRBSNItem = Decimal(g, "vRBSNItem", T::tcDe2);
-    i.tpRBSN = Texto(g, "tpRBSN");
-    i.pIBSSN = Opcional(g, "pIBSSN", T::tcDe4);
-    i.vIBSSN = Opcional(g, "vIBSSN", T::tcDe2);
-    i.pCBSSN = Opcional(g, "pCBSSN", T::tcDe4);
-    i.vCBSSN = Opcional(g, "vCBSSN", T::tcDe2);
-    i.vIBSPendSusp = Opcional(g, "vIBSPendSusp", T::tcDe2);
-    i.vCBSPendSusp = Opcional(g, "vCBSPendSusp", T::tcDe2);
-  }
-  if (N t = ObterFilho(G, "gTotalSN")) {
-    d.gTotalSN.vRBSNTot = Decimal(t, "vRBSNTot", T::tcDe2);
-    d.gTotalSN.vIBSSNTot = Opcional(t, "vIBSSNTot", T::tcDe2);
-    d.gTotalSN.vIBSSNtotPendSusp = Opcional(t, "vIBSSNtotPendSusp", T::tcDe2);
-    d.gTotalSN.vCBSSNTot = Opcional(t, "vCBSSNTot", T::tcDe2);
-    d.gTotalSN.vCBSSNtotPendSusp = Opcional(t, "vCBSSNtotPendSusp", T::tcDe2);
-  }
-}
+// The CT-e layout's spelling of the Simples Nacional taxation's tags.
+const TGrafiaTributacaoSN<TgTribItemSNCollectionItem, TgTotalSN> kGrafiaTributacaoSN = {
+    "vRBSNItem", &TgTribItemSNCollectionItem::vRBSNItem, "vRBSNTot",  &TgTotalSN::vRBSNTot,
+    "vIBSSNTot", &TgTotalSN::vIBSSNTot,                  "vCBSSNTot", &TgTotalSN::vCBSSNTot};
 
 void LerGrupo(N G, TDetEvento& d) {
   d.descEvento = Texto(G, "descEvento");
@@ -180,7 +156,7 @@ void LerGrupo(N G, TDetEvento& d) {
   if (N p = ObterFilho(G, "pgto")) LerPgto(p, d.pgto);
   d.nProtVincPgto = Texto(G, "nProtVincPgto");
   d.nProtEvTribSN = Texto(G, "nProtEvTribSN");
-  LerTributacaoSN(G, d);
+  LerTributacaoSN(G, d.gTribItemSN, d.gTotalSN, kGrafiaTributacaoSN);
 }
 
 void LerEvento(N I, TInfEvento& e) {

@@ -13,6 +13,7 @@
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/model/GruposDocumento.h"
 #include "dfe/xml/Signature.h"
 #include "mdfe/model/ConversaoMDFe.h"
 #include "mdfe/model/MDFeModais.h"
@@ -198,10 +199,8 @@ struct TTot {
   bool operator==(const TTot&) const = default;
 };
 
-struct TautXML {
-  std::string CNPJCPF;
-  bool operator==(const TautXML&) const = default;
-};
+// The groups every document kind has alike.
+using TautXML = tarvo::TautXML;
 
 struct TinfAdic {
   std::string infAdFisco;
@@ -209,15 +208,7 @@ struct TinfAdic {
   bool operator==(const TinfAdic&) const = default;
 };
 
-struct TinfRespTec {
-  std::string CNPJ;
-  std::string xContato;
-  std::string email;
-  std::string fone;
-  int idCSRT = 0;
-  std::string hashCSRT;
-  bool operator==(const TinfRespTec&) const = default;
-};
+using TinfRespTec = tarvo::TinfRespTec;
 
 struct TinfPAA {
   std::string CNPJPAA;

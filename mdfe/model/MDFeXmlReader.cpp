@@ -4,6 +4,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/xml/ElementoAssinado.h"
+#include "dfe/xml/LeituraElementos.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "mdfe/model/MDFe.h"
 
@@ -11,11 +12,13 @@ namespace tarvo::mdfe {
 
 namespace {
 
-using T = TZUReTipoCampo;
 using N = const TZUReXmlNode*;
 
-N Filho(N no, const char* nome) { return no ? no->Childrens().FindAnyNs(nome) : nullptr; }
-TZUReXmlNodeArray Filhos(N no, const char* nome) { return no ? no->Childrens().FindAllAnyNs(nome) : TZUReXmlNodeArray(); }
+using elementos::CNPJCPF;
+using elementos::Data;
+using elementos::DataHora;
+using elementos::Filho;
+using elementos::Filhos;
 
 // Texts are kept as they stand: what the signature covers is written back byte for byte.
 std::string Texto(N no, const char* nome) {
@@ -37,10 +40,7 @@ Currency Decimal(N no, const char* nome) {
     throw EConvertError("Valor inválido para " + std::string(nome) + " (número decimal): " + t);
   return c;
 }
-TDateTime Data(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcDat).AsDateTime(); }
-TDateTime DataHora(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcDatHor).AsDateTime(); }
 bool Indicador(N no, const char* nome) { return Trim(Texto(no, nome)) == "1"; }
-std::string CNPJCPF(N no) { return ObterCNPJCPFNode(no); }
 
 // The UTC offset a date-time was written with ("-03:00"), or empty.
 std::string FusoDe(const std::string& texto) {

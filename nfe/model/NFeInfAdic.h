@@ -4,6 +4,7 @@
 
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
+#include "dfe/model/GruposDocumento.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeCollection.h"
 
@@ -118,17 +119,8 @@ struct TinfNFeSupl {
   bool operator==(const TinfNFeSupl&) const = default;
 };
 
-// The technical responsible; the writer computes hashCSRT from its security code.
-struct TinfRespTec {
-  std::string CNPJ;
-  std::string xContato;
-  std::string email;
-  std::string fone;
-  int idCSRT = 0;
-  std::string hashCSRT;
-
-  bool operator==(const TinfRespTec&) const = default;
-};
+// The technical responsible (the group every document kind has alike).
+using TinfRespTec = tarvo::TinfRespTec;
 
 // A pesticide prescription.
 struct TdefensivoCollectionItem {

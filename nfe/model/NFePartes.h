@@ -5,6 +5,7 @@
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/model/GruposDocumento.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeCollection.h"
 
@@ -139,12 +140,8 @@ struct TEntrega {
   bool operator==(const TEntrega&) const = default;
 };
 
-// A person authorised to obtain the XML.
-struct TautXMLCollectionItem {
-  std::string CNPJCPF;
-
-  bool operator==(const TautXMLCollectionItem&) const = default;
-};
+// A person authorised to obtain the XML (the group every document kind has alike).
+using TautXMLCollectionItem = tarvo::TautXML;
 class TautXMLCollection final : public TNFeCollection<TautXMLCollectionItem> {};
 
 }  // namespace tarvo::nfe

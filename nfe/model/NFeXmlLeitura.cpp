@@ -30,7 +30,6 @@ TZUReXmlNodeArray FilhosNs(N no, std::string_view nome) {
   return no ? no->Childrens().FindAllAnyNs(nome) : TZUReXmlNodeArray();
 }
 
-std::string TextoNo(N no) { return no ? no->ContentAparado() : std::string(); }
 std::string Texto(N no, std::string_view nome) { return TextoNo(Filho(no, nome)); }
 std::string TextoNs(N no, std::string_view nome) { return TextoNo(FilhoNs(no, nome)); }
 
@@ -127,8 +126,6 @@ TDateTime AnoMes(N no, std::string_view nome) {
     throw EConvertError("'" + texto + "' não é uma data válida (" + std::string(nome) + ")");
   return v;
 }
-
-std::string CNPJCPF(N no) { return ObterCNPJCPFNode(no); }
 
 double VersaoDoTexto(std::string_view texto) {
   const std::optional<double> v = LerDecimalLeiaute(texto, "versao", 2);

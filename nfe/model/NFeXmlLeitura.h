@@ -5,6 +5,7 @@
 
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
+#include "dfe/xml/LeituraElementos.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
 // The typed reading of NF-e elements shared by the parts of TNFeXmlReader. Each reader takes the
@@ -20,7 +21,7 @@ N FilhoNs(N no, std::string_view nome);
 TZUReXmlNodeArray Filhos(N no, std::string_view nome);
 TZUReXmlNodeArray FilhosNs(N no, std::string_view nome);
 
-std::string TextoNo(N no);
+using elementos::TextoNo;
 std::string Texto(N no, std::string_view nome);
 std::string TextoNs(N no, std::string_view nome);
 
@@ -63,7 +64,7 @@ TDateTime Hora(N no, std::string_view nome);
 TDateTime AnoMes(N no, std::string_view nome);
 
 // The text of the child CNPJ; when that is empty, of the child CPF.
-std::string CNPJCPF(N no);
+using elementos::CNPJCPF;
 
 // The layout version of the versao attribute, a decimal of the layout with two decimals (4.00
 // gives 4, 3.10 gives 3.1); EConvertError for anything else ("3,10" and the empty text among

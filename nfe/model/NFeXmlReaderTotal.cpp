@@ -1,5 +1,6 @@
 // The groups after the items: totals, transport, billing and payment, the other document groups
 // and the tax-reform groups of the items and of the totals.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfe/model/ConversaoNFe.h"
+#include "nfe/model/NFeCamposMonofasicos.h"
 #include "nfe/model/NFeXmlLeitura.h"
 #include "nfe/model/NFeXmlReader.h"
 
@@ -17,6 +19,40 @@ namespace tarvo::nfe {
 using namespace leitura;
 
 namespace {
+
+// A group of decimals read from a table: each element's tag, the model's field and the decimals
+// the layout gives it, in the layout's order. An absent group leaves the fields as they are.
+template <class T>
+struct TDecimalDoGrupo {
+  const char* Tag;
+  double T::*Valor;
+  int Casas;
+};
+
+template <class T>
+void LerDecimais(N no, T& g, std::initializer_list<TDecimalDoGrupo<T>> campos) {
+  if (!no) return;
+  for (const auto& c : campos) g.*c.Valor = Decimal(no, c.Tag, c.Casas);
+}
+
+// The same for amounts; an element the layout requires, present but empty, says so
+// (MoedaObrigatoria).
+enum TExigencia : bool { Opcional = false, Obrigatoria = true };
+
+template <class T>
+struct TMoedaDoGrupo {
+  const char* Tag;
+  Currency T::*Valor;
+  int Casas;
+  TExigencia Exigencia;
+};
+
+template <class T>
+void LerMoedas(N no, T& g, std::initializer_list<TMoedaDoGrupo<T>> campos) {
+  if (!no) return;
+  for (const auto& c : campos)
+    g.*c.Valor = c.Exigencia == Obrigatoria ? MoedaObrigatoria(no, c.Tag, c.Casas) : Moeda(no, c.Tag, c.Casas);
+}
 
 // --- Item tax-reform subgroups (every value a double) -------------------------------------
 
@@ -103,130 +139,34 @@ void LerGIBSCBS(N no, TgIBSCBS& g) {
   LerGTribCompraGov(Filho(no, "gTribCompraGov"), g.gTribCompraGov);
 }
 
-void LerGIBSMonoAdRem(N no, TgIBSMonoAdRem& g) {
+// A single-phase sub-group, from its table of fields; an absent one leaves the fields as they are.
+template <class TSubgrupo>
+void LerSubgrupoMono(N no, TSubgrupo& sub, const TCamposSubgrupoMonofasico<TSubgrupo>& campos) {
   if (!no) return;
-  if (N p = Filho(no, "gMonoPadrao")) {
-    g.gMonoPadrao.qBCMono = Decimal(p, "qBCMono", 4);
-    g.gMonoPadrao.adRemIBS = Decimal(p, "adRemIBS", 4);
-    g.gMonoPadrao.vIBSMono = Decimal(p, "vIBSMono", 2);
-  }
-  if (N r = Filho(no, "gMonoReten")) {
-    g.gMonoReten.qBCMonoReten = Decimal(r, "qBCMonoReten", 4);
-    g.gMonoReten.adRemIBSReten = Decimal(r, "adRemIBSReten", 4);
-    g.gMonoReten.vIBSMonoReten = Decimal(r, "vIBSMonoReten", 2);
-  }
-  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vIBSMonoRet = Decimal(r, "vIBSMonoRet", 2);
-  if (N b = Filho(no, "gpBioDiferenca")) {
-    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
-    g.gpBioDiferenca.vIBSDiferenca = Decimal(b, "vIBSDiferenca", 2);
-  }
+  for (const auto& c : campos) sub.*c.Valor = Decimal(no, c.Tag, CasasMonofasico(c.Tipo));
 }
 
-void LerGIBSMonoAdValorem(N no, TgIBSMonoAdValorem& g) {
+// A single-phase group of the current layout.
+template <class TGrupo>
+void LerGrupoMono(N pai, TGrupo& g, const TCamposMonofasicos<TGrupo>& campos) {
+  N no = Filho(pai, campos.Grupo);
   if (!no) return;
-  if (N p = Filho(no, "gMonoPadrao")) {
-    g.gMonoPadrao.vBCMono = Decimal(p, "vBCMono", 2);
-    g.gMonoPadrao.pAliqMonoUF = Decimal(p, "pAliqMonoUF", 4);
-    g.gMonoPadrao.vIBSMonoUF = Decimal(p, "vIBSMonoUF", 2);
-    g.gMonoPadrao.pAliqMonoMun = Decimal(p, "pAliqMonoMun", 4);
-    g.gMonoPadrao.vIBSMonoMun = Decimal(p, "vIBSMonoMun", 2);
-    g.gMonoPadrao.vIBSMono = Decimal(p, "vIBSMono", 2);
-  }
-  if (N r = Filho(no, "gMonoReten")) {
-    g.gMonoReten.vBCMonoReten = Decimal(r, "vBCMonoReten", 2);
-    g.gMonoReten.pAliqMonoReten = Decimal(r, "pAliqMonoReten", 4);
-    g.gMonoReten.vIBSMonoReten = Decimal(r, "vIBSMonoReten", 2);
-  }
-  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vIBSMonoRet = Decimal(r, "vIBSMonoRet", 2);
-  if (N b = Filho(no, "gpBioDiferenca")) {
-    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
-    g.gpBioDiferenca.vIBSDiferenca = Decimal(b, "vIBSDiferenca", 2);
-  }
-}
-
-void LerGCBSMonoAdRem(N no, TgCBSMonoAdRem& g) {
-  if (!no) return;
-  if (N p = Filho(no, "gMonoPadrao")) {
-    g.gMonoPadrao.qBCMono = Decimal(p, "qBCMono", 4);
-    g.gMonoPadrao.adRemCBS = Decimal(p, "adRemCBS", 4);
-    g.gMonoPadrao.vCBSMono = Decimal(p, "vCBSMono", 2);
-  }
-  if (N r = Filho(no, "gMonoReten")) {
-    g.gMonoReten.qBCMonoReten = Decimal(r, "qBCMonoReten", 4);
-    g.gMonoReten.adRemCBSReten = Decimal(r, "adRemCBSReten", 4);
-    g.gMonoReten.vCBSMonoReten = Decimal(r, "vCBSMonoReten", 2);
-  }
-  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vCBSMonoRet = Decimal(r, "vCBSMonoRet", 2);
-  if (N b = Filho(no, "gpBioDiferenca")) {
-    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
-    g.gpBioDiferenca.vCBSDiferenca = Decimal(b, "vCBSDiferenca", 2);
-  }
-}
-
-void LerGCBSMonoAdValorem(N no, TgCBSMonoAdValorem& g) {
-  if (!no) return;
-  if (N p = Filho(no, "gMonoPadrao")) {
-    g.gMonoPadrao.vBCMono = Decimal(p, "vBCMono", 2);
-    g.gMonoPadrao.pAliqMonoCBS = Decimal(p, "pAliqMonoCBS", 4);
-    g.gMonoPadrao.vCBSMono = Decimal(p, "vCBSMono", 2);
-  }
-  if (N r = Filho(no, "gMonoReten")) {
-    g.gMonoReten.vBCMonoReten = Decimal(r, "vBCMonoReten", 2);
-    g.gMonoReten.pAliqMonoReten = Decimal(r, "pAliqMonoReten", 4);
-    g.gMonoReten.vCBSMonoReten = Decimal(r, "vCBSMonoReten", 2);
-  }
-  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vCBSMonoRet = Decimal(r, "vCBSMonoRet", 2);
-  if (N b = Filho(no, "gpBioDiferenca")) {
-    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
-    g.gpBioDiferenca.vCBSDiferenca = Decimal(b, "vCBSDiferenca", 2);
-  }
-}
-
-void LerGMonoPadrao(N no, TgMonoPadrao& g) {
-  if (!no) return;
-  g.qBCMono = Decimal(no, "qBCMono", 4);
-  g.adRemIBS = Decimal(no, "adRemIBS", 4);
-  g.adRemCBS = Decimal(no, "adRemCBS", 4);
-  g.vIBSMono = Decimal(no, "vIBSMono", 2);
-  g.vCBSMono = Decimal(no, "vCBSMono", 2);
-}
-
-void LerGMonoReten(N no, TgMonoReten& g) {
-  if (!no) return;
-  g.qBCMonoReten = Decimal(no, "qBCMonoReten", 4);
-  g.adRemIBSReten = Decimal(no, "adRemIBSReten", 4);
-  g.vIBSMonoReten = Decimal(no, "vIBSMonoReten", 2);
-  g.adRemCBSReten = Decimal(no, "adRemCBSReten", 4);
-  g.vCBSMonoReten = Decimal(no, "vCBSMonoReten", 2);
-}
-
-void LerGMonoRet(N no, TgMonoRet& g) {
-  if (!no) return;
-  g.qBCMonoRet = Decimal(no, "qBCMonoRet", 4);
-  g.adRemIBSRet = Decimal(no, "adRemIBSRet", 4);
-  g.vIBSMonoRet = Decimal(no, "vIBSMonoRet", 2);
-  g.adRemCBSRet = Decimal(no, "adRemCBSRet", 4);
-  g.vCBSMonoRet = Decimal(no, "vCBSMonoRet", 2);
-}
-
-void LerGMonoDif(N no, TgMonoDif& g) {
-  if (!no) return;
-  g.pDifIBS = Decimal(no, "pDifIBS", 4);
-  g.vIBSMonoDif = Decimal(no, "vIBSMonoDif", 2);
-  g.pDifCBS = Decimal(no, "pDifCBS", 4);
-  g.vCBSMonoDif = Decimal(no, "vCBSMonoDif", 2);
+  ParaCadaSubgrupoMonofasico(campos, g, [&](const char* nome, auto& sub, const auto& lista) {
+    LerSubgrupoMono(Filho(no, nome), sub, lista);
+  });
 }
 
 void LerGIBSCBSMono(N no, TgIBSCBSMono& g) {
   if (!no) return;
-  LerGIBSMonoAdRem(Filho(no, "gIBSMonoAdRem"), g.gIBSMonoAdRem);
-  LerGIBSMonoAdValorem(Filho(no, "gIBSMonoAdValorem"), g.gIBSMonoAdValorem);
-  LerGCBSMonoAdRem(Filho(no, "gCBSMonoAdRem"), g.gCBSMonoAdRem);
-  LerGCBSMonoAdValorem(Filho(no, "gCBSMonoAdValorem"), g.gCBSMonoAdValorem);
-  LerGMonoPadrao(Filho(no, "gMonoPadrao"), g.gMonoPadrao);
-  LerGMonoReten(Filho(no, "gMonoReten"), g.gMonoReten);
-  LerGMonoRet(Filho(no, "gMonoRet"), g.gMonoRet);
-  LerGMonoDif(Filho(no, "gMonoDif"), g.gMonoDif);
+  LerGrupoMono(no, g.gIBSMonoAdRem, CamposIBSMonoAdRem);
+  LerGrupoMono(no, g.gIBSMonoAdValorem, CamposIBSMonoAdValorem);
+  LerGrupoMono(no, g.gCBSMonoAdRem, CamposCBSMonoAdRem);
+  LerGrupoMono(no, g.gCBSMonoAdValorem, CamposCBSMonoAdValorem);
+  // The earlier layouts' sub-groups.
+  LerSubgrupoMono(Filho(no, "gMonoPadrao"), g.gMonoPadrao, CamposMonoPadrao);
+  LerSubgrupoMono(Filho(no, "gMonoReten"), g.gMonoReten, CamposMonoReten);
+  LerSubgrupoMono(Filho(no, "gMonoRet"), g.gMonoRet, CamposMonoRet);
+  LerSubgrupoMono(Filho(no, "gMonoDif"), g.gMonoDif, CamposMonoDif);
   g.vTotIBSMonoItem = Decimal(no, "vTotIBSMonoItem", 2);
   g.vTotCBSMonoItem = Decimal(no, "vTotCBSMonoItem", 2);
 }
@@ -288,38 +228,39 @@ void LerGCredPresIBSZFM(N no, TCredPresIBSZFM& g) {
 
 void LerGIBSTot(N no, TgIBSTot& g) {
   if (!no) return;
-  if (N uf = Filho(no, "gIBSUF")) {
-    g.gIBSUFTot.vDif = Decimal(uf, "vDif", 2);
-    g.gIBSUFTot.vDevTrib = Decimal(uf, "vDevTrib", 2);
-    g.gIBSUFTot.vIBSUF = Decimal(uf, "vIBSUF", 2);
-  }
-  if (N mun = Filho(no, "gIBSMun")) {
-    g.gIBSMunTot.vDif = Decimal(mun, "vDif", 2);
-    g.gIBSMunTot.vDevTrib = Decimal(mun, "vDevTrib", 2);
-    g.gIBSMunTot.vIBSMun = Decimal(mun, "vIBSMun", 2);
-  }
-  g.vIBS = Decimal(no, "vIBS", 2);
-  g.vCredPres = Decimal(no, "vCredPres", 2);
-  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus", 2);
+  LerDecimais<TgIBSUFTot>(Filho(no, "gIBSUF"), g.gIBSUFTot,
+                          {{"vDif", &TgIBSUFTot::vDif, 2},
+                           {"vDevTrib", &TgIBSUFTot::vDevTrib, 2},
+                           {"vIBSUF", &TgIBSUFTot::vIBSUF, 2}});
+  LerDecimais<TgIBSMunTot>(Filho(no, "gIBSMun"), g.gIBSMunTot,
+                           {{"vDif", &TgIBSMunTot::vDif, 2},
+                            {"vDevTrib", &TgIBSMunTot::vDevTrib, 2},
+                            {"vIBSMun", &TgIBSMunTot::vIBSMun, 2}});
+  LerDecimais<TgIBSTot>(no, g,
+                        {{"vIBS", &TgIBSTot::vIBS, 2},
+                         {"vCredPres", &TgIBSTot::vCredPres, 2},
+                         {"vCredPresCondSus", &TgIBSTot::vCredPresCondSus, 2}});
 }
 
 void LerGCBSTot(N no, TgCBSTot& g) {
-  if (!no) return;
-  g.vDif = Decimal(no, "vDif", 2);
-  g.vDevTrib = Decimal(no, "vDevTrib", 2);
-  g.vCBS = Decimal(no, "vCBS", 2);
-  g.vCredPres = Decimal(no, "vCredPres", 2);
-  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus", 2);
+  using T = TgCBSTot;
+  LerDecimais<T>(no, g,
+                 {{"vDif", &T::vDif, 2},
+                  {"vDevTrib", &T::vDevTrib, 2},
+                  {"vCBS", &T::vCBS, 2},
+                  {"vCredPres", &T::vCredPres, 2},
+                  {"vCredPresCondSus", &T::vCredPresCondSus, 2}});
 }
 
 void LerGMonoTot(N no, TgMono& g) {
-  if (!no) return;
-  g.vIBSMono = Decimal(no, "vIBSMono", 2);
-  g.vCBSMono = Decimal(no, "vCBSMono", 2);
-  g.vIBSMonoReten = Decimal(no, "vIBSMonoReten", 2);
-  g.vCBSMonoReten = Decimal(no, "vCBSMonoReten", 2);
-  g.vIBSMonoRet = Decimal(no, "vIBSMonoRet", 2);
-  g.vCBSMonoRet = Decimal(no, "vCBSMonoRet", 2);
+  using T = TgMono;
+  LerDecimais<T>(no, g,
+                 {{"vIBSMono", &T::vIBSMono, 2},
+                  {"vCBSMono", &T::vCBSMono, 2},
+                  {"vIBSMonoReten", &T::vIBSMonoReten, 2},
+                  {"vCBSMonoReten", &T::vCBSMonoReten, 2},
+                  {"vIBSMonoRet", &T::vIBSMonoRet, 2},
+                  {"vCBSMonoRet", &T::vCBSMonoRet, 2}});
 }
 
 }  // namespace
@@ -364,10 +305,8 @@ void TNFeXmlReader::LerIBSCBSTot(N ANode) {
   LerGCBSTot(Filho(ANode, "gCBS"), t.gCBS);
   LerGMonoTot(Filho(ANode, "gMono"), t.gMono);
   LerGEstornoCred(Filho(ANode, "gEstornoCred"), t.gEstornoCred);
-  if (N sn = Filho(ANode, "gTribSN")) {
-    t.gTribSN.vIBSSN = Decimal(sn, "vIBSSN", 2);
-    t.gTribSN.vCBSSN = Decimal(sn, "vCBSSN", 2);
-  }
+  LerDecimais<TgTribSNTot>(Filho(ANode, "gTribSN"), t.gTribSN,
+                           {{"vIBSSN", &TgTribSNTot::vIBSSN, 2}, {"vCBSSN", &TgTribSNTot::vCBSSN, 2}});
 }
 
 void TNFeXmlReader::LerTotal(N ANode) {
@@ -375,53 +314,57 @@ void TNFeXmlReader::LerTotal(N ANode) {
   TTotal& total = FNFe->Total;
   total.vProdLiqTot = Moeda(ANode, "vProdLiqTot", 2);
 
-  if (N icms = Filho(ANode, "ICMSTot")) {
-    TICMSTot& t = total.ICMSTot;
-    t.vBC = MoedaObrigatoria(icms, "vBC", 2);
-    t.vICMS = MoedaObrigatoria(icms, "vICMS", 2);
-    t.vICMSDeson = MoedaObrigatoria(icms, "vICMSDeson", 2);
-    t.vFCPUFDest = Moeda(icms, "vFCPUFDest", 2);
-    t.vICMSUFDest = Moeda(icms, "vICMSUFDest", 2);
-    t.vICMSUFRemet = Moeda(icms, "vICMSUFRemet", 2);
-    t.vFCP = MoedaObrigatoria(icms, "vFCP", 2);
-    t.vBCST = MoedaObrigatoria(icms, "vBCST", 2);
-    t.vST = MoedaObrigatoria(icms, "vST", 2);
-    t.vFCPST = MoedaObrigatoria(icms, "vFCPST", 2);
-    t.vFCPSTRet = MoedaObrigatoria(icms, "vFCPSTRet", 2);
-    t.qBCMono = Moeda(icms, "qBCMono", 4);
-    t.vICMSMono = Moeda(icms, "vICMSMono", 2);
-    t.qBCMonoReten = Moeda(icms, "qBCMonoReten", 4);
-    t.vICMSMonoReten = Moeda(icms, "vICMSMonoReten", 2);
-    t.qBCMonoRet = Moeda(icms, "qBCMonoRet", 4);
-    t.vICMSMonoRet = Moeda(icms, "vICMSMonoRet", 2);
-    t.vProd = MoedaObrigatoria(icms, "vProd", 2);
-    t.vFrete = MoedaObrigatoria(icms, "vFrete", 2);
-    t.vSeg = MoedaObrigatoria(icms, "vSeg", 2);
-    t.vDesc = MoedaObrigatoria(icms, "vDesc", 2);
-    t.vII = MoedaObrigatoria(icms, "vII", 2);
-    t.vIPI = MoedaObrigatoria(icms, "vIPI", 2);
-    t.vIPIDevol = MoedaObrigatoria(icms, "vIPIDevol", 2);
-    t.vPIS = MoedaObrigatoria(icms, "vPIS", 2);
-    t.vCOFINS = MoedaObrigatoria(icms, "vCOFINS", 2);
-    t.vOutro = MoedaObrigatoria(icms, "vOutro", 2);
-    t.vNF = MoedaObrigatoria(icms, "vNF", 2);
-    t.vTotTrib = Moeda(icms, "vTotTrib", 2);
+  {
+    using T = TICMSTot;
+    LerMoedas<T>(Filho(ANode, "ICMSTot"), total.ICMSTot,
+                 {{"vBC", &T::vBC, 2, Obrigatoria},
+                  {"vICMS", &T::vICMS, 2, Obrigatoria},
+                  {"vICMSDeson", &T::vICMSDeson, 2, Obrigatoria},
+                  {"vFCPUFDest", &T::vFCPUFDest, 2, Opcional},
+                  {"vICMSUFDest", &T::vICMSUFDest, 2, Opcional},
+                  {"vICMSUFRemet", &T::vICMSUFRemet, 2, Opcional},
+                  {"vFCP", &T::vFCP, 2, Obrigatoria},
+                  {"vBCST", &T::vBCST, 2, Obrigatoria},
+                  {"vST", &T::vST, 2, Obrigatoria},
+                  {"vFCPST", &T::vFCPST, 2, Obrigatoria},
+                  {"vFCPSTRet", &T::vFCPSTRet, 2, Obrigatoria},
+                  {"qBCMono", &T::qBCMono, 4, Opcional},
+                  {"vICMSMono", &T::vICMSMono, 2, Opcional},
+                  {"qBCMonoReten", &T::qBCMonoReten, 4, Opcional},
+                  {"vICMSMonoReten", &T::vICMSMonoReten, 2, Opcional},
+                  {"qBCMonoRet", &T::qBCMonoRet, 4, Opcional},
+                  {"vICMSMonoRet", &T::vICMSMonoRet, 2, Opcional},
+                  {"vProd", &T::vProd, 2, Obrigatoria},
+                  {"vFrete", &T::vFrete, 2, Obrigatoria},
+                  {"vSeg", &T::vSeg, 2, Obrigatoria},
+                  {"vDesc", &T::vDesc, 2, Obrigatoria},
+                  {"vII", &T::vII, 2, Obrigatoria},
+                  {"vIPI", &T::vIPI, 2, Obrigatoria},
+                  {"vIPIDevol", &T::vIPIDevol, 2, Obrigatoria},
+                  {"vPIS", &T::vPIS, 2, Obrigatoria},
+                  {"vCOFINS", &T::vCOFINS, 2, Obrigatoria},
+                  {"vOutro", &T::vOutro, 2, Obrigatoria},
+                  {"vNF", &T::vNF, 2, Obrigatoria},
+                  {"vTotTrib", &T::vTotTrib, 2, Opcional}});
   }
 
   if (N iss = Filho(ANode, "ISSQNtot")) {
-    TISSQNtot& t = total.ISSQNtot;
-    t.vServ = Moeda(iss, "vServ", 2);
-    t.vBC = Moeda(iss, "vBC", 2);
-    t.vISS = Moeda(iss, "vISS", 2);
-    t.vPIS = Moeda(iss, "vPIS", 2);
-    t.vCOFINS = Moeda(iss, "vCOFINS", 2);
+    using T = TISSQNtot;
+    T& t = total.ISSQNtot;
+    LerMoedas<T>(iss, t,
+                 {{"vServ", &T::vServ, 2, Opcional},
+                  {"vBC", &T::vBC, 2, Opcional},
+                  {"vISS", &T::vISS, 2, Opcional},
+                  {"vPIS", &T::vPIS, 2, Opcional},
+                  {"vCOFINS", &T::vCOFINS, 2, Opcional}});
     if (FNFe->infNFe.Versao >= 3) {
       t.dCompet = Data(iss, "dCompet");
-      t.vDeducao = Moeda(iss, "vDeducao", 2);
-      t.vOutro = Moeda(iss, "vOutro", 2);
-      t.vDescIncond = Moeda(iss, "vDescIncond", 2);
-      t.vDescCond = Moeda(iss, "vDescCond", 2);
-      t.vISSRet = Moeda(iss, "vISSRet", 2);
+      LerMoedas<T>(iss, t,
+                   {{"vDeducao", &T::vDeducao, 2, Opcional},
+                    {"vOutro", &T::vOutro, 2, Opcional},
+                    {"vDescIncond", &T::vDescIncond, 2, Opcional},
+                    {"vDescCond", &T::vDescCond, 2, Opcional},
+                    {"vISSRet", &T::vISSRet, 2, Opcional}});
       // No regime is the code 0.
       const std::string regime = Texto(iss, "cRegTrib");
       bool ok = false;
@@ -429,15 +372,16 @@ void TNFeXmlReader::LerTotal(N ANode) {
     }
   }
 
-  if (N ret = Filho(ANode, "retTrib")) {
-    TretTrib& t = total.retTrib;
-    t.vRetPIS = Moeda(ret, "vRetPIS", 2);
-    t.vRetCOFINS = Moeda(ret, "vRetCOFINS", 2);
-    t.vRetCSLL = Moeda(ret, "vRetCSLL", 2);
-    t.vBCIRRF = Moeda(ret, "vBCIRRF", 2);
-    t.vIRRF = Moeda(ret, "vIRRF", 2);
-    t.vBCRetPrev = Moeda(ret, "vBCRetPrev", 2);
-    t.vRetPrev = Moeda(ret, "vRetPrev", 2);
+  {
+    using T = TretTrib;
+    LerMoedas<T>(Filho(ANode, "retTrib"), total.retTrib,
+                 {{"vRetPIS", &T::vRetPIS, 2, Opcional},
+                  {"vRetCOFINS", &T::vRetCOFINS, 2, Opcional},
+                  {"vRetCSLL", &T::vRetCSLL, 2, Opcional},
+                  {"vBCIRRF", &T::vBCIRRF, 2, Opcional},
+                  {"vIRRF", &T::vIRRF, 2, Opcional},
+                  {"vBCRetPrev", &T::vBCRetPrev, 2, Opcional},
+                  {"vRetPrev", &T::vRetPrev, 2, Opcional}});
   }
 
   LerISTot(Filho(ANode, "ISTot"));

@@ -6,6 +6,7 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/xml/EscritaReformaTributaria.h"
 #include "dfe/xml/dfeAuxiliar.h"
+#include "nfe/model/NFeCamposMonofasicos.h"
 #include "nfe/model/NFeXmlEscrita.h"
 
 // The groups of the tax reform: the selective tax IS and the goods-and-services taxes IBS and
@@ -159,41 +160,42 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& 
 
 namespace {
 
-bool AdRemInformado(const TgMonoPadraoIBSAdRem& p, const TgMonoRetenIBSAdRem& r) {
-  return AlgumAcimaDeZero({p.qBCMono, p.adRemIBS, p.vIBSMono, r.qBCMonoReten, r.adRemIBSReten, r.vIBSMonoReten});
-}
-bool AdRemInformado(const TgMonoPadraoCBSAdRem& p, const TgMonoRetenCBSAdRem& r) {
-  return AlgumAcimaDeZero({p.qBCMono, p.adRemCBS, p.vCBSMono, r.qBCMonoReten, r.adRemCBSReten, r.vCBSMonoReten});
+template <class TSubgrupo>
+bool SubgrupoInformado(const TSubgrupo& sub, const TCamposSubgrupoMonofasico<TSubgrupo>& campos) {
+  for (const auto& c : campos)
+    if (sub.*c.Valor > 0) return true;
+  return false;
 }
 
+// A sub-group with all of its elements, a zero one included, as the layout requires them.
+template <class TSubgrupo>
+std::unique_ptr<TZUReXmlNode> GerarSubgrupoMono(TZUReXmlWriter& w, const char* nome, const TSubgrupo& sub,
+                                                const TCamposSubgrupoMonofasico<TSubgrupo>& campos) {
+  auto grupo = w.Document().CreateElement(nome);
+  for (const auto& c : campos)
+    grupo->AppendChild(w.AddNode(c.Tipo, c.Id, c.Tag, 1, c.Max, 1, sub.*c.Valor, c.Descricao));
+  return grupo;
+}
+
+// A group of one way of charging holds a value when any of its sub-groups does.
 template <class TGrupo>
-bool GrupoMonoInformado(const TGrupo& g);
+bool GrupoMonoInformado(const TGrupo& g, const TCamposMonofasicos<TGrupo>& campos) {
+  bool informado = false;
+  ParaCadaSubgrupoMonofasico(campos, g, [&](const char*, const auto& sub, const auto& lista) {
+    informado = informado || SubgrupoInformado(sub, lista);
+  });
+  return informado;
+}
 
-template <>
-bool GrupoMonoInformado(const TgIBSMonoAdRem& g) {
-  return AdRemInformado(g.gMonoPadrao, g.gMonoReten) ||
-         AlgumAcimaDeZero({g.gMonoRet.vIBSMonoRet, g.gpBioDiferenca.qBCBioComb, g.gpBioDiferenca.vIBSDiferenca});
-}
-template <>
-bool GrupoMonoInformado(const TgCBSMonoAdRem& g) {
-  return AdRemInformado(g.gMonoPadrao, g.gMonoReten) ||
-         AlgumAcimaDeZero({g.gMonoRet.vCBSMonoRet, g.gpBioDiferenca.qBCBioComb, g.gpBioDiferenca.vCBSDiferenca});
-}
-template <>
-bool GrupoMonoInformado(const TgIBSMonoAdValorem& g) {
-  const auto& p = g.gMonoPadrao;
-  const auto& r = g.gMonoReten;
-  return AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoUF, p.vIBSMonoUF, p.pAliqMonoMun, p.vIBSMonoMun, p.vIBSMono,
-                           r.vBCMonoReten, r.pAliqMonoReten, r.vIBSMonoReten, g.gMonoRet.vIBSMonoRet,
-                           g.gpBioDiferenca.qBCBioComb, g.gpBioDiferenca.vIBSDiferenca});
-}
-template <>
-bool GrupoMonoInformado(const TgCBSMonoAdValorem& g) {
-  const auto& p = g.gMonoPadrao;
-  const auto& r = g.gMonoReten;
-  return AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoCBS, p.vCBSMono, r.vBCMonoReten, r.pAliqMonoReten,
-                           r.vCBSMonoReten, g.gMonoRet.vCBSMonoRet, g.gpBioDiferenca.qBCBioComb,
-                           g.gpBioDiferenca.vCBSDiferenca});
+// Inside each way a sub-group is written when it holds a value.
+template <class TGrupo>
+std::unique_ptr<TZUReXmlNode> GerarGrupoMono(TZUReXmlWriter& w, const TGrupo& g,
+                                             const TCamposMonofasicos<TGrupo>& campos) {
+  auto grupo = w.Document().CreateElement(campos.Grupo);
+  ParaCadaSubgrupoMonofasico(campos, g, [&](const char* nome, const auto& sub, const auto& lista) {
+    if (SubgrupoInformado(sub, lista)) grupo->AppendChild(GerarSubgrupoMono(w, nome, sub, lista));
+  });
+  return grupo;
 }
 
 }  // namespace
@@ -202,215 +204,57 @@ bool GrupoMonoInformado(const TgCBSMonoAdValorem& g) {
 // a tax with neither is left out, as the layout allows.
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono& g) {
   auto grupo = Document().CreateElement("gIBSCBSMono");
-  const bool novo = GrupoMonoInformado(g.gIBSMonoAdRem) || GrupoMonoInformado(g.gIBSMonoAdValorem) ||
-                    GrupoMonoInformado(g.gCBSMonoAdRem) || GrupoMonoInformado(g.gCBSMonoAdValorem);
+  const bool ibsAdRem = GrupoMonoInformado(g.gIBSMonoAdRem, CamposIBSMonoAdRem);
+  const bool ibsAdValorem = GrupoMonoInformado(g.gIBSMonoAdValorem, CamposIBSMonoAdValorem);
+  const bool cbsAdRem = GrupoMonoInformado(g.gCBSMonoAdRem, CamposCBSMonoAdRem);
+  const bool cbsAdValorem = GrupoMonoInformado(g.gCBSMonoAdValorem, CamposCBSMonoAdValorem);
+  const bool novo = ibsAdRem || ibsAdValorem || cbsAdRem || cbsAdValorem;
   if (!novo) {
-    const TgMonoPadrao& padrao = g.gMonoPadrao;
-    if (AlgumAcimaDeZero({padrao.qBCMono, padrao.adRemIBS, padrao.adRemCBS, padrao.vIBSMono, padrao.vCBSMono}))
-      grupo->AppendChild(GerarGMonoPadrao(padrao));
-    const TgMonoReten& reten = g.gMonoReten;
-    if (AlgumAcimaDeZero({reten.qBCMonoReten, reten.adRemIBSReten, reten.vIBSMonoReten, reten.adRemCBSReten,
-                          reten.vCBSMonoReten}))
-      grupo->AppendChild(GerarGMonoReten(reten));
-    const TgMonoRet& ret = g.gMonoRet;
-    if (AlgumAcimaDeZero({ret.qBCMonoRet, ret.adRemIBSRet, ret.vIBSMonoRet, ret.adRemCBSRet, ret.vCBSMonoRet}))
-      grupo->AppendChild(GerarGMonoRet(ret));
-    const TgMonoDif& dif = g.gMonoDif;
-    if (AlgumAcimaDeZero({dif.pDifIBS, dif.vIBSMonoDif, dif.pDifCBS, dif.vCBSMonoDif}))
-      grupo->AppendChild(GerarGMonoDif(dif));
+    if (SubgrupoInformado(g.gMonoPadrao, CamposMonoPadrao)) grupo->AppendChild(GerarGMonoPadrao(g.gMonoPadrao));
+    if (SubgrupoInformado(g.gMonoReten, CamposMonoReten)) grupo->AppendChild(GerarGMonoReten(g.gMonoReten));
+    if (SubgrupoInformado(g.gMonoRet, CamposMonoRet)) grupo->AppendChild(GerarGMonoRet(g.gMonoRet));
+    if (SubgrupoInformado(g.gMonoDif, CamposMonoDif)) grupo->AppendChild(GerarGMonoDif(g.gMonoDif));
   }
-  if (GrupoMonoInformado(g.gIBSMonoAdRem)) grupo->AppendChild(GerarGIBSMonoAdRem(g.gIBSMonoAdRem));
-  else if (GrupoMonoInformado(g.gIBSMonoAdValorem)) grupo->AppendChild(GerarGIBSMonoAdValorem(g.gIBSMonoAdValorem));
-  if (GrupoMonoInformado(g.gCBSMonoAdRem)) grupo->AppendChild(GerarGCBSMonoAdRem(g.gCBSMonoAdRem));
-  else if (GrupoMonoInformado(g.gCBSMonoAdValorem)) grupo->AppendChild(GerarGCBSMonoAdValorem(g.gCBSMonoAdValorem));
+  if (ibsAdRem) grupo->AppendChild(GerarGIBSMonoAdRem(g.gIBSMonoAdRem));
+  else if (ibsAdValorem) grupo->AppendChild(GerarGIBSMonoAdValorem(g.gIBSMonoAdValorem));
+  if (cbsAdRem) grupo->AppendChild(GerarGCBSMonoAdRem(g.gCBSMonoAdRem));
+  else if (cbsAdValorem) grupo->AppendChild(GerarGCBSMonoAdValorem(g.gCBSMonoAdValorem));
   grupo->AppendChild(AddNode(tcDe2, "UB104", "vTotIBSMonoItem", 1, 15, 1, g.vTotIBSMonoItem, "Total de IBS Monofásico."));
   grupo->AppendChild(AddNode(tcDe2, "UB105", "vTotCBSMonoItem", 1, 15, 1, g.vTotCBSMonoItem, "Total da CBS Monofásica"));
   return grupo;
 }
 
-// Inside each way a sub-group is written when it holds a value; the layout then requires all of
-// its elements, a zero one included.
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMonoAdRem(const TgIBSMonoAdRem& g) {
-  auto grupo = Document().CreateElement("gIBSMonoAdRem");
-  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
-  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
-    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
-  };
-  const auto& p = g.gMonoPadrao;
-  if (AlgumAcimaDeZero({p.qBCMono, p.adRemIBS, p.vIBSMono})) {
-    TZUReXmlNode* no = sub("gMonoPadrao");
-    campo(no, tcDe4, "UB85", "qBCMono", p.qBCMono, "Quantidade tributada na monofasia");
-    campo(no, tcDe4, "UB86", "adRemIBS", p.adRemIBS, "Alíquota ad rem do IBS");
-    campo(no, tcDe2, "UB88", "vIBSMono", p.vIBSMono, "Valor do IBS monofásico");
-  }
-  const auto& r = g.gMonoReten;
-  if (AlgumAcimaDeZero({r.qBCMonoReten, r.adRemIBSReten, r.vIBSMonoReten})) {
-    TZUReXmlNode* no = sub("gMonoReten");
-    campo(no, tcDe4, "UB91", "qBCMonoReten", r.qBCMonoReten, "Quantidade tributada sujeita a retenção");
-    campo(no, tcDe4, "UB92", "adRemIBSReten", r.adRemIBSReten, "Alíquota ad rem do IBS sujeito a retenção");
-    campo(no, tcDe2, "UB93", "vIBSMonoReten", r.vIBSMonoReten, "Valor do IBS monofásico sujeito a retenção");
-  }
-  if (g.gMonoRet.vIBSMonoRet > 0)
-    campo(sub("gMonoRet"), tcDe2, "UB97", "vIBSMonoRet", g.gMonoRet.vIBSMonoRet,
-          "Valor do IBS monofásico retido anteriormente");
-  const auto& b = g.gpBioDiferenca;
-  if (AlgumAcimaDeZero({b.qBCBioComb, b.vIBSDiferenca})) {
-    TZUReXmlNode* no = sub("gpBioDiferenca");
-    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
-    campo(no, tcDe2, "UB101", "vIBSDiferenca", b.vIBSDiferenca, "Valor da diferença do IBS");
-  }
-  return grupo;
+  return GerarGrupoMono(*this, g, CamposIBSMonoAdRem);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMonoAdValorem(const TgIBSMonoAdValorem& g) {
-  auto grupo = Document().CreateElement("gIBSMonoAdValorem");
-  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
-  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
-    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
-  };
-  const auto& p = g.gMonoPadrao;
-  if (AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoUF, p.vIBSMonoUF, p.pAliqMonoMun, p.vIBSMonoMun, p.vIBSMono})) {
-    TZUReXmlNode* no = sub("gMonoPadrao");
-    campo(no, tcDe2, "UB85", "vBCMono", p.vBCMono, "Base de cálculo do IBS monofásico");
-    campo(no, tcDe4, "UB86", "pAliqMonoUF", p.pAliqMonoUF, "Alíquota do IBS monofásico da UF");
-    campo(no, tcDe2, "UB87", "vIBSMonoUF", p.vIBSMonoUF, "Valor do IBS monofásico da UF");
-    campo(no, tcDe4, "UB86", "pAliqMonoMun", p.pAliqMonoMun, "Alíquota do IBS monofásico do Município");
-    campo(no, tcDe2, "UB87", "vIBSMonoMun", p.vIBSMonoMun, "Valor do IBS monofásico do Município");
-    campo(no, tcDe2, "UB88", "vIBSMono", p.vIBSMono, "Valor do IBS monofásico");
-  }
-  const auto& r = g.gMonoReten;
-  if (AlgumAcimaDeZero({r.vBCMonoReten, r.pAliqMonoReten, r.vIBSMonoReten})) {
-    TZUReXmlNode* no = sub("gMonoReten");
-    campo(no, tcDe2, "UB91", "vBCMonoReten", r.vBCMonoReten, "Base de cálculo do IBS sujeito a retenção");
-    campo(no, tcDe4, "UB92", "pAliqMonoReten", r.pAliqMonoReten, "Alíquota do IBS sujeito a retenção");
-    campo(no, tcDe2, "UB93", "vIBSMonoReten", r.vIBSMonoReten, "Valor do IBS monofásico sujeito a retenção");
-  }
-  if (g.gMonoRet.vIBSMonoRet > 0)
-    campo(sub("gMonoRet"), tcDe2, "UB97", "vIBSMonoRet", g.gMonoRet.vIBSMonoRet,
-          "Valor do IBS monofásico retido anteriormente");
-  const auto& b = g.gpBioDiferenca;
-  if (AlgumAcimaDeZero({b.qBCBioComb, b.vIBSDiferenca})) {
-    TZUReXmlNode* no = sub("gpBioDiferenca");
-    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
-    campo(no, tcDe2, "UB101", "vIBSDiferenca", b.vIBSDiferenca, "Valor da diferença do IBS");
-  }
-  return grupo;
+  return GerarGrupoMono(*this, g, CamposIBSMonoAdValorem);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBSMonoAdRem(const TgCBSMonoAdRem& g) {
-  auto grupo = Document().CreateElement("gCBSMonoAdRem");
-  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
-  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
-    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
-  };
-  const auto& p = g.gMonoPadrao;
-  if (AlgumAcimaDeZero({p.qBCMono, p.adRemCBS, p.vCBSMono})) {
-    TZUReXmlNode* no = sub("gMonoPadrao");
-    campo(no, tcDe4, "UB85", "qBCMono", p.qBCMono, "Quantidade tributada na monofasia");
-    campo(no, tcDe4, "UB87", "adRemCBS", p.adRemCBS, "Alíquota ad rem da CBS");
-    campo(no, tcDe2, "UB89", "vCBSMono", p.vCBSMono, "Valor da CBS monofásica");
-  }
-  const auto& r = g.gMonoReten;
-  if (AlgumAcimaDeZero({r.qBCMonoReten, r.adRemCBSReten, r.vCBSMonoReten})) {
-    TZUReXmlNode* no = sub("gMonoReten");
-    campo(no, tcDe4, "UB91", "qBCMonoReten", r.qBCMonoReten, "Quantidade tributada sujeita a retenção");
-    campo(no, tcDe4, "UB94", "adRemCBSReten", r.adRemCBSReten, "Alíquota ad rem da CBS sujeita a retenção");
-    campo(no, tcDe2, "UB95", "vCBSMonoReten", r.vCBSMonoReten, "Valor da CBS monofásica sujeita a retenção");
-  }
-  if (g.gMonoRet.vCBSMonoRet > 0)
-    campo(sub("gMonoRet"), tcDe2, "UB99", "vCBSMonoRet", g.gMonoRet.vCBSMonoRet,
-          "Valor da CBS monofásica retida anteriormente");
-  const auto& b = g.gpBioDiferenca;
-  if (AlgumAcimaDeZero({b.qBCBioComb, b.vCBSDiferenca})) {
-    TZUReXmlNode* no = sub("gpBioDiferenca");
-    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
-    campo(no, tcDe2, "UB102", "vCBSDiferenca", b.vCBSDiferenca, "Valor da diferença da CBS");
-  }
-  return grupo;
+  return GerarGrupoMono(*this, g, CamposCBSMonoAdRem);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBSMonoAdValorem(const TgCBSMonoAdValorem& g) {
-  auto grupo = Document().CreateElement("gCBSMonoAdValorem");
-  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
-  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
-    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
-  };
-  const auto& p = g.gMonoPadrao;
-  if (AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoCBS, p.vCBSMono})) {
-    TZUReXmlNode* no = sub("gMonoPadrao");
-    campo(no, tcDe2, "UB85", "vBCMono", p.vBCMono, "Base de cálculo da CBS monofásica");
-    campo(no, tcDe4, "UB87", "pAliqMonoCBS", p.pAliqMonoCBS, "Alíquota da CBS monofásica");
-    campo(no, tcDe2, "UB89", "vCBSMono", p.vCBSMono, "Valor da CBS monofásica");
-  }
-  const auto& r = g.gMonoReten;
-  if (AlgumAcimaDeZero({r.vBCMonoReten, r.pAliqMonoReten, r.vCBSMonoReten})) {
-    TZUReXmlNode* no = sub("gMonoReten");
-    campo(no, tcDe2, "UB91", "vBCMonoReten", r.vBCMonoReten, "Base de cálculo da CBS sujeita a retenção");
-    campo(no, tcDe4, "UB94", "pAliqMonoReten", r.pAliqMonoReten, "Alíquota da CBS sujeita a retenção");
-    campo(no, tcDe2, "UB95", "vCBSMonoReten", r.vCBSMonoReten, "Valor da CBS monofásica sujeita a retenção");
-  }
-  if (g.gMonoRet.vCBSMonoRet > 0)
-    campo(sub("gMonoRet"), tcDe2, "UB99", "vCBSMonoRet", g.gMonoRet.vCBSMonoRet,
-          "Valor da CBS monofásica retida anteriormente");
-  const auto& b = g.gpBioDiferenca;
-  if (AlgumAcimaDeZero({b.qBCBioComb, b.vCBSDiferenca})) {
-    TZUReXmlNode* no = sub("gpBioDiferenca");
-    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
-    campo(no, tcDe2, "UB102", "vCBSDiferenca", b.vCBSDiferenca, "Valor da diferença da CBS");
-  }
-  return grupo;
+  return GerarGrupoMono(*this, g, CamposCBSMonoAdValorem);
 }
 
-// The layout requires the quantity of each single-phase group, a zero one included.
+// The earlier layouts' sub-groups.
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoPadrao(const TgMonoPadrao& g) {
-  auto grupo = Document().CreateElement("gMonoPadrao");
-  grupo->AppendChild(AddNode(tcDe4, "UB85", "qBCMono", 1, 15, 1, g.qBCMono, "Quantidade tributada"));
-  grupo->AppendChild(AddNode(tcDe4, "UB86", "adRemIBS", 1, 7, 1, g.adRemIBS, "Alíquota ad rem do IBS"));
-  grupo->AppendChild(AddNode(tcDe4, "UB87", "adRemCBS", 1, 7, 1, g.adRemCBS, "Alíqutoa ad rem da CBS"));
-  grupo->AppendChild(AddNode(tcDe2, "UB88", "vIBSMono", 1, 15, 1, g.vIBSMono, "Valor do IBS monofásico"));
-  grupo->AppendChild(AddNode(tcDe2, "UB89", "vCBSMono", 1, 15, 1, g.vCBSMono, "Valor da CBS monofásica"));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoPadrao", g, CamposMonoPadrao);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoReten(const TgMonoReten& g) {
-  auto grupo = Document().CreateElement("gMonoReten");
-  grupo->AppendChild(
-      AddNode(tcDe4, "UB91", "qBCMonoReten", 1, 15, 1, g.qBCMonoReten, "Quantidade tributada sujeita a retenção"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSReten", 1, 7, 1, g.adRemIBSReten,
-                             "Alíquota ad rem do imposto sujeito a retenção"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoReten", 1, 15, 1, g.vIBSMonoReten,
-                             "Valor do IBS monofásico sujeito a retenção"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemCBSReten", 1, 7, 1, g.adRemCBSReten,
-                             "Alíquota ad rem do imposto sujeito a retenção"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vCBSMonoReten", 1, 15, 1, g.vCBSMonoReten,
-                             "Valor total da CBS monofásica sujeita a retenção"));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoReten", g, CamposMonoReten);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoRet(const TgMonoRet& g) {
-  auto grupo = Document().CreateElement("gMonoRet");
-  grupo->AppendChild(
-      AddNode(tcDe4, "UB91", "qBCMonoRet", 1, 15, 1, g.qBCMonoRet, "Quantidade tributada retida anteriormente"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSRet", 1, 7, 1, g.adRemIBSRet,
-                             "Alíquota ad rem do imposto retido anteriormente"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoRet", 1, 15, 1, g.vIBSMonoRet,
-                             "Valor do IBS monofásico retido anteriormente"));
-  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemCBSRet", 1, 7, 1, g.adRemCBSRet,
-                             "Alíquota ad rem do imposto retido anteriormente"));
-  grupo->AppendChild(AddNode(tcDe2, "UB93", "vCBSMonoRet", 1, 15, 1, g.vCBSMonoRet,
-                             "Valor da CBS monofásica retida anteriormente"));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoRet", g, CamposMonoRet);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoDif(const TgMonoDif& g) {
-  auto grupo = Document().CreateElement("gMonoDif");
-  grupo->AppendChild(AddNode(tcDe4, "UB100", "pDifIBS", 1, 7, 1, g.pDifIBS,
-                             "Percentual do diferimento do imposto monofásico"));
-  grupo->AppendChild(AddNode(tcDe2, "UB101", "vIBSMonoDif", 1, 15, 1, g.vIBSMonoDif, "Valor do IBS mono diferido."));
-  grupo->AppendChild(AddNode(tcDe4, "UB102", "pDifCBS", 1, 7, 1, g.pDifCBS,
-                             "Percentual do diferimento do imposto monofásico"));
-  grupo->AppendChild(AddNode(tcDe2, "UB103", "vCBSMonoDif", 1, 15, 1, g.vCBSMonoDif, "Valor do CBS Mono diferido."));
-  return grupo;
+  return GerarSubgrupoMono(*this, "gMonoDif", g, CamposMonoDif);
 }
 
 // The IBS and CBS due inside the Simples Nacional; the IBS part only when it is so charged.

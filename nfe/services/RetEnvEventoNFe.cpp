@@ -9,6 +9,7 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/TiposEvento.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/messages/LeituraTributacaoSN.h"
 #include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -54,6 +55,11 @@ std::string Documento(N no, const char* cnpj, const char* cpf) {
   std::string s = Texto(no, cnpj);
   return s.empty() ? Texto(no, cpf) : s;
 }
+
+// The NF-e layout's spelling of the Simples Nacional taxation's tags.
+const TGrafiaTributacaoSN<TgTribItemSNCollectionItem, TgTotalSN> kGrafiaTributacaoSN = {
+    "vRBSNitem", &TgTribItemSNCollectionItem::vRBSNitem, "vRBSNtot",  &TgTotalSN::vRBSNtot,
+    "vIBSSNtot", &TgTotalSN::vIBSSNtot,                  "vCBSSNtot", &TgTotalSN::vCBSSNtot};
 
 TZUReTipoAmbiente Ambiente(const std::string& codigo) {
   bool ok = false;
@@ -150,29 +156,7 @@ void LerDetalhe(N D, TDetEvento& d) {
   }
 
   // The authority's Simples Nacional taxation: kept as sent, never recalculated.
-  auto opcional = [](N no, const char* nome, T tipo) -> std::optional<double> {
-    if (!Filho(no, nome)) return std::nullopt;
-    return Decimal(no, nome, tipo);
-  };
-  for (N it : Filhos(D, "gTribItemSN")) {
-    TgTribItemSNCollectionItem& i = *d.gTribItemSN.New();
-    i.nItem = static_cast<int>(LerInteiroLeiaute(Atributo(it, "nItem"), "nItem", 1, 990));
-    i.vRBSNitem = Decimal(it, "vRBSNitem", T::tcDe2);
-    i.tpRBSN = Texto(it, "tpRBSN");
-    i.pIBSSN = opcional(it, "pIBSSN", T::tcDe4);
-    i.vIBSSN = opcional(it, "vIBSSN", T::tcDe2);
-    i.pCBSSN = opcional(it, "pCBSSN", T::tcDe4);
-    i.vCBSSN = opcional(it, "vCBSSN", T::tcDe2);
-    i.vIBSPendSusp = opcional(it, "vIBSPendSusp", T::tcDe2);
-    i.vCBSPendSusp = opcional(it, "vCBSPendSusp", T::tcDe2);
-  }
-  if (N tot = Filho(D, "gTotalSN")) {
-    d.gTotalSN.vRBSNtot = Decimal(tot, "vRBSNtot", T::tcDe2);
-    d.gTotalSN.vIBSSNtot = opcional(tot, "vIBSSNtot", T::tcDe2);
-    d.gTotalSN.vIBSSNtotPendSusp = opcional(tot, "vIBSSNtotPendSusp", T::tcDe2);
-    d.gTotalSN.vCBSSNtot = opcional(tot, "vCBSSNtot", T::tcDe2);
-    d.gTotalSN.vCBSSNtotPendSusp = opcional(tot, "vCBSSNtotPendSusp", T::tcDe2);
-  }
+  LerTributacaoSN(D, d.gTribItemSN, d.gTotalSN, kGrafiaTributacaoSN);
 }
 
 void LerEvento(N I, TInfEvento& e) {

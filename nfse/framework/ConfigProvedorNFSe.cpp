@@ -1,5 +1,6 @@
 #include "nfse/framework/ConfigProvedorNFSe.h"
 
+#include <iterator>
 #include <utility>
 
 #include "dfe/base/StrUtils.h"
@@ -86,6 +87,51 @@ bool TZUReNFSeXConfigParams::ParamTemValor(std::string_view AParam, std::string_
   for (const std::string& v : Split(ValorParametro(AParam), ','))
     if (SameText(Trim(v), AValor)) return true;
   return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The services the settings show
+
+namespace {
+
+using S = TZUReNFSeXServicosDispobilizados;
+using M = TMetodo;
+
+constexpr TServicoDaOperacaoNFSe kServicosDasOperacoes[] = {
+    {&S::EnviarLoteAssincrono, M::tmRecepcionar},
+    {&S::EnviarLoteSincrono, M::tmRecepcionarSincrono},
+    {&S::EnviarUnitario, M::tmGerar},
+    {&S::ConsultarSituacao, M::tmConsultarSituacao},
+    {&S::ConsultarLote, M::tmConsultarLote},
+    {&S::ConsultarRps, M::tmConsultarNFSePorRps},
+    {&S::ConsultarNfse, M::tmConsultarNFSe},
+    {&S::ConsultarFaixaNfse, M::tmConsultarNFSePorFaixa},
+    {&S::ConsultarServicoPrestado, M::tmConsultarNFSeServicoPrestado},
+    {&S::ConsultarServicoTomado, M::tmConsultarNFSeServicoTomado},
+    {&S::CancelarNfse, M::tmCancelarNFSe},
+    {&S::SubstituirNfse, M::tmSubstituirNFSe},
+    {&S::GerarToken, M::tmGerarToken},
+    {&S::EnviarEvento, M::tmEnviarEvento},
+    {&S::ConsultarEvento, M::tmConsultarEvento},
+    {&S::ConsultarDFe, M::tmConsultarDFe},
+    {&S::ConsultarParam, M::tmConsultarParam},
+    {&S::ConsultarSeqRps, M::tmConsultarSeqRps},
+    {&S::ConsultarLinkNfse, M::tmConsultarLinkNFSe},
+    {&S::ConsultarNfseChave, M::tmConsultarNFSePorChave},
+    {&S::TestarEnvio, M::tmTeste},
+    {&S::ObterDANFSE, M::tmObterDANFSE},
+};
+// A switch added to the settings without its operation here would be shown whatever the
+// provider offers.
+static_assert(sizeof(S) == std::size(kServicosDasOperacoes) * sizeof(bool));
+
+}  // namespace
+
+std::span<const TServicoDaOperacaoNFSe> ServicosDasOperacoesNFSe() { return kServicosDasOperacoes; }
+
+void RestringirAoOferecido(TZUReNFSeXServicosDispobilizados& AServicos, TOperacoesNFSe AOferecidas) {
+  for (const TServicoDaOperacaoNFSe& s : kServicosDasOperacoes)
+    if (!AOferecidas.Contem(s.Metodo)) AServicos.*s.Servico = false;
 }
 
 // ---------------------------------------------------------------------------------------------

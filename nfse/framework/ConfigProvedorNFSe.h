@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,9 @@ struct TZUReNFSeXAutenticacao {
   bool LoginSemUsuario = false;
 };
 
-// The services the municipal system offers; the settings show all but the last.
+// The services the municipal system offers; the settings show all but the last. Each switch
+// stands for one operation (ServicosDasOperacoesNFSe) and is on only for an operation the
+// provider offers.
 struct TServicosDispobilizados {
   bool EnviarLoteAssincrono = false;
   bool EnviarLoteSincrono = false;
@@ -128,6 +131,17 @@ private:
   }
   std::uint64_t FBits = 0;
 };
+
+// The switch of the settings that shows one operation.
+struct TServicoDaOperacaoNFSe {
+  bool TZUReNFSeXServicosDispobilizados::*Servico;
+  TMetodo Metodo;
+};
+// Every switch of TZUReNFSeXServicosDispobilizados, in its order, with the operation it shows.
+std::span<const TServicoDaOperacaoNFSe> ServicosDasOperacoesNFSe();
+// The switches of the operations AOferecidas leaves out turned off, the others as they stand: a
+// city is never shown a service its provider refuses.
+void RestringirAoOferecido(TZUReNFSeXServicosDispobilizados& AServicos, TOperacoesNFSe AOferecidas);
 
 struct TZUReNFSeXParticularidades {
   bool PermiteMaisDeUmServico = false;
@@ -193,10 +207,11 @@ public:
   std::vector<std::string> CodigosAlerta;
   // The operations the provider answers: its family's set, changed by its row. The base refuses
   // any other before its preparation step, with the component idle and "Serviço <nome> não
-  // implementado para este provedor." (the name of the operation's method). It is not
-  // ServicosDisponibilizados, which only tells the settings what to show. Emission is every
-  // family's and is never refused here; the kinds of the NFS-e query are each family's to
-  // refuse.
+  // implementado para este provedor." (the name of the operation's method). It bounds
+  // ServicosDisponibilizados, which tells the settings what to show: the set-up of a provider of
+  // a row turns off the switch of every operation left out here (RestringirAoOferecido).
+  // Emission is every family's and is never refused here; the kinds of the NFS-e query are each
+  // family's to refuse.
   TOperacoesNFSe Oferecidas = TOperacoesNFSe::Todas();
   // Of the refused operations, those whose refusal leaves X001 in the response before it raises.
   TOperacoesNFSe RecusadasComX001;

@@ -163,7 +163,11 @@ std::unique_ptr<TZUReNFSeXProvider> CriarProvedorDaLinha(TZUReNFSeX* AOwner, con
                                                          TFabricaProvedorNFSe AFabricaDaFamilia) {
   // C++ runs no override from a constructor: the set-up runs here, once.
   std::unique_ptr<TZUReNFSeXProvider> p = (ALinha.Fabrica ? ALinha.Fabrica : AFabricaDaFamilia)(AOwner, ALinha);
-  if (p) p->Configuracao();
+  if (!p) return p;
+  p->Configuracao();
+  // Whatever the family and the class turned on, the settings show only what the row offers.
+  TConfigGeral& g = p->ConfigGeral();
+  RestringirAoOferecido(g.ServicosDisponibilizados, g.Oferecidas);
   return p;
 }
 

@@ -334,8 +334,8 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& AProvedor, const TProvedorNFSeInfo& AL
 // The schema folder of the rule, from the provider and version folder.
 std::string PastaSchemasNFSe(TPastaSchemasNFSe ARegra, const TConfigGeral& AGeral, const std::string& APastaProvedor);
 
-// A provider of the row, made by its factory (else AFabricaDaFamilia) and set up; none when the
-// factory makes none.
+// A provider of the row, made by its factory (else AFabricaDaFamilia) and set up, the services
+// its settings show cut to the operations it offers; none when the factory makes none.
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorDaLinha(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha,
                                                          TFabricaProvedorNFSe AFabricaDaFamilia);
 // The row of the class in a family's table; none when the table holds no such row.

@@ -1,7 +1,8 @@
 // The windows drawn on a real X server (Xvfb, as ./run starts the program without a display),
 // not Qt's offscreen platform: the main window, a message box opened from it, the certificate
-// store's dialog opened from the settings and the print preview. Each is grabbed from the X
-// screen itself while it is open, and must not be blank or black.
+// store's dialog opened from the settings, the print preview, and every window the main
+// window's commands open (the send window and "Sobre" among them), in turn over one main window.
+// Each is grabbed from the X screen itself while it is open, and must not be blank or black.
 //
 // The test starts Xvfb on a display of its own and runs this program again on it, with the xcb
 // platform, for the cases of DesenhoXvfbFilho; the child's verdict is the test's.
@@ -30,11 +31,16 @@
 
 #include "core/base/Configuracao.h"
 #include "core/base/QtTexto.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMMDFe.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/support/AmbienteTeste.h"
 #include "support/Processo.h"
 #include "support/TestFiles.h"
+#include "ui/JanelasDoMenu.h"
+#include "ui/principal/EnviarSefaz.h"
 #include "ui/principal/Menu.h"
+#include "ui/principal/Sobre.h"
 #include "ui/settings/FrmCertificados.h"
 #include "ui/widgets/Mensagem.h"
 
@@ -112,21 +118,60 @@ void AoAbrirModal(const std::string& nome, const std::function<void()>& abrir) {
   EXPECT_TRUE(visto) << nome << " não abriu";
 }
 
+// The same for the dialog of that class name (as its meta-object names it, without the
+// namespace) that a command of the main window opens: any other modal window that comes first
+// (an error box) is a failure, named with its text, and closed so that the command goes on.
+void AoAbrirDialogo(const std::string& classe, const std::function<void()>& abrir) {
+  bool visto = false;
+  QTimer vigia;
+  vigia.setInterval(50);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!w || !w->isVisible()) return;
+    const std::string nome = w->metaObject()->className();
+    if (visto || nome.size() < classe.size() || nome.compare(nome.size() - classe.size(), classe.size(), classe) != 0) {
+      auto* caixa = qobject_cast<QMessageBox*>(w);
+      ADD_FAILURE() << classe << ": abriu " << nome << " "
+                    << (caixa ? DeQString(caixa->text()) : DeQString(w->windowTitle()));
+      w->reject();
+      return;
+    }
+    visto = true;
+    EsperarDesenhada(w, classe);
+    w->reject();
+  });
+  vigia.start();
+  abrir();
+  vigia.stop();
+  EXPECT_TRUE(visto) << classe << " não abriu";
+}
+
 class DesenhoXvfbFilho : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!NoFilho()) GTEST_SKIP() << "só no Xvfb que DesenhoXvfbTest inicia";
-    teste::EscreverIni(teste::NovaPasta("xvfb"), "");
-    nfe = std::make_unique<TdmNfe>();
-    dmNfe = nfe.get();
+    // The windows of the commands read the database as the program's do.
+    banco = std::make_unique<teste::TBancoTeste>("xvfb");
     Emitente.CNPJCPF = "11222333000181";
     Emitente.xNome = "EMPRESA EMISSORA LTDA";
+    cte = std::make_unique<TDMCTe>();
+    DMCTe = cte.get();
+    DMCTe->DataModuleCreate();
+    mdfe = std::make_unique<TDMMDFe>();
+    DMMDFe = mdfe.get();
+    DMMDFe->DataModuleCreate();
   }
   void TearDown() override {
-    dmNfe = nullptr;
     TfMenu::LimparComandos();
+    mdfe.reset();
+    DMMDFe = nullptr;
+    cte.reset();
+    DMCTe = nullptr;
+    banco.reset();
   }
-  std::unique_ptr<TdmNfe> nfe;
+  std::unique_ptr<teste::TBancoTeste> banco;
+  std::unique_ptr<TDMCTe> cte;
+  std::unique_ptr<TDMMDFe> mdfe;
 };
 
 TEST_F(DesenhoXvfbFilho, JanelasECaixasAbertasDepoisDaPrincipal) {
@@ -151,6 +196,18 @@ TEST_F(DesenhoXvfbFilho, JanelasECaixasAbertasDepoisDaPrincipal) {
       pintor.drawRect(QRectF(100, 100, 2000, 1000));
     });
     preview.exec();
+  });
+
+  // Every window the menus' commands open, from the table the program registers them by, one
+  // after the other over the same main window; then the send window and "Sobre".
+  for (const TJanelaDoMenu& j : JanelasDoMenu()) AoAbrirDialogo(j.Nome, [&] { j.Abrir(menu); });
+  AoAbrirDialogo("TfEnviarSefaz", [&] {
+    TfEnviarSefaz janela(&menu);
+    janela.exec();
+  });
+  AoAbrirDialogo("TfSobre", [&] {
+    TfSobre janela(&menu);
+    janela.exec();
   });
 }
 

@@ -111,7 +111,7 @@ TEST_F(MenuTest, StatusPanelStates) {
             " Validade Certificado Digital: " + FormatDateTime("dd/mm/yyyy", em15));
   EXPECT_TRUE(menu.pnlLinks->isVisible());
   EXPECT_EQ(CorEm(menu.pnlValidadeCertificado, 1, 1), QColor(Qt::red));
-  EXPECT_EQ(DeQString(menu.lblComprarCertificado->text()), "Compre seu Certificado com a BREMOR neste link");
+  EXPECT_EQ(DeQString(menu.lblComprarCertificado->text()), "Renove seu Certificado Digital com uma certificadora");
   const std::string vermelho = Salvar(menu.pnlStatus, "producao_svc_certificado_15_dias");
 
   // Paper contingency; 16 days left: white panel, blue text, no link.

@@ -478,7 +478,7 @@ void TfMenu::AtualizarPainelStatus() {
       pnlLinks->show();
       Cor(pnlValidadeCertificado, QPalette::Window, Qt::red);
       Cor(LBDataCertDigVencto, QPalette::WindowText, Qt::white);
-      lblComprarCertificado->setText("Compre seu Certificado com a BREMOR neste link");
+      lblComprarCertificado->setText("Renove seu Certificado Digital com uma certificadora");
       Cor(lblComprarCertificado, QPalette::WindowText, Roxo);
     }
   } catch (...) {

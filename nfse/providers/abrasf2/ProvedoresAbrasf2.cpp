@@ -1886,12 +1886,6 @@ void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
   TZUReNFSeProviderABRASFv2::Configuracao();
   SetServicoWS(&ServicoWsdlAbrasf2());
   AplicarLinhaNFSe(*this, FLinha);
-  // A sending mode the row takes away is not offered in the settings either.
-  TZUReNFSeXServicosDispobilizados& sd = ConfigGeral().ServicosDisponibilizados;
-  const TOperacoesNFSe& o = ConfigGeral().Oferecidas;
-  sd.EnviarLoteAssincrono = sd.EnviarLoteAssincrono && o.Contem(TMetodo::tmRecepcionar);
-  sd.EnviarLoteSincrono = sd.EnviarLoteSincrono && o.Contem(TMetodo::tmRecepcionarSincrono);
-  sd.EnviarUnitario = sd.EnviarUnitario && o.Contem(TMetodo::tmGerar);
   if (FLinha.FormatoDataRetorno) {
     FpFormatoDataRecebimento = *FLinha.FormatoDataRetorno;
     FpFormatoDataEmissao = *FLinha.FormatoDataRetorno;

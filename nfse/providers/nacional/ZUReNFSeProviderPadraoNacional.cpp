@@ -196,8 +196,7 @@ std::string ConteudoFilho(const TZUReXmlNode* no, const std::string& nome) {
 
 // -- The service ------------------------------------------------------------------------------
 
-namespace {
-const TServicoWSNFSe& ServicoRest() {
+const TServicoWSNFSe& ServicoPadraoNacional() {
   static const TServicoWSNFSe s = [] {
     TServicoWSNFSe r;
     r.Envelope = TEnvelopeNFSe::enRest;
@@ -205,12 +204,11 @@ const TServicoWSNFSe& ServicoRest() {
   }();
   return s;
 }
-}  // namespace
 
 TZUReNFSeXWebservicePadraoNacional::TZUReNFSeXWebservicePadraoNacional(TZUReNFSeX* AOwner, TMetodo AMetodo,
                                                                        const std::string& AURL,
                                                                        const std::string& AMethod, int* AStatusHttp)
-    : TZUReNFSeXWebservice(AOwner, AMetodo, AURL, AMethod, "application/json", &ServicoRest()),
+    : TZUReNFSeXWebservice(AOwner, AMetodo, AURL, AMethod, "application/json", &ServicoPadraoNacional()),
       FStatusHttp(AStatusHttp) {}
 
 TZUReNFSeXWebservicePadraoNacional::~TZUReNFSeXWebservicePadraoNacional() = default;

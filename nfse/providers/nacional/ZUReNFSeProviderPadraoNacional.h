@@ -24,6 +24,9 @@ struct TLinhaCalendario;
 
 namespace tarvo::nfse {
 
+// How the national API's client calls: a bare REST envelope; its operations are the client's.
+const TServicoWSNFSe& ServicoPadraoNacional();
+
 // The service of the national API: the REST transport with eight operations that send the
 // message as it is (the JSON object of a POST, nothing for a GET, whose route text is only
 // saved as the request file).

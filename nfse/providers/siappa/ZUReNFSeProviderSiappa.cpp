@@ -75,7 +75,8 @@ void TZUReNFSeProviderSiappa::Configuracao() {
   g.Autenticacao.RequerLogin = true;
   g.Autenticacao.RequerChaveAutorizacao = true;
   TZUReNFSeXServicosDispobilizados& d = g.ServicosDisponibilizados;
-  d.EnviarLoteAssincrono = d.ConsultarNfse = d.CancelarNfse = d.GerarToken = true;
+  // Its lots go synchronously: that is the sending the settings show.
+  d.EnviarLoteSincrono = d.ConsultarNfse = d.CancelarNfse = d.GerarToken = true;
   g.Particularidades.PermiteTagOutrasInformacoes = true;
   using M = TMetodo;
   g.Oferecidas = {M::tmRecepcionarSincrono, M::tmGerarToken, M::tmConsultarNFSe, M::tmCancelarNFSe};

@@ -45,7 +45,7 @@ TEST(ConfiguracaoTest, DefaultsOfAnEmptyFile) {
       {"Tempo", std::to_string(Geral.Tempo), "30000"},
       {"LoadCanDir", std::to_string(ExecutaAoEnviar.LoadCanDir), "1"},
       {"GuardaDocumento", std::to_string(ExecutaAoEnviar.GuardaDocumento), "0"},
-      {"Prefixo", Servico.Prefixo, "KELVORA"},
+      {"Prefixo", Servico.Prefixo, "TARVO"},
       {"Timer", std::to_string(Servico.Timer), "10000"},
       {"Trace", std::to_string(Servico.Trace), "0"},
       {"ServiceBanco", Servico.ServiceBanco, "FirebirdServerDefaultInstance"},

@@ -88,7 +88,7 @@ TEST(RotinasComunsTest, ActivityLog) {
   Geral.AccountLog = 0;
   const std::string texto = teste::ReadFile(arquivo);
   EXPECT_NE(texto.find(";;I;Chamando LoadTxtDir\r\n"), std::string::npos);
-  EXPECT_NE(texto.find(";;Acao Indefinida no Sistema -> Informe a BREMOR;a\xE7\xE3o\r\n"), std::string::npos);
+  EXPECT_NE(texto.find(";;Acao Indefinida no Sistema -> Informe o suporte tecnico;a\xE7\xE3o\r\n"), std::string::npos);
   const auto modo = std::filesystem::status(std::filesystem::path(arquivo).parent_path()).permissions();
   EXPECT_EQ(modo & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }

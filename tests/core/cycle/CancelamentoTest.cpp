@@ -304,8 +304,8 @@ TEST_F(CancelamentoTest, TheAnswerOfALetterNotSentIsKeptForTheSupportOnlyWhenAsk
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
     fs::remove(despejo);
-    fs::remove(temp + "KelvoraLog");
-    if (c.Pedido) ::tarvo::teste::WriteTestFile(temp + "KelvoraLog", "");
+    fs::remove(temp + "TarvoLog");
+    if (c.Pedido) ::tarvo::teste::WriteTestFile(temp + "TarvoLog", "");
     if (c.Ligacao) fs::create_symlink(alheio, despejo);
     ServidorNFe().SetAnswers({::tarvo::teste::RespostaNFe("NFeRecepcaoEvento4", RetEnvEvento(215, "Rejeicao: Falha no schema XML", {}))});
     EXPECT_EQ(EnviarCCe("1", chave, "Correcao do endereco de entrega", Now()), "");
@@ -316,7 +316,7 @@ TEST_F(CancelamentoTest, TheAnswerOfALetterNotSentIsKeptForTheSupportOnlyWhenAsk
     EXPECT_EQ(::tarvo::teste::ReadFile(alheio), "intocado");
   }
   fs::remove(despejo);
-  fs::remove(temp + "KelvoraLog");
+  fs::remove(temp + "TarvoLog");
 }
 
 TEST_F(CancelamentoTest, CorrectionLettersOutOfTheLayoutsLimitsAreSetAside) {

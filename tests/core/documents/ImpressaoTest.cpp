@@ -229,7 +229,7 @@ TEST_F(ImpressaoTest, CorrectionLetterPrintsInItsOwnLayout) {
     bool Silencioso;
     std::string Erro;  // empty: prints
   } casos[] = {
-      {"not found", 9, false, "Erro ao abrir registro da carta de correção, entre em contato com a Kelvora"},
+      {"not found", 9, false, "Erro ao abrir registro da carta de correção, entre em contato com o suporte técnico"},
       {"not found, quiet", 9, true, ""},
       {"no protocol", 2, false, "Esta carta não possui protocolo de autorização"},
       {"no protocol, quiet", 2, true, ""},

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """A stand-in NF-e authority that answers from what it is sent, for the cycle's fault test and
-benchmark, and the demonstration's stand-in for the NF-e and the national NFS-e API.
+benchmark, and the demonstration's stand-in for the NF-e, the CT-e and the national NFS-e API.
 
 It takes the arguments of tests/support/standin_server.py (the answers file is ignored) and
 records every request the same way. Every note of an authorisation batch is authorised once: a
 note it has authorised already is answered 204 (duplicate) and counted. A batch sent
 synchronously gets its protocols at once; one sent asynchronously gets a receipt whose query
 gives them. A consultation by key gives the protocol of an authorised note, else 217.
+
+The synchronous CT-e services (CTeRecepcaoSincV4, CTeRecepcaoOSV4) answer as the stand-in of the
+transport documents does (tests/mdfe/services/autoridade_transporte_standin.py): each CT-e or CT-e
+OS is authorised once, and sent again it is a duplicate (204).
 
 Under /sefin it is the national NFS-e API: a DPS posted to /sefin/nfse (JSON member
 "dpsXmlGZipB64") becomes an NFS-e numbered in sequence, made from the national NFS-e of the tests'
@@ -15,7 +19,7 @@ fixtures with the DPS it was sent inside; GET /sefin/nfse/KEY gives it again and
 
 What it has authorised is kept in autoridade.json beside the records folder (rewritten after
 every change): per key its protocol and how many times it was sent, and the number of
-duplicates, and the client connections (address and port) the authorisation requests came by.
+duplicates, the CT-e authorised ("cte", per key its protocol), and the client connections (address and port) the authorisation requests came by.
 A falhar.json there ({"autorizacao": n}) makes the n-th authorisation request
 (counted from the server's start) fail with HTTP 500, authorising nothing. TARVO_AUTORIDADE_ESPERA_MS
 in the environment holds each answer back that many milliseconds (outside the state's lock, as
@@ -33,7 +37,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "mdfe", "services"))
 import standin_server  # noqa: E402
+import autoridade_transporte_standin as transporte  # noqa: E402
 
 NS = "http://www.portalfiscal.inf.br/nfe"
 LOCK = threading.Lock()
@@ -90,6 +96,11 @@ def autorizar(corpo):
 
 def responder(caminho, corpo, conexao):
     with LOCK:
+        if "CTeRecepcaoSinc" in caminho or "CTeRecepcaoOS" in caminho:
+            resposta = transporte.autorizar_cte(corpo)
+            ESTADO["cte"] = transporte.CTES
+            gravar_estado()
+            return resposta
         if "NfeRetAutorizacao" in caminho:
             nrec = re.search(r"<nRec>(\d+)</nRec>", corpo)
             protocolos = ESTADO["recibos"].get(nrec.group(1) if nrec else "")

@@ -5,8 +5,8 @@ authorised by the synchronous CT-e service, and the MDF-e that carries it.
 It takes the arguments of tests/support/standin_server.py (the answers file is ignored) and
 records every request the same way.
 
-- CTeRecepcaoSinc: the CT-e of the body (Base64 of gzip) is authorised once (100); sent again,
-  it is a duplicate (204).
+- CTeRecepcaoSinc and CTeRecepcaoOS: the CT-e (CT-e OS) of the body (Base64 of gzip) is
+  authorised once (100); sent again, it is a duplicate (204).
 - MDFeRecepcaoSinc: the manifest is refused with 671 when a CT-e it carries was not authorised
   here, with 611 when a manifest of the same traction plate is still open, else authorised
   (100) and open.
@@ -51,10 +51,10 @@ def documento_do_corpo(corpo, elemento):
     return gzip.decompress(base64.b64decode(achado.group(1))).decode("utf-8") if achado else ""
 
 
-def envelope_cte(mensagem):
+def envelope_cte(mensagem, metodo="cteRecepcaoSinc", servico="CTeRecepcaoSincV4"):
     return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">'
-            '<soap:Body><cteRecepcaoSincResult xmlns="http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4">' +
-            mensagem + "</cteRecepcaoSincResult></soap:Body></soap:Envelope>")
+            "<soap:Body><" + metodo + 'Result xmlns="http://www.portalfiscal.inf.br/cte/wsdl/' + servico + '">' +
+            mensagem + "</" + metodo + "Result></soap:Body></soap:Envelope>")
 
 
 def envelope_mdfe(servico, metodo, mensagem):
@@ -76,9 +76,12 @@ def autorizar_cte(corpo):
                 "</chCTe><dhRecbto>2026-12-01T09:00:00-03:00</dhRecbto><nProt>" + CTES[chave]["nProt"] +
                 "</nProt><digVal>" + digval + "</digVal><cStat>100</cStat><xMotivo>" + motivo +
                 "</xMotivo></infProt></protCTe>")
-    return envelope_cte('<retCTe xmlns="' + NS_CTE + '" versao="4.00"><tpAmb>2</tpAmb><cUF>35</cUF>'
+    # A CT-e OS (model 67) is answered by its own service, in its own result.
+    raiz, metodo, servico = (("retCTeOS", "cteRecepcaoOS", "CTeRecepcaoOSV4") if chave[20:22] == "67" else
+                             ("retCTe", "cteRecepcaoSinc", "CTeRecepcaoSincV4"))
+    return envelope_cte("<" + raiz + ' xmlns="' + NS_CTE + '" versao="4.00"><tpAmb>2</tpAmb><cUF>35</cUF>'
                         "<verAplic>SP-CTe-4</verAplic><cStat>" + str(cstat) + "</cStat><xMotivo>" + motivo +
-                        "</xMotivo>" + prot + "</retCTe>")
+                        "</xMotivo>" + prot + "</" + raiz + ">", metodo, servico)
 
 
 def prot_mdfe(chave, cstat, motivo, nprot="", digval=""):
@@ -183,7 +186,7 @@ def nao_encerrados(corpo):
 
 def responder(caminho, corpo):
     with LOCK:
-        if "CTeRecepcaoSinc" in caminho:
+        if "CTeRecepcaoSinc" in caminho or "CTeRecepcaoOS" in caminho:
             return autorizar_cte(corpo)
         if "MDFeRecepcaoSinc" in caminho:
             return autorizar_mdfe(corpo)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "nfe/model/NFeXmlReader.h"
 #include "nfe/model/NFeXmlWriterTestSupport.h"
 
 namespace tarvo::nfe {
@@ -359,6 +360,47 @@ TEST(NFeXmlWriterReformaTest, SemOImpostoSeletivoNosTotais) {
   w.GerarXml();
   EXPECT_NE(teste::Procurar(w.Document().Root(), "IS"), nullptr);
   EXPECT_EQ(teste::Procurar(w.Document().Root(), "ISTot"), nullptr);
+}
+
+// A note of the earlier layout holds only the earlier single-phase sub-groups, both taxes side by
+// side: each is written whole, valid under the earlier package, and read back into the same
+// note, which writes the same text again.
+TEST(NFeXmlWriterReformaTest, MonofasicoDoLeiauteAnteriorEscritoELido) {
+  TNFe nota = teste::NotaCompleta();
+  TIBSCBS& t = nota.Det.Items(0)->Imposto.IBSCBS;
+  t.CST = TCSTIBSCBS::cst620;
+  t.cClassTrib = "620001";
+  TgIBSCBSMono& m = t.gIBSCBSMono;
+  m.gMonoPadrao = {100, 0.02, 0.18, 2, 18};
+  m.gMonoReten = {50, 0.03, 1.5, 0.17, 8.5};
+  m.gMonoRet = {40, 0.04, 1.6, 0.16, 6.4};
+  m.gMonoDif = {0.5, 0.01, 0.25, 0.05};
+  m.vTotIBSMonoItem = 1.99;
+  m.vTotCBSMonoItem = 17.95;
+  TNFeXmlWriter w(nota);
+  w.GerarXml();
+  const std::string xml = w.Document().Xml();
+  const std::string esperado =
+      "<gIBSCBSMono><gMonoPadrao><qBCMono>100.0000</qBCMono><adRemIBS>0.0200</adRemIBS><adRemCBS>0.1800</adRemCBS>"
+      "<vIBSMono>2.00</vIBSMono><vCBSMono>18.00</vCBSMono></gMonoPadrao><gMonoReten><qBCMonoReten>50.0000"
+      "</qBCMonoReten><adRemIBSReten>0.0300</adRemIBSReten><vIBSMonoReten>1.50</vIBSMonoReten><adRemCBSReten>"
+      "0.1700</adRemCBSReten><vCBSMonoReten>8.50</vCBSMonoReten></gMonoReten><gMonoRet><qBCMonoRet>40.0000"
+      "</qBCMonoRet><adRemIBSRet>0.0400</adRemIBSRet><vIBSMonoRet>1.60</vIBSMonoRet><adRemCBSRet>0.1600"
+      "</adRemCBSRet><vCBSMonoRet>6.40</vCBSMonoRet></gMonoRet><gMonoDif><pDifIBS>0.5000</pDifIBS><vIBSMonoDif>"
+      "0.01</vIBSMonoDif><pDifCBS>0.2500</pDifCBS><vCBSMonoDif>0.05</vCBSMonoDif></gMonoDif><vTotIBSMonoItem>1.99"
+      "</vTotIBSMonoItem><vTotCBSMonoItem>17.95</vTotCBSMonoItem></gIBSCBSMono>";
+  EXPECT_NE(xml.find(esperado), std::string::npos) << xml;
+  EXPECT_EQ(teste::Alertas(w), "");
+  EXPECT_EQ(teste::ErrosDeSchema(xml, teste::Esquema("PL_010_V1.30", 4.00)), "") << xml;
+
+  TNFe lida;
+  TNFeXmlReader leitor(&lida);
+  leitor.SetArquivo(xml);
+  ASSERT_NO_THROW(leitor.LerXml());
+  EXPECT_EQ(lida.Det.Items(0)->Imposto.IBSCBS.gIBSCBSMono, m);
+  TNFeXmlWriter outro(lida);
+  outro.GerarXml();
+  EXPECT_NE(outro.Document().Xml().find(esperado), std::string::npos) << outro.Document().Xml();
 }
 
 }  // namespace

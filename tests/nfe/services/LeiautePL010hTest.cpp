@@ -125,6 +125,69 @@ TEST(LeiautePL010hTest, CadaGrupoNovoValidaAssinaERelê) {
          n.Total.IBSCBSTot.gMono = {0.02, 0.23, 0.03, 0, 0, 0};
        },
        "<gIBSMonoAdValorem><gMonoPadrao><vBCMono>25.00</vBCMono>"},
+      // Every field of each way of charging, each tax once ad rem and once ad valorem: the whole
+      // group as written, in the order and with the decimals the layout gives.
+      {"monofásico completo, IBS ad rem e CBS ad valorem",
+       [](TNFe& n) {
+         TIBSCBS& t = n.Det.Items(0)->Imposto.IBSCBS;
+         t.CST = TCSTIBSCBS::cst620;
+         t.cClassTrib = "620001";
+         TgIBSMonoAdRem& ibs = t.gIBSCBSMono.gIBSMonoAdRem;
+         ibs.gMonoPadrao = {100, 0.02, 2};
+         ibs.gMonoReten = {50, 0.03, 1.5};
+         ibs.gMonoRet.vIBSMonoRet = 0.7;
+         ibs.gpBioDiferenca = {14, 0.1};
+         TgCBSMonoAdValorem& cbs = t.gIBSCBSMono.gCBSMonoAdValorem;
+         cbs.gMonoPadrao = {25, 0.9, 0.23};
+         cbs.gMonoReten = {20, 0.8, 0.16};
+         cbs.gMonoRet.vCBSMonoRet = 0.11;
+         cbs.gpBioDiferenca = {3, 0.05};
+         t.gIBSCBSMono.vTotIBSMonoItem = 3.5;
+         t.gIBSCBSMono.vTotCBSMonoItem = 0.39;
+         n.Total.IBSCBSTot.gMono = {2, 0.23, 1.5, 0.16, 0.7, 0.11};
+       },
+       "<gIBSCBSMono><gIBSMonoAdRem><gMonoPadrao><qBCMono>100.0000</qBCMono><adRemIBS>0.0200</adRemIBS>"
+       "<vIBSMono>2.00</vIBSMono></gMonoPadrao><gMonoReten><qBCMonoReten>50.0000</qBCMonoReten>"
+       "<adRemIBSReten>0.0300</adRemIBSReten><vIBSMonoReten>1.50</vIBSMonoReten></gMonoReten>"
+       "<gMonoRet><vIBSMonoRet>0.70</vIBSMonoRet></gMonoRet><gpBioDiferenca><qBCBioComb>14.0000</qBCBioComb>"
+       "<vIBSDiferenca>0.10</vIBSDiferenca></gpBioDiferenca></gIBSMonoAdRem><gCBSMonoAdValorem><gMonoPadrao>"
+       "<vBCMono>25.00</vBCMono><pAliqMonoCBS>0.9000</pAliqMonoCBS><vCBSMono>0.23</vCBSMono></gMonoPadrao>"
+       "<gMonoReten><vBCMonoReten>20.00</vBCMonoReten><pAliqMonoReten>0.8000</pAliqMonoReten>"
+       "<vCBSMonoReten>0.16</vCBSMonoReten></gMonoReten><gMonoRet><vCBSMonoRet>0.11</vCBSMonoRet></gMonoRet>"
+       "<gpBioDiferenca><qBCBioComb>3.0000</qBCBioComb><vCBSDiferenca>0.05</vCBSDiferenca></gpBioDiferenca>"
+       "</gCBSMonoAdValorem><vTotIBSMonoItem>3.50</vTotIBSMonoItem><vTotCBSMonoItem>0.39</vTotCBSMonoItem>"
+       "</gIBSCBSMono>"},
+      {"monofásico completo, IBS ad valorem e CBS ad rem",
+       [](TNFe& n) {
+         TIBSCBS& t = n.Det.Items(0)->Imposto.IBSCBS;
+         t.CST = TCSTIBSCBS::cst620;
+         t.cClassTrib = "620001";
+         TgIBSMonoAdValorem& ibs = t.gIBSCBSMono.gIBSMonoAdValorem;
+         ibs.gMonoPadrao = {40, 0.05, 0.02, 0.06, 0.03, 0.05};
+         ibs.gMonoReten = {30, 0.1, 0.03};
+         ibs.gMonoRet.vIBSMonoRet = 0.04;
+         ibs.gpBioDiferenca = {6, 0.01};
+         TgCBSMonoAdRem& cbs = t.gIBSCBSMono.gCBSMonoAdRem;
+         cbs.gMonoPadrao = {100, 0.18, 18};
+         cbs.gMonoReten = {60, 0.17, 10.2};
+         cbs.gMonoRet.vCBSMonoRet = 1.5;
+         cbs.gpBioDiferenca = {7, 0.2};
+         t.gIBSCBSMono.vTotIBSMonoItem = 0.08;
+         t.gIBSCBSMono.vTotCBSMonoItem = 28.2;
+         n.Total.IBSCBSTot.gMono = {0.05, 18, 0.03, 10.2, 0.04, 1.5};
+       },
+       "<gIBSCBSMono><gIBSMonoAdValorem><gMonoPadrao><vBCMono>40.00</vBCMono><pAliqMonoUF>0.0500</pAliqMonoUF>"
+       "<vIBSMonoUF>0.02</vIBSMonoUF><pAliqMonoMun>0.0600</pAliqMonoMun><vIBSMonoMun>0.03</vIBSMonoMun>"
+       "<vIBSMono>0.05</vIBSMono></gMonoPadrao><gMonoReten><vBCMonoReten>30.00</vBCMonoReten>"
+       "<pAliqMonoReten>0.1000</pAliqMonoReten><vIBSMonoReten>0.03</vIBSMonoReten></gMonoReten><gMonoRet>"
+       "<vIBSMonoRet>0.04</vIBSMonoRet></gMonoRet><gpBioDiferenca><qBCBioComb>6.0000</qBCBioComb>"
+       "<vIBSDiferenca>0.01</vIBSDiferenca></gpBioDiferenca></gIBSMonoAdValorem><gCBSMonoAdRem><gMonoPadrao>"
+       "<qBCMono>100.0000</qBCMono><adRemCBS>0.1800</adRemCBS><vCBSMono>18.00</vCBSMono></gMonoPadrao>"
+       "<gMonoReten><qBCMonoReten>60.0000</qBCMonoReten><adRemCBSReten>0.1700</adRemCBSReten>"
+       "<vCBSMonoReten>10.20</vCBSMonoReten></gMonoReten><gMonoRet><vCBSMonoRet>1.50</vCBSMonoRet></gMonoRet>"
+       "<gpBioDiferenca><qBCBioComb>7.0000</qBCBioComb><vCBSDiferenca>0.20</vCBSDiferenca></gpBioDiferenca>"
+       "</gCBSMonoAdRem><vTotIBSMonoItem>0.08</vTotIBSMonoItem><vTotCBSMonoItem>28.20</vTotCBSMonoItem>"
+       "</gIBSCBSMono>"},
       {"pagamento vinculado",
        [](TNFe& n) {
          for (int i = 1; i <= 2; ++i) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -153,6 +155,50 @@ TEST_F(ProvedorLinhaTest, CadaColunaDaLinhaSubstituiOValorDaFamilia) {
   // The city's addresses are the base's.
   EXPECT_EQ(p->ConfigWebServices().Homologacao().Recepcionar, "https://a.hom/ws");
   EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, "http://a/ns");
+}
+
+// A provider whose set-up shows every service, its own class's included after the row: what the
+// settings are shown is cut to what the row leaves offered, whatever the classes turned on.
+class TProvedorQueMostraTudo : public TProvedorDaLinhaTeste {
+public:
+  using TProvedorDaLinhaTeste::TProvedorDaLinhaTeste;
+  void Configuracao() override {
+    TProvedorDaLinhaTeste::Configuracao();
+    for (const TServicoDaOperacaoNFSe& s : ServicosDasOperacoesNFSe())
+      ConfigGeral().ServicosDisponibilizados.*s.Servico = true;
+  }
+  static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha) {
+    return std::make_unique<TProvedorQueMostraTudo>(AOwner, ALinha);
+  }
+};
+
+TEST_F(ProvedorLinhaTest, OsServicosMostradosSaoOsQueALinhaOferece) {
+  using M = TMetodo;
+  const TProvedorNFSeInfo linha{.Classe = TClasseAbrasf2::TZUReNFSeProviderGiss204,
+                                .Fabrica = &TProvedorQueMostraTudo::New,
+                                .NaoOferecidas = {M::tmConsultarNFSePorFaixa, M::tmSubstituirNFSe, M::tmObterDANFSE}};
+  auto p = Criar(linha);
+  const TZUReNFSeXServicosDispobilizados& d = p->ConfigGeral().ServicosDisponibilizados;
+  for (const TServicoDaOperacaoNFSe& s : ServicosDasOperacoesNFSe()) {
+    SCOPED_TRACE(NomeServicoNFSe(s.Metodo));
+    EXPECT_EQ(d.*s.Servico, p->ConfigGeral().Oferecidas.Contem(s.Metodo));
+  }
+  EXPECT_FALSE(d.ConsultarFaixaNfse || d.SubstituirNfse || d.ObterDANFSE);
+  EXPECT_TRUE(d.ConsultarRps && d.CancelarNfse && d.EnviarLoteAssincrono);
+}
+
+// One switch per operation and one operation per switch.
+TEST(ServicosDasOperacoesNFSe, CadaChaveMostraUmaOperacaoSo) {
+  std::set<TMetodo> metodos;
+  TZUReNFSeXServicosDispobilizados todos;
+  for (const TServicoDaOperacaoNFSe& s : ServicosDasOperacoesNFSe()) {
+    EXPECT_TRUE(metodos.insert(s.Metodo).second) << NomeServicoNFSe(s.Metodo);
+    EXPECT_FALSE(todos.*s.Servico) << NomeServicoNFSe(s.Metodo);
+    todos.*s.Servico = true;
+  }
+  // Nothing offered: nothing shown.
+  RestringirAoOferecido(todos, {});
+  for (const TServicoDaOperacaoNFSe& s : ServicosDasOperacoesNFSe()) EXPECT_FALSE(todos.*s.Servico);
 }
 
 TEST_F(ProvedorLinhaTest, UmCabecalhoNenhumTiraODaFamilia) {
