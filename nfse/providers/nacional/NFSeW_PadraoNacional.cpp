@@ -116,6 +116,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   if (Leiaute().MotivoEmissaoTI)
     no->AppendChild(AddNode(tcStr, "#1", "cMotivoEmisTI", 1, 1, 0, CMotivoEmisTIToStr(n.cMotivoEmisTI),
                             "Motivo da emissão pelo tomador ou intermediário"));
+  if (Leiaute().MotivoEmissaoTI)
+    no->AppendChild(AddNode(tcStr, "#1", "chNFSeRej", 50, 50, 0, n.chNFSeRej, "Chave da NFS-e rejeitada"));
 
   const std::string* cLocEmi = &n.Prestador.Endereco.CodigoMunicipio;
   if (n.tpEmit == TtpEmit::teTomador) cLocEmi = &n.Tomador.Endereco.CodigoMunicipio;
