@@ -556,6 +556,44 @@ TEST_F(NotasFiscaisTest, NotaDoERPCarregadaAssinaNaHora) {
   EXPECT_TRUE(Notas().VerificarAssinatura(erros)) << erros;
 }
 
+// A note read in homologation and written back says what it said: the homologation texts (the
+// recipient's name, an NFC-e's first product) are the rules of its issue, applied when it is
+// signed, not when it is only read or written again.
+TEST_F(NotasFiscaisTest, NotaLidaEmHomologacaoGuardaSeusNomesAteSerAssinada) {
+  const struct {
+    int Modelo;
+    const char* Homologacao;
+    const char* Lido;
+  } casos[] = {
+      {55, "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>", "<xNome>CLIENTE REAL LTDA</xNome>"},
+      {65, "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>",
+       "<xProd>PRODUTO REAL</xProd>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Modelo);
+    NotaFiscal& origem = NovaNota(c.Modelo);
+    ASSERT_EQ(origem.NFe().Ide.tpAmb, TZUReTipoAmbiente::taHomologacao);
+    const std::string emitida = origem.GerarXML();
+    ASSERT_TRUE(Contem(emitida, c.Homologacao)) << emitida;
+    const std::string erp = StringReplace(emitida, c.Homologacao, c.Lido);
+    Notas().Clear();
+    ASSERT_TRUE(Notas().LoadFromString(erp));
+    NotaFiscal& n = *Notas().Items(0);
+    const std::string reescrita = n.GerarXML();
+    EXPECT_TRUE(Contem(reescrita, c.Lido)) << reescrita;
+    EXPECT_FALSE(Contem(reescrita, c.Homologacao));
+    // Read again with the text generated at once, as the cycle loads the ERP's notes.
+    Notas().Clear();
+    ASSERT_TRUE(Notas().LoadFromString(erp, true));
+    EXPECT_TRUE(Contem(Notas().Items(0)->XMLOriginal(), c.Lido));
+    const std::string assinada = Notas().Items(0)->XMLAssinado();
+    EXPECT_TRUE(Contem(assinada, c.Homologacao)) << assinada;
+    std::string saida;
+    EXPECT_EQ(VerificarComXmlsec(FPasta, assinada, &saida), 0) << saida;
+    Notas().Clear();
+  }
+}
+
 TEST_F(NotasFiscaisTest, NotaProcessadaDoArquivoValida) {
   ASSERT_TRUE(Notas().LoadFromString(Fixture("nfe_layout4_com_prot.xml")));
   NotaFiscal& n = *Notas().Items(0);
