@@ -214,6 +214,13 @@ void NotaFiscal::Assinar() {
   TRAVuZEv& dfe = Componente();
   // A before-signing hook does not stand for the check: only the setting turns it off.
   if (Configuracoes().Geral().ValidarEmitenteCertificado()) dfe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
+  // The NFC-e has two modes of issue: the normal one and its own off-line contingency. Any
+  // other (the NF-e's virtual contingencies, EPEC, FS-DA) is refused by the authority, so it is
+  // refused here, before a key of that mode is signed.
+  const TZUReTipoEmissao tpEmis = FNFe->Ide.tpEmis;
+  if (FNFe->Ide.modelo == 65 && tpEmis != TZUReTipoEmissao::teNormal && tpEmis != TZUReTipoEmissao::teOffLine)
+    Falhar("NFC-e " + std::to_string(FNFe->Ide.nNF) + " com tipo de emissão " + TpEmisToStr(tpEmis) +
+           ", que a NFC-e não tem: a NFC-e é emitida em emissão normal (1) ou em contingência off-line (9).");
 
   // The generated text is UTF-8 with its declaration already (SetXMLOriginal). Signing again
   // is asked for: the note is written from its model, unless its text is what the writer

@@ -8,6 +8,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReMail.h"
+#include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/services/NFeServicesTestSupport.h"
@@ -179,6 +180,45 @@ TEST_F(NotasFiscaisTest, NFCeSemCSCNaoEAssinadaPelaMetade) {
   NotaFiscal& n = NovaNota(65);
   EXPECT_THROW(n.Assinar(), ERAVuZEvException);
   EXPECT_TRUE(n.NFe().infNFeSupl.qrCode.empty());
+}
+
+// The NFC-e is issued normally or in its own off-line contingency; a note of any other mode
+// (as the issuer's NF-e contingency in the settings would give it) is refused at its signing,
+// with the modes it has, and nothing is signed. The NF-e keeps all of its modes.
+TEST_F(NotasFiscaisTest, NFCeSoTemEmissaoNormalEContingenciaOffLine) {
+  using enum TZUReTipoEmissao;
+  const struct {
+    int Modelo;
+    TZUReTipoEmissao TpEmis;
+    bool Assina;
+  } casos[] = {
+      {65, teNormal, true},        {65, teOffLine, true},      {65, teContingencia, false},
+      {65, teSCAN, false},         {65, teDPEC, false},        {65, teFSDA, false},
+      {65, teSVCAN, false},        {65, teSVCRS, false},       {65, teSVCSP, false},
+      {55, teSVCRS, true},         {55, teSVCAN, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.Modelo) + " tpEmis " + TpEmisToStr(c.TpEmis));
+    Notas().Clear();
+    NotaFiscal& n = NovaNota(c.Modelo);
+    n.NFe().Ide.tpEmis = c.TpEmis;
+    if (c.Assina) {
+      EXPECT_NO_THROW(n.Assinar());
+      EXPECT_FALSE(n.NFe().signature.SignatureValue.empty());
+      continue;
+    }
+    try {
+      n.Assinar();
+      ADD_FAILURE() << "assinada";
+    } catch (const ERAVuZEvException& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "NFC-e " + std::to_string(n.NFe().Ide.nNF) + " com tipo de emissão " + TpEmisToStr(c.TpEmis) +
+                    ", que a NFC-e não tem: a NFC-e é emitida em emissão normal (1) ou em contingência off-line (9).");
+    }
+    EXPECT_TRUE(n.NFe().signature.SignatureValue.empty());
+    EXPECT_TRUE(n.NFe().infNFeSupl.qrCode.empty());
+    EXPECT_TRUE(n.XMLOriginal().empty() || !Contem(n.XMLOriginal(), "<Signature"));
+  }
 }
 
 TEST_F(NotasFiscaisTest, EmitenteDeOutraEmpresaNaoEAssinado) {
@@ -675,7 +715,7 @@ TEST_F(NotasFiscaisTest, AssinaOTextoGeradoSoQuandoNadaMudouDesde) {
 }
 
 // Every note of the fixtures, generated before it is signed, is signed into the same text with
-// the same alerts as when it is signed straight from the load (or fails the same way), in each
+// the same alerts as when it is signed straight from the load (or is refused the same way), in each
 // time zone the tests run under.
 TEST_F(NotasFiscaisTest, NotasGeradasAntesAssinamOMesmoTextoEmQualquerFuso) {
   FDFe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
@@ -699,7 +739,11 @@ TEST_F(NotasFiscaisTest, NotasGeradasAntesAssinamOMesmoTextoEmQualquerFuso) {
     const std::string texto = Fixture(nome);
     const std::string direto = assinar(texto, false);
     EXPECT_EQ(assinar(texto, true), direto);
-    EXPECT_TRUE(Contem(direto, "<SignatureValue>")) << direto.substr(0, 300);
+    // The NFC-e of that fixture says tpEmis 7 (SVC-RS), a mode the NFC-e does not have: refused alike.
+    if (std::string(nome) == "nfce.xml")
+      EXPECT_TRUE(Contem(direto, "com tipo de emissão 7, que a NFC-e não tem")) << direto.substr(0, 300);
+    else
+      EXPECT_TRUE(Contem(direto, "<SignatureValue>")) << direto.substr(0, 300);
   }
 }
 
