@@ -434,7 +434,7 @@ std::string TCTeXmlWriter::DataHoraUTC(TDateTime DataHora) const {
 }
 
 std::string TCTeXmlWriter::NomeParte(const std::string& xNome) const {
-  if (FCTe->ide.tpAmb != TZUReTipoAmbiente::taHomologacao || FAssinado) return xNome;
+  if (!RegrasDeEmissao()) return xNome;
   return Versao400() ? kNomeHomologacao400 : kNomeHomologacao300;
 }
 

@@ -44,8 +44,9 @@ public:
 // A document read (infCTe.TextosLidos) is written back saying what it said: its numbers with
 // the decimals, its date-times with the offsets and its texts with the blanks they were read
 // with, and the optional zeros it wrote, wherever the model still holds the same values (see
-// RestaurarTextosLidos); the rules of an issue (the homologation names) never touch a signed
-// one, and accent removal stays the writer's setting for a document without signature.
+// RestaurarTextosLidos); the rules of an issue (the homologation names) apply only while
+// Opcoes().Emissao says the writing is an issue and never touch a signed document, and accent
+// removal stays the writer's setting for a document without signature.
 class TCTeXmlWriter : public TZUReXmlWriter {
 public:
   using TNoXml = std::unique_ptr<TZUReXmlNode>;
@@ -264,6 +265,11 @@ protected:
   bool GrupoLido(const std::string& Caminho) const;
   // The document was read (it holds the texts it was read with).
   bool DocumentoLido() const { return !FCTe->infCTe.TextosLidos.empty(); }
+  // The homologation names: for a document in homologation that is being issued, never for a
+  // signed one.
+  bool RegrasDeEmissao() const {
+    return FCTe->ide.tpAmb == TZUReTipoAmbiente::taHomologacao && !FAssinado && Opcoes().Emissao;
+  }
 
   // A document read keeps the optional zeros it wrote: each optional number of value zero is
   // made as a required one, and GerarXml takes out again those the read document did not have.

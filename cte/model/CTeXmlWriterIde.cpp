@@ -471,8 +471,7 @@ TNoXml TCTeXmlWriter::GerarToma() {
   }
   Anexar(e, GerarDocumentoParte("#064", "#065", t.CNPJCPF, PaisDoEndereco(t.enderToma)));
   Anexar(e, GerarCampoIE(t.IE, t.enderToma.UF));
-  const bool homologacao = FCTe->ide.tpAmb == TZUReTipoAmbiente::taHomologacao && !FAssinado;
-  if (simp && homologacao) t.xNome = kTomadorHomologacao;
+  if (simp && RegrasDeEmissao()) t.xNome = kTomadorHomologacao;
   Anexar(e, AddNode(T::tcStr, "#068", "xNome", 2, 60, 1, t.xNome, "Razão social ou Nome"));
   // The simplified CT-e's taker has no trade name but may have a SUFRAMA registration.
   if (simp) {

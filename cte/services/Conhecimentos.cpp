@@ -164,6 +164,7 @@ bool Conhecimento::LerXML(const std::string& AXML) {
   FCTeR->SetArquivo(FXMLOriginal);
   FCTeR->LerXml();
   FCTeR->SetArquivo(std::string());
+  FLido = true;
   // The model is known only now: the signature is checked against its own root.
   std::string mensagem;
   if (XmlEstaAssinado(FXMLOriginal) && AssinaturaConfere(FXMLOriginal, mensagem)) FXMLAssinado = FXMLOriginal;
@@ -171,15 +172,16 @@ bool Conhecimento::LerXML(const std::string& AXML) {
 }
 
 std::string Conhecimento::GerarXML() {
-  Gerar();
+  Gerar(false, EscritaDeEmissao(false));
   return FXMLOriginal;
 }
 
-void Conhecimento::Gerar(bool ManterArvore) {
+void Conhecimento::Gerar(bool ManterArvore, bool AEmissao) {
   const std::string idAnterior = FCTe->infCTe.Id;
   const TConfiguracoesCTe& c = Configuracoes();
 
   PrepararEscritor(*FCTeW, c, c.Arquivos());
+  FCTeW->Opcoes().Emissao = AEmissao;
 
   FCTeW->GerarXml();
   std::string texto = FCTeW->Document().Xml();
@@ -205,7 +207,7 @@ void Conhecimento::Assinar() {
   // its old QR code, which names the key this writing may change.
   FCTe->signature.Clear();
   FCTe->infCTeSupl.qrCodCTe.clear();
-  Gerar(true);
+  Gerar(true, true);
 
   // The supplement lies outside infCte, between it and the signature, where the writer puts
   // it: it goes into the written tree and text before they are signed, and the signed tree is
@@ -253,7 +255,7 @@ void Conhecimento::Assinar() {
     // before-signing hook replaced: the text written again carries the supplement and keeps
     // the signature read back, which must still verify.
     GuardarTexto(std::move(assinado), true);
-    Gerar();
+    Gerar(false, true);
     if (FXMLAssinado.empty())
       throw EZUReCTeException("A assinatura do documento " + NumID() + " não confere depois de gerado novamente.");
   }

@@ -104,7 +104,8 @@ private:
   // True when the text holds a Signature over infCte that verifies.
   bool AssinaturaConfere(const std::string& texto, std::string& Mensagem) const;
   // ManterArvore keeps the writer's tree of the text for signing.
-  void Gerar(bool ManterArvore = false);
+  // AEmissao: the writing issues the document (the homologation names apply).
+  void Gerar(bool ManterArvore, bool AEmissao);
   // The text taken as the document's own: XMLAssinado follows it when signed.
   void GuardarTexto(std::string&& AValue, bool AAssinado);
 

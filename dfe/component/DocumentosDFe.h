@@ -129,6 +129,11 @@ protected:
   std::string FErroRegrasdeNegocios;
   // The writer's tree is the document of the text it was made for (which text, the family says).
   bool FArvoreDoTexto = false;
+  // The model was read from a text: written back without being signed it says what it said, and
+  // the rules of an issue (the homologation names) wait for its signing.
+  bool FLido = false;
+  // Whether a writing of the document is its issue: when it is signed, or when it was never read.
+  bool EscritaDeEmissao(bool AAssinando) const { return AAssinando || !FLido; }
 
 private:
   const char* FSufixoArquivo;

@@ -51,6 +51,7 @@ void DefinirOpcoesPadrao(TZUReXmlWriterOptions& o) {
   o.FormatoAlerta = FormatoAlertaPadrao;
   o.QuebraLinha = ";";
   o.GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
+  o.Emissao = true;
 }
 
 TZUReXmlWriter::TZUReXmlWriter() : FDocument(std::make_unique<TZUReXmlDocument>()) {

@@ -30,13 +30,16 @@ public:
   std::string QuebraLinha = ";";  // what a line break becomes in a parsed text
   // When a signed document's writer writes the signature element (see TZUReXmlWriter::EscreverAssinatura).
   TZUReTagAssinatura GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
+  // The writing issues the document: the rules of an issue (the homologation names) apply. Off,
+  // a document read is written back saying what it said.
+  bool Emissao = true;
 
   bool operator==(const TZUReXmlWriterOptions&) const = default;
 };
 
 // The options every document writer starts from: '.' decimals, blanks collapsed, accents
 // replaced, no indentation, fixed decimals, the default alert format, ";" for a line break,
-// the signature element only for a signed document.
+// the signature element only for a signed document, the rules of an issue.
 void DefinirOpcoesPadrao(TZUReXmlWriterOptions& AOpcoes);
 
 // Base of the document writers. A concrete writer walks its model and asks the base for one

@@ -491,7 +491,7 @@ TNoXml TNFeXmlWriter::GerarDest() {
   else
     Anexar(e, AddNodeCNPJCPF("E02", "E03", dest.CNPJCPF, n55, true));
 
-  if (nfe.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao && !FpNotaAssinada) dest.xNome = kDestinatarioHomologacao;
+  if (RegrasDeEmissao()) dest.xNome = kDestinatarioHomologacao;
   Anexar(e, AddNode(T::tcStr, "E04", "xNome", 2, 60, n55 ? 1 : 0, dest.xNome, "Razão social ou Nome"));
 
   std::string ufEndereco;
@@ -634,9 +634,7 @@ TNoXml TNFeXmlWriter::GerarProd(int Index) {
     if (Vazio(prod.cEAN)) prod.cEAN = kSemGTIN;
     if (Vazio(prod.cEANTrib)) prod.cEANTrib = kSemGTIN;
   }
-  if (prod.nItem == 1 && nfe.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao && nfe.Ide.modelo == 65 &&
-      !FpNotaAssinada)
-    prod.xProd = kProdutoHomologacao;
+  if (prod.nItem == 1 && nfe.Ide.modelo == 65 && RegrasDeEmissao()) prod.xProd = kProdutoHomologacao;
 
   auto gtin = [&](const char* id, const char* tag, const std::string& valor, const char* descricao) {
     TNoXml no = AddNode(T::tcStr, id, tag, 0, 14, 1, valor, descricao);

@@ -42,7 +42,8 @@ public:
 //
 // GerarXml writes back into the model what it computes: the access key (infNFe.ID, Ide.cDV and
 // Ide.cNF, so that a drawn numeric code stays and the next run gives the same key), the
-// signature reference, the homologation texts and the "SEM GTIN" substitutions.
+// signature reference, the homologation texts (while Opcoes().Emissao says the writing is an
+// issue) and the "SEM GTIN" substitutions.
 class TNFeXmlWriter : public TZUReXmlWriter {
 public:
   using TNoXml = std::unique_ptr<TZUReXmlNode>;
@@ -244,6 +245,12 @@ private:
   std::string FpChaveNFe;                                  // the key of the last GerarXml
   bool FpNotaAssinada = false;                             // the note carries its signature
   bool FpGerarGrupoIBSCBSTot = false;                      // set by GerarIBSCBS
+
+  // The homologation texts: for a note in homologation that is being issued, never for a signed
+  // one.
+  bool RegrasDeEmissao() const {
+    return FNFe->Ide.tpAmb == TZUReTipoAmbiente::taHomologacao && !FpNotaAssinada && Opcoes().Emissao;
+  }
 };
 
 }  // namespace tarvo::nfe

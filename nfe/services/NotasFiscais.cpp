@@ -121,6 +121,7 @@ void NotaFiscal::Assumir(NotaFiscal& outra) {
   std::swap(FErroValidacaoCompleto, outra.FErroValidacaoCompleto);
   std::swap(FErroRegrasdeNegocios, outra.FErroRegrasdeNegocios);
   std::swap(FArvoreDoTexto, outra.FArvoreDoTexto);
+  std::swap(FLido, outra.FLido);
   std::swap(FTextoGerado, outra.FTextoGerado);
 }
 
@@ -135,22 +136,23 @@ std::string NotaFiscal::NumID() const { return NumIDDoId(FNFe->infNFe.ID, "NFe")
 std::string NotaFiscal::GerarXML() {
   // A note read signed (received, or stored authorised) is its own text: written again it
   // would not be what its signature covers (numbers come back with the layout's decimals).
-  if (!FTextoAssinadoLido) Gerar(true);
+  if (!FTextoAssinadoLido) Gerar(true, EscritaDeEmissao(false));
   return FXMLOriginal;
 }
 
-void NotaFiscal::ConfigurarEscritor() {
+void NotaFiscal::ConfigurarEscritor(bool AEmissao) {
   const TConfiguracoesNFe& c = Configuracoes();
   PrepararEscritor(*FNFeW, c, c.Arquivos());
   TNFeXmlWriterOptions& o = FNFeW->Opcoes();
+  o.Emissao = AEmissao;
   o.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios();
   o.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938();
   o.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906();
 }
 
-void NotaFiscal::Gerar(bool AGuardarModelo) {
+void NotaFiscal::Gerar(bool AGuardarModelo, bool AEmissao) {
   const std::string idAnterior = FNFe->infNFe.ID;
-  ConfigurarEscritor();
+  ConfigurarEscritor(AEmissao);
   // The writer empties its tree first: should it fail, the tree is no longer the text's.
   FArvoreDoTexto = false;
   FTextoGerado.reset();
@@ -169,7 +171,7 @@ void NotaFiscal::Gerar(bool AGuardarModelo) {
 bool NotaFiscal::TextoGeradoAtual() {
   // A signed text (the model held a signature) is written again, and its signature replaced.
   if (!FTextoGerado || !FArvoreDoTexto || !FXMLAssinado.empty()) return false;
-  ConfigurarEscritor();
+  ConfigurarEscritor(true);
   const TTextoGerado& g = *FTextoGerado;
   return FNFeW->Opcoes() == g.Opcoes && FNFeW->IdCSRT == g.IdCSRT && FNFeW->CSRT == g.CSRT &&
          TimeZoneConf() == g.Fuso && *FNFe == g.Modelo;
@@ -199,6 +201,7 @@ bool NotaFiscal::LerXMLOriginal() {
     throw;
   }
   FXMLOriginal = FNFeR->TomarArquivo();
+  FLido = true;
   // Nor is the reader's tree kept, once the model holds the note.
   FNFeR->Document()->Clear();
   FNFeW->Document().Clear();
@@ -211,12 +214,19 @@ void NotaFiscal::Assinar() {
   TRAVuZEv& dfe = Componente();
   // A before-signing hook does not stand for the check: only the setting turns it off.
   if (Configuracoes().Geral().ValidarEmitenteCertificado()) dfe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
+  // The NFC-e has two modes of issue: the normal one and its own off-line contingency. Any
+  // other (the NF-e's virtual contingencies, EPEC, FS-DA) is refused by the authority, so it is
+  // refused here, before a key of that mode is signed.
+  const TZUReTipoEmissao tpEmis = FNFe->Ide.tpEmis;
+  if (FNFe->Ide.modelo == 65 && tpEmis != TZUReTipoEmissao::teNormal && tpEmis != TZUReTipoEmissao::teOffLine)
+    Falhar("NFC-e " + std::to_string(FNFe->Ide.nNF) + " com tipo de emissão " + TpEmisToStr(tpEmis) +
+           ", que a NFC-e não tem: a NFC-e é emitida em emissão normal (1) ou em contingência off-line (9).");
 
   // The generated text is UTF-8 with its declaration already (SetXMLOriginal). Signing again
   // is asked for: the note is written from its model, unless its text is what the writer
   // made of that model already (GerarXML, or a load that generates, just before).
   FTextoAssinadoLido = false;
-  if (!TextoGeradoAtual()) Gerar();
+  if (!TextoGeradoAtual()) Gerar(false, true);
   bool arvoreAssinada = false;
   std::string assinado =
       dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada);
@@ -235,7 +245,7 @@ void NotaFiscal::Assinar() {
     if (FNFe->infNFe.Versao >= 4)
       FNFe->infNFeSupl.urlChave = dfe.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, FNFe->infNFe.Versao);
     // The supplement lies outside infNFe: the regenerated note keeps the signature read back.
-    Gerar();
+    Gerar(false, true);
     FXMLAssinado = FXMLOriginal;
   }
 

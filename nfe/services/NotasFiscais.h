@@ -91,11 +91,12 @@ private:
   // The NFe element with the layout's namespace; empty when the text has none.
   std::string ExtrairNFe(const std::string& texto) const;
   void LerAssinatura(const std::string& assinado);
-  // The writer's options, CSRT and time-zone mode taken from the configuration.
-  void ConfigurarEscritor();
+  // The writer's options, CSRT and time-zone mode taken from the configuration; AEmissao says
+  // whether the writing issues the note.
+  void ConfigurarEscritor(bool AEmissao);
   // GerarXML without handing back a copy of the text. AGuardarModelo keeps what the text was
   // written from, so that signing can tell whether the text is still the note's.
-  void Gerar(bool AGuardarModelo = false);
+  void Gerar(bool AGuardarModelo, bool AEmissao);
   // XMLOriginal is the unsigned text the writer made, with its tree, of the model as it is
   // now and under the configuration in force: signing takes it as it stands.
   bool TextoGeradoAtual();

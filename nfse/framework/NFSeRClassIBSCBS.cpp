@@ -178,6 +178,7 @@ void TNFSeRClass::LerTribIBSCBS(const TZUReXmlNode* no, TgIBSCBS& g) {
     g.gTribRegular.cClassTribReg = ObterTextoFilho(r, "cClassTribReg");
   }
   if (N d = ObterFilho(no, "gDif")) {
+    g.gDif.Informado = true;
     g.gDif.pDifUF = Dec(d, "pDifUF");
     g.gDif.pDifMun = Dec(d, "pDifMun");
     g.gDif.pDifCBS = Dec(d, "pDifCBS");

@@ -177,7 +177,7 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarTribIBSCBS(const TgIBSCBS& g, bool ComClas
     r->AppendChild(AddNode(tcStr, "#1", "cClassTribReg", 6, 6, 1, g.gTribRegular.cClassTribReg));
     no->AppendChild(std::move(r));
   }
-  if ((g.gDif.pDifUF > 0 || g.gDif.pDifMun > 0 || g.gDif.pDifCBS > 0) && GerargDif) {
+  if ((g.gDif.Informado || g.gDif.pDifUF > 0 || g.gDif.pDifMun > 0 || g.gDif.pDifCBS > 0) && GerargDif) {
     TNoXml d = CreateElement("gDif");
     d->AppendChild(AddNode(tcDe2, "#1", "pDifUF", 1, 15, 1, g.gDif.pDifUF));
     d->AppendChild(AddNode(tcDe2, "#1", "pDifMun", 1, 15, 1, g.gDif.pDifMun));

@@ -138,6 +138,9 @@ public:
   int AtividadeSN = 0;
   TSubstituicao subst;
   TcMotivoEmisTI cMotivoEmisTI = TcMotivoEmisTI::meNenhum;
+  // The access key of the provider's NFS-e that the taker or intermediary rejected and issues
+  // this one in its place (cMotivoEmisTI 4).
+  std::string chNFSeRej;
   std::string cLocEmi;
   TIBSCBSDPS IBSCBS;
   TDPSLida DPSLida;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
@@ -122,6 +123,9 @@ struct TExplRod {
 struct TinfoCompl {
   std::string idDocTec;
   std::string docRef;
+  // The purchase or service order (xPed) and its items (gItemPed/xItemPed, at most 99).
+  std::string xPed;
+  std::vector<std::string> xItemPed;
   std::string xInfComp;
 };
 
@@ -310,6 +314,8 @@ struct TgDif {
   double pDifUF = 0;
   double pDifMun = 0;
   double pDifCBS = 0;
+  // The document read stated the group, its percentages zero too: it is written again.
+  bool Informado = false;
 };
 
 struct TgIBSCBS {

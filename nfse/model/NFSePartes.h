@@ -56,6 +56,9 @@ struct TDadosConstrucaoCivil {
   std::string nMatri;
   std::string nNumeroEncapsulamento;
   std::string inscImobFisc;
+  // The national layout's code of the property in the real-estate register (CIB), one of the
+  // ways the work is named besides its code and its address.
+  std::string cCIB;
 };
 
 struct TParcelasCollectionItem {

@@ -2,9 +2,11 @@
 
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 
+#include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/TextosXmlLidos.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ValoresDaResposta.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosPais.h"
@@ -16,6 +18,19 @@ using namespace nacional;
 
 TNFSeR_PadraoNacional::TNFSeR_PadraoNacional(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_PadraoNacional::~TNFSeR_PadraoNacional() = default;
+
+bool TNFSeR_PadraoNacional::LerXml() {
+  try {
+    return TNFSeRPorTipo::LerXml();
+  } catch (const EZUReXmlException& e) {
+    if (e.Line() <= 0) throw;
+    throw EZUReXmlException(std::string(e.what()) + " (linha " + std::to_string(e.Line()) + ", coluna " +
+                                std::to_string(e.Column()) + ")",
+                            e.Line(), e.Column());
+  }
+}
+
+std::string TNFSeR_PadraoNacional::NormatizarXml(const std::string& AXml) const { return EnsureUtf8(AXml); }
 
 bool TNFSeR_PadraoNacional::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("NFSe ") != std::string::npos;
@@ -178,6 +193,7 @@ void TNFSeR_PadraoNacional::LerInfDPS(const TZUReXmlNode* no) {
   n.Competencia = Data(no, "dCompet");
   n.tpEmit = Codigo(no, "tpEmit", StrToTpEmit);
   n.cMotivoEmisTI = StrToCMotivoEmisTI(Texto(no, "cMotivoEmisTI"));
+  n.chNFSeRej = Texto(no, "chNFSeRej");
   n.cLocEmi = Texto(no, "cLocEmi");
   LerSubst(Filho(no, "subst"));
   LerPrest(Filho(no, "prest"));

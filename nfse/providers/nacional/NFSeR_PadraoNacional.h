@@ -30,16 +30,22 @@ public:
   explicit TNFSeR_PadraoNacional(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_PadraoNacional() override;
 
-  // LerXml raises "Arquivo xml não carregado." for an empty text, the parser's error for a text
-  // that is not XML, "Arquivo xml vazio." without a root, and "Valor string inválido para
+  // LerXml raises "Arquivo xml não carregado." for an empty text, the parser's error with its
+  // line and column ("<error> (linha L, coluna C)") for a text that is not well-formed XML (an
+  // unescaped "&" among them: the national system's documents are XML as they stand, and one is
+  // never mended into another), "Arquivo xml vazio." without a root, and "Valor string inválido para
   // TcMotivoEmisTI: <text>" for an issuing reason outside its table (the groups read before it
   // stay in the model). A root of another shape reads nothing, and the answer is true.
   //
   // Its reports in ListaDeAlertas: "<path>: código <code> fora da tabela de códigos, lido e
   // mantido como está".
 
+  bool LerXml() override;
+
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
+  // The text as UTF-8 (else Windows-1252), and nothing else changed.
+  std::string NormatizarXml(const std::string& AXml) const override;
 
   bool LerXmlNfse(const TZUReXmlNode* ANode) override;
   bool LerXmlRps(const TZUReXmlNode* ANode) override;

@@ -77,6 +77,7 @@ void TNFSeR_PadraoNacional::LerObra(const TZUReXmlNode* no) {
   TDadosConstrucaoCivil& o = NFSe->ConstrucaoCivil;
   o.CodigoObra = Texto(no, "cObra");
   o.inscImobFisc = Texto(no, "inscImobFisc");
+  o.cCIB = Texto(no, "cCIB");
   LerEndObra(no);
 }
 
@@ -109,6 +110,10 @@ void TNFSeR_PadraoNacional::LerInfoCompl(const TZUReXmlNode* no) {
   TinfoCompl& i = NFSe->Servico.infoCompl;
   i.idDocTec = Texto(no, "idDocTec");
   i.docRef = Texto(no, "docRef");
+  i.xPed = Texto(no, "xPed");
+  i.xItemPed.clear();
+  if (const TZUReXmlNode* itens = Filho(no, "gItemPed"))
+    for (const TZUReXmlNode* item : itens->Childrens().FindAllAnyNs("xItemPed")) i.xItemPed.push_back(item->Content());
   i.xInfComp = ComQuebras(Texto(no, "xInfComp"));
   NFSe->OutrasInformacoes += "\r\n" + i.xInfComp;
 }

@@ -113,9 +113,11 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   no->AppendChild(AddNode(tcStr, "#1", "tpEmit", 1, 1, 1, TpEmitToStr(n.tpEmit), "Tipo de emitente"));
   if (FRelease.Raiz())
     no->AppendChild(AddNode(tcStr, "#1", "finNFSe", 1, 1, 1, FinNFSeToStr(n.IBSCBS.finNFSe), "Finalidade da NFS-e"));
-  if (Leiaute().MotivoEmissaoTI)
+  if (Leiaute().MotivoEmissaoTI) {
     no->AppendChild(AddNode(tcStr, "#1", "cMotivoEmisTI", 1, 1, 0, CMotivoEmisTIToStr(n.cMotivoEmisTI),
                             "Motivo da emissão pelo tomador ou intermediário"));
+    no->AppendChild(AddNode(tcStr, "#1", "chNFSeRej", 50, 50, 0, n.chNFSeRej, "Chave da NFS-e rejeitada"));
+  }
 
   const std::string* cLocEmi = &n.Prestador.Endereco.CodigoMunicipio;
   if (n.tpEmit == TtpEmit::teTomador) cLocEmi = &n.Tomador.Endereco.CodigoMunicipio;

@@ -7,7 +7,7 @@
 namespace tarvo::nfse {
 
 struct TLeiauteDPS {
-  // cMotivoEmisTI and the IBS/CBS group exist from 1.01 on.
+  // cMotivoEmisTI with chNFSeRej, and the IBS/CBS group, exist from 1.01 on.
   bool MotivoEmissaoTI;
   bool IBSCBS;
   // 1.00 orders tribMun as tribISSQN, cPaisResult, BM (with tpBM), exigSusp, tpImunidade,

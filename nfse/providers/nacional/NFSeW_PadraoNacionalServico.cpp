@@ -104,15 +104,23 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarLocacao() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarObra() {
   const TDadosConstrucaoCivil& o = NFSe->ConstrucaoCivil;
   const TEndereco& e = o.Endereco;
-  TNoXml no = CreateElement("obra");
-  if (!o.inscImobFisc.empty())
-    no->AppendChild(AddNode(tcStr, "#1", "inscImobFisc", 1, 30, 1, o.inscImobFisc, "Inscrição imobiliária fiscal"));
-  else if (!o.CodigoObra.empty())
-    no->AppendChild(AddNode(tcStr, "#1", "cObra", 1, 30, 1, o.CodigoObra, "Código da obra"));
+  // The registration is the work's own; the work is then named by one of its code, its CIB or
+  // its address.
+  TNoXml nome;
+  if (!o.CodigoObra.empty())
+    nome = AddNode(tcStr, "#1", "cObra", 1, 30, 1, o.CodigoObra, "Código da obra");
+  else if (!o.cCIB.empty())
+    nome = AddNode(tcStr, "#1", "cCIB", 8, 8, 1, o.cCIB, "Código do imóvel no cadastro imobiliário (CIB)");
   else if (!e.CEP.empty() || !e.Endereco.empty())
-    no->AppendChild(GerarEnderecoSimples(e, e.CodigoPais != 0 && e.CodigoPais != 1058));
-  else
-    return nullptr;
+    // The foreign part names no country: a read DPS says which part it wrote.
+    nome = GerarEnderecoSimples(e, (e.CodigoPais != 0 && e.CodigoPais != 1058) || Lido("serv/obra/end/endExt"));
+  if (!nome && o.inscImobFisc.empty()) return nullptr;
+  TNoXml no = CreateElement("obra");
+  no->AppendChild(AddNode(tcStr, "#1", "inscImobFisc", 1, 30, 0, o.inscImobFisc, "Inscrição imobiliária fiscal"));
+  if (!nome)
+    wAlerta("#1", "cObra", "Código da obra",
+            "A obra deve ser identificada pelo código, pelo CIB ou pelo endereço");
+  no->AppendChild(std::move(nome));
   return no;
 }
 
@@ -151,10 +159,21 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarExploracaoRodoviaria() {
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInformacoesComplementares() {
   const TinfoCompl& i = NFSe->Servico.infoCompl;
-  if (i.idDocTec.empty() && i.docRef.empty() && i.xInfComp.empty()) return nullptr;
+  if (i.idDocTec.empty() && i.docRef.empty() && i.xPed.empty() && i.xItemPed.empty() && i.xInfComp.empty())
+    return nullptr;
   TNoXml no = CreateElement("infoCompl");
   no->AppendChild(AddNode(tcStr, "#1", "idDocTec", 1, 40, 0, i.idDocTec));
   no->AppendChild(AddNode(tcStr, "#1", "docRef", 1, 255, 0, i.docRef));
+  no->AppendChild(AddNode(tcStr, "#1", "xPed", 1, 60, 0, i.xPed, "Número do pedido"));
+  if (!i.xItemPed.empty()) {
+    TNoXml itens = CreateElement("gItemPed");
+    for (const std::string& item : i.xItemPed)
+      itens->AppendChild(AddNode(tcStr, "#1", "xItemPed", 1, 60, 1, item, "Item do pedido"));
+    // The national system takes at most 99; the issuer is told, and nothing is dropped.
+    if (i.xItemPed.size() > 99)
+      wAlerta("#1", "xItemPed", "Item do pedido", "Número de ocorrências maior que o máximo permitido - Máximo 99");
+    no->AppendChild(std::move(itens));
+  }
   no->AppendChild(AddNode(tcStr, "#1", "xInfComp", 1, 2000, 0, i.xInfComp));
   return no;
 }
@@ -192,7 +211,7 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarIBSCBSRelease(const TIBSCBSDPS& 
                             t.CST != TCSTIBSCBS::cstNenhum ? CSTIBSCBSToStr(t.CST) : t.CSTTexto, "CST do IBS/CBS"));
   trib->AppendChild(AddNode(tcStr, "#1", "cClassTrib", 6, 6, 1, t.cClassTrib, "Classificação tributária"));
   const bool detalhe = t.cCredPres != TcCredPres::cpNenhum || t.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum ||
-                       !t.gTribRegular.CSTRegTexto.empty() || t.gDif.pDifUF > 0 || t.gDif.pDifMun > 0 ||
+                       !t.gTribRegular.CSTRegTexto.empty() || t.gDif.Informado || t.gDif.pDifUF > 0 || t.gDif.pDifMun > 0 ||
                        t.gDif.pDifCBS > 0;
   // CST and cClassTrib are trib's own in these releases.
   if (detalhe) trib->AppendChild(GerarTribIBSCBS(t, false));
@@ -266,9 +285,10 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDescontos() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDeducoes() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("vDedRed");
-  if (v.AliquotaDeducoes > 0) {
+  // A percentage or a value of zero that a read DPS stated is its choice of the group, and stays.
+  if (v.AliquotaDeducoes > 0 || (v.AliquotaDeducoes == 0 && Lido("valores/vDedRed/pDR"))) {
     no->AppendChild(AddNode(tcDe2, "#1", "pDR", 1, 5, 1, v.AliquotaDeducoes, "Percentual de dedução"));
-  } else if (v.ValorDeducoes > 0) {
+  } else if (v.ValorDeducoes > 0 || (v.ValorDeducoes == 0 && Lido("valores/vDedRed/vDR"))) {
     no->AppendChild(AddNode(tcDe2, "#1", "vDR", 1, 15, 1, v.ValorDeducoes, "Valor de dedução"));
   } else if (v.DocDeducao.Count() > 0) {
     TNoXml documentos = CreateElement("documentos");
@@ -359,8 +379,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTributacaoMunicipal() {
     no->AppendChild(AddNode(tcStr, "#1", "cPaisResult", 2, 2, 0, CodPaisToSiglaISO(t.cPaisResult),
                             "País do resultado do serviço"));
 
+  // Written for an immune operation, and wherever a read DPS stated it.
   auto tpImunidade = [&]() -> TNoXml {
-    if (t.tribISSQN != TtribISSQN::tiImunidade) return nullptr;
+    if (t.tribISSQN != TtribISSQN::tiImunidade && !Lido("valores/trib/tribMun/tpImunidade")) return nullptr;
     return AddNode(tcStr, "#1", "tpImunidade", 1, 1, 0, TpImunidadeToStr(t.tpImunidade), "Tipo de imunidade");
   };
   auto exigSusp = [&]() -> TNoXml {
@@ -375,9 +396,11 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTributacaoMunicipal() {
     TNoXml g = CreateElement("BM");
     if (v100) g->AppendChild(AddNode(tcStr, "#1", "tpBM", 1, 1, 1, TpBMToStr(t.tpBM), "Tipo de benefício municipal"));
     g->AppendChild(AddNode(tcStr, "#1", "nBM", 14, 14, 1, t.nBM, "Número do benefício municipal"));
-    if (t.vRedBCBM > 0)
+    // The reduction is a value or a percentage, or neither; the one stated is written, a zero too.
+    const std::string reducao = "valores/trib/tribMun/BM/";
+    if (t.vRedBCBM > 0 || Lido(reducao + "vRedBCBM"))
       g->AppendChild(AddNode(tcDe2, "#1", "vRedBCBM", 1, 15, 1, t.vRedBCBM, "Valor da redução da base"));
-    else
+    else if (t.pRedBCBM > 0 || Lido(reducao + "pRedBCBM"))
       g->AppendChild(AddNode(tcDe2, "#1", "pRedBCBM", 1, 5, 1, t.pRedBCBM, "Percentual da redução da base"));
     return g;
   };

@@ -249,7 +249,7 @@ TEST(CTeReescritaTest, DocumentoAssinadoAquiContinuaVerificando) {
 }
 
 // The rules of an issue stay the program's for what it issues: an unsigned document in
-// homologation takes the homologation names and loses its accents by the setting, but keeps
+// homologation that is issued takes the homologation names and loses its accents by the setting, but keeps
 // the blanks, decimals and zeros it was read with; a signed one keeps its names and texts.
 TEST(CTeReescritaTest, RegrasDaEmissaoSoParaOQueOProgramaEmite) {
   std::string cte = ReadFile(SharedPath("fixtures/outside/cte200-procCTe.xml"));
@@ -270,6 +270,12 @@ TEST(CTeReescritaTest, RegrasDaEmissaoSoParaOQueOProgramaEmite) {
             "<xNome>CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>");
   EXPECT_TRUE(Contem(s.Xml, "<xBairro>CIC </xBairro>"));
   EXPECT_TRUE(Contem(s.Xml, "<qCarga>2500.0000</qCarga>"));
+  // Written back without being issued (as the document list writes one it read), it keeps its
+  // names.
+  TCTe lido = LerCTe(cte);
+  lido.signature = TSignature();
+  const auto l = Escrever(lido, [](TCTeXmlWriter& w) { w.Opcoes().Emissao = false; });
+  EXPECT_EQ(Elemento(Elemento(l.Xml, "rem"), "xNome"), "<xNome>Remetente  Sao Joao </xNome>") << l.Xml;
 
   // Zeros the document wrote are written back; accents go only by the setting, the blanks stay.
   std::string os = ReadFile(SharedPath("fixtures/outside/cteos300-procCTe.xml"));

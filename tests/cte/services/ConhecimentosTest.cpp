@@ -111,6 +111,39 @@ TEST_F(ConhecimentosTest, CadaModeloAssinaValidaEGravaEmQualquerFuso) {
   }
 }
 
+// A document read in homologation and written back keeps the names it has: the homologation
+// names are the rule of its issue, applied when it is signed, not when it is only read or
+// written again. The CT-e OS has no party that takes them.
+TEST_F(ConhecimentosTest, LidoEmHomologacaoGuardaOsNomesAteSerAssinado) {
+  const struct {
+    const char* Fixture;
+    std::vector<std::string> Nomes;
+    bool NomesDeHomologacao;
+  } casos[] = {
+      {"cte_v400.xml",
+       {"<xNome>REMETENTE INDUSTRIA SA</xNome>", "<xNome>EXPEDIDOR PESSOA FISICA</xNome>",
+        "<xNome>RECEBEDOR ARMAZENS LTDA</xNome>", "<xNome>DESTINATARIO COMERCIO LTDA</xNome>"},
+       true},
+      {"gtve_v400.xml", {"<xNome>BANCO REMETENTE SA</xNome>", "<xNome>AGENCIA DESTINO</xNome>"}, true},
+      {"ctesimp_v400.xml", {"<xNome>REMETENTE INDUSTRIA SA</xNome>"}, true},
+      {"cteos_v400.xml", {"<xNome>ESCOLA DE TESTES</xNome>"}, false},
+  };
+  const std::string homologacao = "EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Fixture);
+    FCTe->Conhecimentos().Clear();
+    Conhecimento& doc = Carregar(SemAssinatura(tarvo::teste::FixtureCTe(c.Fixture)));
+    ASSERT_EQ(doc.CTe().ide.tpAmb, TZUReTipoAmbiente::taHomologacao);
+    const std::string reescrito = doc.GerarXML();
+    for (const std::string& nome : c.Nomes) EXPECT_NE(reescrito.find(nome), std::string::npos) << nome << reescrito;
+    EXPECT_EQ(reescrito.find(homologacao), std::string::npos) << reescrito;
+
+    const std::string assinado = doc.XMLAssinado();
+    EXPECT_EQ(assinado.find(homologacao) != std::string::npos, c.NomesDeHomologacao) << assinado;
+    EXPECT_TRUE(XmlsecVerifica(assinado));
+  }
+}
+
 // The signed text of each model is, byte for byte, the reference signed once with the same
 // document, certificate and key (the supplement outside the signed group, the line break the
 // writer ends with), whichever model the component is set for: a document is signed under its

@@ -76,6 +76,21 @@ TEST(MDFeXmlWriterTest, CadaModalValidaAssinaERelidoVoltaIgual) {
   }
 }
 
+// An unsigned manifest in homologation, read and written back, says what it said: its names
+// are its own (the manifest has no homologation names), and nothing the issue would compute
+// replaces what it states.
+TEST(MDFeXmlWriterTest, LidoEmHomologacaoSemAssinaturaGuardaOsNomesReescrita) {
+  TMDFe m = Rodoviario();
+  ASSERT_EQ(m.ide.tpAmb, TZUReTipoAmbiente::taHomologacao);
+  const std::string escrito = Escrever(m);
+  ASSERT_NE(escrito.find("<xNome>" + m.emit.xNome + "</xNome>"), std::string::npos) << escrito;
+  TMDFe lido = Ler(escrito);
+  EXPECT_EQ(lido.emit.xNome, m.emit.xNome);
+  const std::string reescrito = Escrever(lido);
+  EXPECT_EQ(reescrito, escrito);
+  EXPECT_EQ(reescrito.find("HOMOLOGACAO"), std::string::npos);
+}
+
 // The key is the layout's: model 58, the issue's year and month, the numbers and the drawn
 // code kept in the model, so the next writing gives the same key.
 TEST(MDFeXmlWriterTest, ChaveDeAcessoDoModelo58) {

@@ -8,6 +8,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReMail.h"
+#include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/services/NFeServicesTestSupport.h"
@@ -179,6 +180,45 @@ TEST_F(NotasFiscaisTest, NFCeSemCSCNaoEAssinadaPelaMetade) {
   NotaFiscal& n = NovaNota(65);
   EXPECT_THROW(n.Assinar(), ERAVuZEvException);
   EXPECT_TRUE(n.NFe().infNFeSupl.qrCode.empty());
+}
+
+// The NFC-e is issued normally or in its own off-line contingency; a note of any other mode
+// (as the issuer's NF-e contingency in the settings would give it) is refused at its signing,
+// with the modes it has, and nothing is signed. The NF-e keeps all of its modes.
+TEST_F(NotasFiscaisTest, NFCeSoTemEmissaoNormalEContingenciaOffLine) {
+  using enum TZUReTipoEmissao;
+  const struct {
+    int Modelo;
+    TZUReTipoEmissao TpEmis;
+    bool Assina;
+  } casos[] = {
+      {65, teNormal, true},        {65, teOffLine, true},      {65, teContingencia, false},
+      {65, teSCAN, false},         {65, teDPEC, false},        {65, teFSDA, false},
+      {65, teSVCAN, false},        {65, teSVCRS, false},       {65, teSVCSP, false},
+      {55, teSVCRS, true},         {55, teSVCAN, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.Modelo) + " tpEmis " + TpEmisToStr(c.TpEmis));
+    Notas().Clear();
+    NotaFiscal& n = NovaNota(c.Modelo);
+    n.NFe().Ide.tpEmis = c.TpEmis;
+    if (c.Assina) {
+      EXPECT_NO_THROW(n.Assinar());
+      EXPECT_FALSE(n.NFe().signature.SignatureValue.empty());
+      continue;
+    }
+    try {
+      n.Assinar();
+      ADD_FAILURE() << "assinada";
+    } catch (const ERAVuZEvException& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "NFC-e " + std::to_string(n.NFe().Ide.nNF) + " com tipo de emissão " + TpEmisToStr(c.TpEmis) +
+                    ", que a NFC-e não tem: a NFC-e é emitida em emissão normal (1) ou em contingência off-line (9).");
+    }
+    EXPECT_TRUE(n.NFe().signature.SignatureValue.empty());
+    EXPECT_TRUE(n.NFe().infNFeSupl.qrCode.empty());
+    EXPECT_TRUE(n.XMLOriginal().empty() || !Contem(n.XMLOriginal(), "<Signature"));
+  }
 }
 
 TEST_F(NotasFiscaisTest, EmitenteDeOutraEmpresaNaoEAssinado) {
@@ -556,6 +596,44 @@ TEST_F(NotasFiscaisTest, NotaDoERPCarregadaAssinaNaHora) {
   EXPECT_TRUE(Notas().VerificarAssinatura(erros)) << erros;
 }
 
+// A note read in homologation and written back says what it said: the homologation texts (the
+// recipient's name, an NFC-e's first product) are the rules of its issue, applied when it is
+// signed, not when it is only read or written again.
+TEST_F(NotasFiscaisTest, NotaLidaEmHomologacaoGuardaSeusNomesAteSerAssinada) {
+  const struct {
+    int Modelo;
+    const char* Homologacao;
+    const char* Lido;
+  } casos[] = {
+      {55, "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>", "<xNome>CLIENTE REAL LTDA</xNome>"},
+      {65, "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>",
+       "<xProd>PRODUTO REAL</xProd>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Modelo);
+    NotaFiscal& origem = NovaNota(c.Modelo);
+    ASSERT_EQ(origem.NFe().Ide.tpAmb, TZUReTipoAmbiente::taHomologacao);
+    const std::string emitida = origem.GerarXML();
+    ASSERT_TRUE(Contem(emitida, c.Homologacao)) << emitida;
+    const std::string erp = StringReplace(emitida, c.Homologacao, c.Lido);
+    Notas().Clear();
+    ASSERT_TRUE(Notas().LoadFromString(erp));
+    NotaFiscal& n = *Notas().Items(0);
+    const std::string reescrita = n.GerarXML();
+    EXPECT_TRUE(Contem(reescrita, c.Lido)) << reescrita;
+    EXPECT_FALSE(Contem(reescrita, c.Homologacao));
+    // Read again with the text generated at once, as the cycle loads the ERP's notes.
+    Notas().Clear();
+    ASSERT_TRUE(Notas().LoadFromString(erp, true));
+    EXPECT_TRUE(Contem(Notas().Items(0)->XMLOriginal(), c.Lido));
+    const std::string assinada = Notas().Items(0)->XMLAssinado();
+    EXPECT_TRUE(Contem(assinada, c.Homologacao)) << assinada;
+    std::string saida;
+    EXPECT_EQ(VerificarComXmlsec(FPasta, assinada, &saida), 0) << saida;
+    Notas().Clear();
+  }
+}
+
 TEST_F(NotasFiscaisTest, NotaProcessadaDoArquivoValida) {
   ASSERT_TRUE(Notas().LoadFromString(Fixture("nfe_layout4_com_prot.xml")));
   NotaFiscal& n = *Notas().Items(0);
@@ -637,7 +715,7 @@ TEST_F(NotasFiscaisTest, AssinaOTextoGeradoSoQuandoNadaMudouDesde) {
 }
 
 // Every note of the fixtures, generated before it is signed, is signed into the same text with
-// the same alerts as when it is signed straight from the load (or fails the same way), in each
+// the same alerts as when it is signed straight from the load (or is refused the same way), in each
 // time zone the tests run under.
 TEST_F(NotasFiscaisTest, NotasGeradasAntesAssinamOMesmoTextoEmQualquerFuso) {
   FDFe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
@@ -661,7 +739,11 @@ TEST_F(NotasFiscaisTest, NotasGeradasAntesAssinamOMesmoTextoEmQualquerFuso) {
     const std::string texto = Fixture(nome);
     const std::string direto = assinar(texto, false);
     EXPECT_EQ(assinar(texto, true), direto);
-    EXPECT_TRUE(Contem(direto, "<SignatureValue>")) << direto.substr(0, 300);
+    // The NFC-e of that fixture says tpEmis 7 (SVC-RS), a mode the NFC-e does not have: refused alike.
+    if (std::string(nome) == "nfce.xml")
+      EXPECT_TRUE(Contem(direto, "com tipo de emissão 7, que a NFC-e não tem")) << direto.substr(0, 300);
+    else
+      EXPECT_TRUE(Contem(direto, "<SignatureValue>")) << direto.substr(0, 300);
   }
 }
 

@@ -113,6 +113,112 @@ TEST_F(LeitorNacional, ReadDocumentsAreWrittenBackAsTheySayFuso) {
   }
 }
 
+// A DPS with every element the 1.01 schema has, and each branch of each choice in turn: read and
+// written back, its infDPS is the same in canonical form and still passes xmllint against the
+// published package. Zeros it states (pDR, tpImunidade, vRedBCBM, gDif) are written again,
+// elements it leaves out stay out.
+TEST_F(LeitorNacional, EveryElementOfTheLayoutIsWrittenBackReescrita) {
+  using Trocas = std::vector<std::pair<std::string, std::string>>;
+  const std::string obra = "<inscImobFisc>INSC-2026-77</inscImobFisc>\n        <cObra>OBRA-77</cObra>";
+  const std::string evento = "<idAtvEvt>EVT-1</idAtvEvt>";
+  const std::string enderecoSimples =
+      "<xLgr>Rua das Obras</xLgr><nro>5</nro><xCpl>Lote 3</xCpl><xBairro>Centro</xBairro></end>";
+  const std::string exterior =
+      "<end><endExt><cEndPost>10001</cEndPost><xCidade>New York</xCidade><xEstProvReg>NY</xEstProvReg></endExt>" +
+      enderecoSimples;
+  const std::string deducao = "<pDR>0.00</pDR>";
+  auto documento = [](const std::string& escolha) {
+    return "<docDedRed>" + escolha +
+           "<tpDedRed>99</tpDedRed><xDescOutDed>Repasse</xDescOutDed><dtEmiDoc>2026-04-02</dtEmiDoc>"
+           "<vDedutivelRedutivel>100.00</vDedutivelRedutivel><vDeducaoReducao>0.00</vDeducaoReducao></docDedRed>";
+  };
+  const std::string bm = "<vRedBCBM>0.00</vRedBCBM>";
+  const std::string totais =
+      "<vTotTrib>\n            <vTotTribFed>61.50</vTotTribFed>\n            <vTotTribEst>0.00</vTotTribEst>\n"
+      "            <vTotTribMun>30.00</vTotTribMun>\n          </vTotTrib>";
+  const std::string gDif =
+      "<gDif>\n              <pDifUF>0.00</pDifUF>\n              <pDifMun>0.00</pDifMun>\n"
+      "              <pDifCBS>0.00</pDifCBS>\n            </gDif>";
+  const std::string imovel = "<cCIB>AB12CD34</cCIB>";
+  const std::string reembolso =
+      "<dFeNacional>\n              <tipoChaveDFe>1</tipoChaveDFe>\n"
+      "              <chaveDFe>35260311222333000181550010000001231000001234</chaveDFe>\n            </dFeNacional>";
+  const std::string fornecedor = "<CNPJ>11222333000181</CNPJ>\n              <xNome>Fornecedor";
+  const struct {
+    const char* nome;
+    Trocas trocas;
+  } casos[] = {
+      {"every group, one branch each", {}},
+      {"work by its CIB", {{obra, "<inscImobFisc>INSC-2026-77</inscImobFisc><cCIB>12345678</cCIB>"}}},
+      {"work by its code alone", {{obra, "<cObra>OBRA-77</cObra>"}}},
+      {"work by its CEP", {{obra, "<end><CEP>01310100</CEP>" + enderecoSimples}}},
+      {"work abroad, with its registration", {{obra, "<inscImobFisc>INSC-9</inscImobFisc>" + exterior}}},
+      {"event by its CEP", {{evento, "<end><CEP>01310100</CEP>" + enderecoSimples}}},
+      {"event abroad", {{evento, exterior}}},
+      {"service abroad", {{"<cLocPrestacao>3550308</cLocPrestacao>", "<cPaisPrestacao>AR</cPaisPrestacao>"}}},
+      {"deduction percentage", {{deducao, "<pDR>5.00</pDR>"}}},
+      {"deduction value", {{deducao, "<vDR>0.00</vDR>"}}},
+      {"deduction documents of every kind",
+       {{deducao,
+         "<documentos>" + documento("<chNFSe>35503082211222333000181000000000000126030000012345</chNFSe>") +
+             documento("<chNFe>35260311222333000181550010000001231000001234</chNFe>") +
+             documento("<NFSeMun><cMunNFSeMun>4106902</cMunNFSeMun><nNFSeMun>000000000004567</nNFSeMun>"
+                       "<cVerifNFSeMun>AB12CD</cVerifNFSeMun></NFSeMun>") +
+             documento("<NFNFS><nNFS>0000123</nNFS><modNFS>000000000000001</modNFS><serieNFS>A1</serieNFS></NFNFS>") +
+             documento("<nDocFisc>Recibo 9</nDocFisc>") + documento("<nDoc>Nota de debito 3</nDoc>") + "</documentos>"}}},
+      {"immunity stated otherwise, no withholding of the Simples", {{"<tpImunidade>0</tpImunidade>", "<tpImunidade>3</tpImunidade>"}}},
+      {"no immunity stated", {{"<tpImunidade>0</tpImunidade>", ""}}},
+      {"benefit as a percentage", {{bm, "<pRedBCBM>10.00</pRedBCBM>"}}},
+      {"benefit as a value", {{bm, "<vRedBCBM>12.50</vRedBCBM>"}}},
+      {"benefit without a reduction", {{bm, ""}}},
+      {"total taxes as percentages",
+       {{totais, "<pTotTrib><pTotTribFed>4.10</pTotTribFed><pTotTribEst>0.00</pTotTribEst>"
+                 "<pTotTribMun>2.00</pTotTribMun></pTotTrib>"}}},
+      {"total taxes not informed", {{totais, "<indTotTrib>0</indTotTrib>"}}},
+      {"total taxes of the Simples", {{totais, "<pTotTribSN>0.00</pTotTribSN>"}}},
+      {"parties by their other identities",
+       {{"DPS355030821122233300018100001", "DPS355030810001234567890900001"},
+        {"<CNPJ>11222333000181</CNPJ>\n      <CAEPF>", "<CPF>12345678909</CPF>\n      <CAEPF>"},
+        {"<CPF>12345678909</CPF>\n      <CAEPF>98765432109876", "<cNaoNIF>1</cNaoNIF>\n      <CAEPF>98765432109876"},
+        {"<NIF>US123456789</NIF>", "<CNPJ>11444777000161</CNPJ>"},
+        {"<CNPJ>11444777000161</CNPJ>\n        <xNome>Destinatario", "<NIF>AR20123456789</NIF>\n        <xNome>Destinatario"},
+        {fornecedor, "<cNaoNIF>2</cNaoNIF>\n              <xNome>Fornecedor"}}},
+      {"recipient by CPF, abroad",
+       {{"<CNPJ>11444777000161</CNPJ>", "<CPF>12345678909</CPF>"},
+        {"<endNac>\n            <cMun>3550308</cMun>\n            <CEP>01001000</CEP>\n          </endNac>",
+         "<endExt><cPais>AR</cPais><cEndPost>C1002</cEndPost><xCidade>Buenos Aires</xCidade>"
+         "<xEstProvReg>BA</xEstProvReg></endExt>"},
+        {fornecedor, "<NIF>AR20123456789</NIF>\n              <xNome>Fornecedor"}}},
+      {"property by its CEP", {{imovel, "<end><CEP>01310100</CEP>" + enderecoSimples}}},
+      {"property abroad", {{"<inscImobFisc>IMOB-55</inscImobFisc>\n        " + imovel, exterior}}},
+      {"refund of another fiscal document, by CPF",
+       {{reembolso, "<docFiscalOutro><cMunDocFiscal>4106902</cMunDocFiscal><nDocFiscal>77</nDocFiscal>"
+                    "<xDocFiscal>Nota municipal</xDocFiscal></docFiscalOutro>"},
+        {fornecedor, "<CPF>12345678909</CPF>\n              <xNome>Fornecedor"}}},
+      {"refund of another document", {{reembolso, "<docOutro><nDoc>12</nDoc><xDoc>Recibo</xDoc></docOutro>"}}},
+      {"deferral stated", {{gDif, "<gDif><pDifUF>10.00</pDifUF><pDifMun>0.00</pDifMun><pDifCBS>5.50</pDifCBS></gDif>"}}},
+      {"no deferral", {{gDif, ""}}},
+      {"an escaped ampersand", {{"<xNome>Fulana de Tal</xNome>", "<xNome>Fulana &amp; Filhos</xNome>"}}},
+      {"complementary data without the order",
+       {{"<xPed>PED-2026-15</xPed>", ""},
+        {"<gItemPed>\n          <xItemPed>1</xItemPed>\n          <xItemPed>2A</xItemPed>\n        </gItemPed>", ""}}},
+  };
+  const std::string base = FixtureNacional("dps-todos-os-grupos_v1.01.xml");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string original = base;
+    for (const auto& [de, para] : c.trocas) {
+      ASSERT_NE(original.find(de), std::string::npos) << de;
+      original = StringReplace(original, de, para);
+    }
+    ASSERT_EQ(ErrosXmllintDPS(original, "1.01"), "") << original;
+    TNFSe n = Ler(original);
+    const std::string escrito = Escrever(n, TVersaoNFSe::ve101, true);
+    EXPECT_EQ(InfDPSCanonico(escrito), InfDPSCanonico(original)) << escrito;
+    EXPECT_EQ(ErrosXmllintDPS(escrito, "1.01"), "") << escrito;
+  }
+}
+
 // What another issuer wrote its own way, within the layout: an emission time in another offset,
 // amounts without decimals or with the ones they need, a text with a run of blanks and a blank at
 // its end. Read and written back, each says the same, with the writer's accent removal on as
@@ -483,6 +589,15 @@ TEST_F(LeitorNacional, Failures) {
   EXPECT_EQ(lerComErro(""), "Arquivo xml não carregado.");
   EXPECT_EQ(lerComErro(StringReplace(DpsCompleta(), "<tpEmit>1</tpEmit>", "<tpEmit>1</tpEmit><cMotivoEmisTI>9</cMotivoEmisTI>")),
             "Valor string inválido para TcMotivoEmisTI: 9");
+  // An "&" that starts no reference makes the text no XML: refused where the parser found it,
+  // never mended into a name the issuer did not write. The HTML names of letters are no XML
+  // either.
+  const std::string dps = FixtureNacional("dps-emissor-externo_v1.01.xml");
+  ASSERT_NE(dps.find("<xNome>Fulana de Tal</xNome>"), std::string::npos);
+  EXPECT_EQ(lerComErro(StringReplace(dps, "<xNome>Fulana de Tal</xNome>", "<xNome>Fulana & Tal</xNome>")),
+            "xmlParseEntityRef: no name (linha 24, coluna 19)");
+  EXPECT_EQ(lerComErro(StringReplace(dps, "Suporte técnico", "Suporte t&eacute;cnico")),
+            "Entity 'eacute' not defined (linha 32, coluna 33)");
   // An answer that wraps the document is no error: nothing is read.
   TNFSe n = Ler("<resposta><DPS><infDPS><nDPS>5</nDPS></infDPS></DPS></resposta>");
   EXPECT_EQ(n.IdentificacaoRps.Numero, "");

@@ -216,10 +216,38 @@ TEST_F(EscritorNacional, GroupRules) {
        [](TNFSe& n) { n.Servico.comExt.vServMoeda = 0; },
        {},
        {"<comExt>"}},
-      {"work registration first",
+      {"work registration, then its code",
        [](TNFSe& n) { n.ConstrucaoCivil.inscImobFisc = "IMOB-1"; },
-       {"<obra><inscImobFisc>IMOB-1</inscImobFisc></obra>"},
-       {"<cObra>"}},
+       {"<obra><inscImobFisc>IMOB-1</inscImobFisc><cObra>OBRA-77</cObra></obra>"},
+       {}},
+      {"work by its CIB",
+       [](TNFSe& n) {
+         n.ConstrucaoCivil.CodigoObra = "";
+         n.ConstrucaoCivil.cCIB = "AB12CD34";
+       },
+       {"<obra><cCIB>AB12CD34</cCIB></obra>"},
+       {}},
+      {"rejected NFS-e of the provider",
+       [](TNFSe& n) {
+         n.tpEmit = TtpEmit::teTomador;
+         n.cMotivoEmisTI = TcMotivoEmisTI::meEmitidoPorRejeitar;
+         n.chNFSeRej = "35503082211222333000181000000000000126030000012399";
+       },
+       {"<cMotivoEmisTI>4</cMotivoEmisTI><chNFSeRej>35503082211222333000181000000000000126030000012399"
+        "</chNFSeRej><cLocEmi>"},
+       {}},
+      {"order and its items",
+       [](TNFSe& n) {
+         n.Servico.infoCompl.xPed = "PED-15";
+         n.Servico.infoCompl.xItemPed = {"1", "2A"};
+       },
+       {"<docRef>Contrato 45/2026</docRef><xPed>PED-15</xPed><gItemPed><xItemPed>1</xItemPed>"
+        "<xItemPed>2A</xItemPed></gItemPed><xInfComp>"},
+       {}},
+      {"no order",
+       [](TNFSe&) {},
+       {},
+       {"<xPed>", "<gItemPed>"}},
       {"work abroad: foreign part without country",
        [](TNFSe& n) {
          TDadosConstrucaoCivil& o = n.ConstrucaoCivil;
@@ -296,10 +324,17 @@ TEST_F(EscritorNacional, GroupRules) {
        },
        {"<tribMun><tribISSQN>2</tribISSQN><BM>"},
        {"tpImunidade"}},
-      {"benefit with neither reduction",
+      {"benefit with neither reduction: none added",
        [](TNFSe& n) { n.Servico.Valores.tribMun.pRedBCBM = 0; },
-       {"<BM><nBM>35503080100001</nBM><pRedBCBM>0.00</pRedBCBM></BM><tpRetISSQN>2</tpRetISSQN><pAliq>2.00</pAliq>"},
-       {}},
+       {"<BM><nBM>35503080100001</nBM></BM><tpRetISSQN>2</tpRetISSQN><pAliq>2.00</pAliq>"},
+       {"RedBCBM"}},
+      {"benefit reducing the base by a value",
+       [](TNFSe& n) {
+         n.Servico.Valores.tribMun.pRedBCBM = 0;
+         n.Servico.Valores.tribMun.vRedBCBM = 12.5;
+       },
+       {"<BM><nBM>35503080100001</nBM><vRedBCBM>12.50</vRedBCBM></BM>"},
+       {"pRedBCBM"}},
       {"suspended collection",
        [](TNFSe& n) {
          n.Servico.Valores.tribMun.tpSusp = TtpSusp::tsDecisaoJudicial;
@@ -359,14 +394,20 @@ TEST_F(EscritorNacional, FieldRulesBecomeAlertsAndTheDocumentIsWritten) {
   TNFSe n = NotaMinima();
   n.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retMicroempresarioIndividual;
   n.IdentificacaoRps.Serie = "AB";
+  // A work named by none of its code, its CIB or its address.
+  n.ConstrucaoCivil.inscImobFisc = "IMOB-1";
   const std::string xml = Escrever(n);
   EXPECT_NE(xml.find("<regEspTrib></regEspTrib>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<obra><inscImobFisc>IMOB-1</inscImobFisc></obra>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<serie>0</serie>"), std::string::npos);
   EXPECT_EQ(n.InfID.ID.substr(3 + 7 + 1 + 14, 5), "000AB");
   bool regime = false;
   for (const std::string& a : alertas)
     regime = regime || (a.find("regEspTrib") != std::string::npos && a.find("Nenhum valor informado") != std::string::npos);
   EXPECT_TRUE(regime) << Join(alertas, "\n");
+  bool obra = false;
+  for (const std::string& a : alertas) obra = obra || a.find("pelo código, pelo CIB ou pelo endereço") != std::string::npos;
+  EXPECT_TRUE(obra) << Join(alertas, "\n");
 }
 
 TEST_F(EscritorNacional, MoreThanAThousandDeductionDocumentsAreWrittenWithAnAlert) {

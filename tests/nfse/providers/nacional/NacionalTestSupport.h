@@ -16,6 +16,8 @@
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/nacional/ConversaoPadraoNacional.h"
+#include "support/Comando.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
 
@@ -215,6 +217,33 @@ inline std::string ErrosDeSchemaDPS(const std::string& xml, const std::string& v
   std::string erro;
   const std::string xsd = tarvo::teste::SharedPath("schemas/nfse/nacional-" + versao + "/DPS_v" + versao + ".xsd");
   return ssl.Validar(xml, xsd, erro) ? std::string() : (erro.empty() ? std::string("inválido") : erro);
+}
+
+// xmllint's verdict on the text against the published DPS schema of the version; empty when it
+// validates, else xmllint's messages. The published 1.01 simple types write a pattern as
+// "^…$", which XML Schema reads as two more characters: xmllint gets a copy without them.
+inline std::string ErrosXmllintDPS(const std::string& xml, const std::string& versao) {
+  namespace fs = std::filesystem;
+  static tarvo::teste::TTempFolder pasta;
+  const std::string destino = pasta.Path("nacional-" + versao);
+  if (!fs::exists(destino)) {
+    CopiarSchemasNacionais(versao, destino);
+    for (const auto& f : fs::directory_iterator(destino)) {
+      std::string texto = tarvo::teste::ReadTestFile(f.path().string());
+      for (std::size_t p = texto.find("value=\"^"); p != std::string::npos; p = texto.find("value=\"^", p)) {
+        const std::size_t fim = texto.find('"', p + 8);
+        if (fim != std::string::npos && texto[fim - 1] == '$') texto.erase(fim - 1, 1);
+        texto.erase(p + 7, 1);
+      }
+      tarvo::teste::WriteTestFile(f.path().string(), texto);
+    }
+  }
+  tarvo::teste::TTempFolder doc;
+  const std::string arquivo = doc.Write("dps.xml", xml);
+  std::string saida;
+  const int rc = tarvo::teste::ExecutarComando(
+      "xmllint --noout --nonet --schema '" + destino + "/DPS_v" + versao + ".xsd' '" + arquivo + "'", &saida);
+  return rc == 0 ? std::string() : saida;
 }
 
 }  // namespace tarvo::nfse::teste
