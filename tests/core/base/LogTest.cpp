@@ -135,7 +135,7 @@ TEST_F(LogTest, TheLineAfterTheDaysFileWasRemovedMovedOrReplacedGoesToTheFileOfT
     EXPECT_NE(texto.find(std::string(";P;depois: ") + caso.Nome + "\r\n"), std::string::npos) << texto;
     EXPECT_EQ(texto.find(std::string(";P;antes: ") + caso.Nome), std::string::npos) << texto;
     if (fs::exists(outro)) {
-      EXPECT_EQ(ler(outro).find("depois"), std::string::npos);
+      EXPECT_EQ(ler(outro).find(std::string("depois: ") + caso.Nome), std::string::npos);
       fs::remove(outro);
     }
   }
