@@ -7,8 +7,12 @@
 // which must not grow with them. Beside them, the disk's floor on the same folder: fsync calls
 // a second on a 4 KB file, and one-row commits a second of the engine with forced writes.
 // Beside the rate, the cycle reports what a note costs the processor (every thread of the
-// process, the engine's included), in statements, and in the disk's synchronous work: the
-// engine's page writes and the flushes of every file.
+// process, the engine's included, and the stand-in authority's process apart), in statements,
+// and in the disk's synchronous work: the engine's page writes and the flushes of every file;
+// and where its time goes, step by step, in microseconds a note ("us_leitura"...): the time the
+// threads spent in each step, the preparers' beside the cycle's own (so their sum may pass the
+// wall time a note took, "us_por_nota"), and the processor time of the stand-in
+// ("us_processador_autoridade").
 #include "core/support/ComponenteStandIn.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +21,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <sstream>
 
 #include <QApplication>
 #include <QDate>
@@ -43,6 +49,7 @@
 #include "core/persistence/TransacaoFirebird.h"
 #include "core/support/AutoridadeStandIn.h"
 #include "core/support/ModulosDeDados.h"
+#include "dfe/base/MedidaEtapas.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -92,6 +99,26 @@ double CicloSegundosProcessador() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Processor time of another process of the machine (the stand-in's), from its /proc entry.
+double SegundosProcessadorDe(int pid) {
+  if (pid <= 0) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string linha;
+  std::getline(in, linha);
+  // The command's name, in parentheses, may hold blanks: the fields are counted after it.
+  const std::size_t fim = linha.rfind(')');
+  if (fim == std::string::npos) return 0;
+  std::istringstream campos(linha.substr(fim + 2));
+  std::string campo;
+  unsigned long long utime = 0, stime = 0;
+  // State is the 3rd field of the line, utime the 14th and stime the 15th.
+  for (int i = 3; i <= 15 && campos >> campo; ++i) {
+    if (i == 14) utime = std::stoull(campo);
+    if (i == 15) stime = std::stoull(campo);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 namespace fs = std::filesystem;
@@ -207,7 +234,8 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0) {
   }
   c.NotasFiscais().Clear();
   const auto antigo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-  double segundos = 0, processador = 0;
+  double segundos = 0, processador = 0, processadorAutoridade = 0;
+  std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> etapas{}, vezes{};
   int autorizadas = 0;
   std::uint64_t comandos = 0, escritasPagina = 0, descargas = 0, preparos = 0, fechamentos = 0;
   for (auto _ : state) {
@@ -217,6 +245,9 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0) {
     }
     const auto inicio = std::chrono::steady_clock::now();
     const double processadorAntes = CicloSegundosProcessador();
+    const double autoridadeAntes = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid());
+    const auto etapasAntes = TemposDasEtapas();
+    const auto vezesAntes = VezesDasEtapas();
     const std::uint64_t comandosAntes = ComandosExecutados();
     const std::uint64_t escritasAntes = gCicloEscritasPagina.load();
     const std::uint64_t descargasAntes = gCicloDescargas.load();
@@ -233,6 +264,13 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0) {
     }
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     processador = CicloSegundosProcessador() - processadorAntes;
+    processadorAutoridade = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid()) - autoridadeAntes;
+    const auto etapasDepois = TemposDasEtapas();
+    const auto vezesDepois = VezesDasEtapas();
+    for (std::size_t k = 0; k < etapas.size(); ++k) {
+      etapas[k] = etapasDepois[k] - etapasAntes[k];
+      vezes[k] = vezesDepois[k] - vezesAntes[k];
+    }
     escritasPagina = gCicloEscritasPagina.load() - escritasAntes;
     descargas = gCicloDescargas.load() - descargasAntes;
     preparos = ComandosPreparados() - preparosAntes - static_cast<std::uint64_t>(ciclos);
@@ -248,18 +286,32 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0) {
   state.counters["notas"] = autorizadas;
   state.counters["comandos_por_nota"] = static_cast<double>(comandos) / autorizadas;
   state.counters["ms_processador_por_nota"] = processador * 1000.0 / autorizadas;
+  state.counters["us_por_nota"] = segundos * 1e6 / autorizadas;
+  for (std::size_t k = 0; k < etapas.size(); ++k)
+    state.counters[std::string("us_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] =
+        static_cast<double>(etapas[k]) / 1000.0 / autorizadas;
+  // And how often a note goes through it (the commits of a group, shared by its notes, below 1).
+  for (std::size_t k = 0; k < vezes.size(); ++k)
+    state.counters[std::string("vezes_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] =
+        static_cast<double>(vezes[k]) / autorizadas;
+  state.counters["us_processador_autoridade"] = processadorAutoridade * 1e6 / autorizadas;
   state.counters["escritas_pagina_por_nota"] = static_cast<double>(escritasPagina) / autorizadas;
   state.counters["fsync_por_nota"] = static_cast<double>(descargas) / autorizadas;
   state.counters["preparos_por_nota"] = static_cast<double>(preparos) / autorizadas;
   state.counters["fechamentos_poupados_por_nota"] = static_cast<double>(fechamentos) / autorizadas;
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
+  // The client connections the requests came by: kept alive, a few for the whole run.
+  state.counters["conexoes"] = static_cast<double>(ambiente.Autoridade.ConexoesDeAutorizacao());
 }
 
 void BM_Ciclo1000Notas(benchmark::State& state) { CicloMilNotas(state, 0); }
 void BM_Ciclo1000NotasSincrono(benchmark::State& state) { CicloMilNotas(state, static_cast<int>(state.range(0))); }
-// The same with an authority 30 ms away (each answer held back that long).
+// The same with an authority 30 ms away (each answer held back that long), and 100 ms away.
 void BM_Ciclo1000NotasSincrono30ms(benchmark::State& state) {
   CicloMilNotas(state, static_cast<int>(state.range(0)), 30);
+}
+void BM_Ciclo1000NotasSincrono100ms(benchmark::State& state) {
+  CicloMilNotas(state, static_cast<int>(state.range(0)), 100);
 }
 
 // Authorised notes of series 2 stored over 400 days, and the settled batches of 50 they went
@@ -357,4 +409,5 @@ BENCHMARK(BM_PisoCommitUmaLinha)->MinTime(1.0)->UseRealTime()->Unit(benchmark::k
 BENCHMARK(BM_Ciclo1000Notas)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono30ms)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo1000NotasSincrono100ms)->Arg(8)->Arg(25)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CicloOcioso)->Arg(0)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);

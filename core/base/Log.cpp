@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "core/base/Configuracao.h"
 #include "core/base/RotinasComuns.h"
@@ -67,30 +68,75 @@ std::string ArquivoLogDoDia() { return PastaLog() + "/Tarvo_" + FormatDateTime("
 
 namespace {
 
+// The day's file stays open between lines: each line then costs one look at the file's name
+// (still this file: not removed, renamed or replaced by someone) and its write. Appended whole
+// lines from any thread, under the lock.
+struct TArquivoLogAberto {
+  std::mutex Trava;
+  std::string Arquivo;
+  int Fd = -1;
+  dev_t Dispositivo = 0;
+  ino_t Inode = 0;
+
+  void Fechar() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    Arquivo.clear();
+  }
+  ~TArquivoLogAberto() { Fechar(); }
+
+  // The descriptor of the file, opened (the folder made, the old days' files cleared when the
+  // day's file is new) unless the one open still is that file.
+  int Abrir(const std::string& pasta, const std::string& arquivo, TDateTime agora) {
+    struct stat st {};
+    if (Fd >= 0 && arquivo == Arquivo && ::stat(arquivo.c_str(), &st) == 0 && st.st_dev == Dispositivo &&
+        st.st_ino == Inode)
+      return Fd;
+    Fechar();
+    CriarPastaLog(pasta);
+    std::error_code ec;
+    if (!std::filesystem::exists(arquivo, ec)) ApagarLogsAntigos(pasta, agora);
+    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw EZUReException("Erro ao criar o arquivo: " + arquivo + " --> Msg: " + std::strerror(errno));
+    if (::fstat(fd, &st) != 0) {
+      const std::string motivo = std::strerror(errno);
+      ::close(fd);
+      throw EZUReException("Erro ao criar o arquivo: " + arquivo + " --> Msg: " + motivo);
+    }
+    Fd = fd;
+    Arquivo = arquivo;
+    Dispositivo = st.st_dev;
+    Inode = st.st_ino;
+    return Fd;
+  }
+};
+
+TArquivoLogAberto& ArquivoLogAberto() {
+  static TArquivoLogAberto aberto;
+  return aberto;
+}
+
 void GravarLinhaDeLog(int nivel, const std::string& texto) {
   if (Geral.AccountLog == 0) return;
   const TDateTime agora = Now();
   const std::string pasta = PastaLog();
-  CriarPastaLog(pasta);
   const std::string arquivo = pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", agora) + ".log";
-  std::error_code ec;
-  if (!std::filesystem::exists(arquivo, ec)) ApagarLogsAntigos(pasta, agora);
-  int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw EZUReException("Erro ao criar o arquivo: " + arquivo + " --> Msg: " + std::strerror(errno));
   const std::string linha = Utf8ToWin1252(FormatDateTime("yyyymmdd", agora) + ";" + FormatDateTime("hhnnss", agora) +
                                           ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
+  TArquivoLogAberto& aberto = ArquivoLogAberto();
+  std::lock_guard<std::mutex> trava(aberto.Trava);
+  const int fd = aberto.Abrir(pasta, arquivo, agora);
   std::size_t feito = 0;
   while (feito < linha.size()) {
     ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
     if (n < 0) {
       if (errno == EINTR) continue;
       std::string motivo = std::strerror(errno);
-      ::close(fd);
+      aberto.Fechar();
       throw EZUReException("Erro ao gravar o arquivo: " + arquivo + " --> Msg: " + motivo);
     }
     feito += static_cast<std::size_t>(n);
   }
-  ::close(fd);
 }
 
 // The first failure only: a folder that cannot be written fails every line of the run the same

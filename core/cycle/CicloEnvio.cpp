@@ -229,6 +229,7 @@ void TCicloEnvio::Ciclo() {
     // The return lines and archive copies each commit of the passes owes are flushed and put in
     // place beside the work of the next one, and all of them before the passes end.
     const TEntregasAoLado aoLado;
+    TPassagensDoCiclo passagensDoCiclo;
     do {
       GravarLog(2, "Chamando LoadTxtDir");
       if (Geral.MontarLote == 0) LoadTxtDir(maisArquivos, false);
@@ -242,6 +243,7 @@ void TCicloEnvio::Ciclo() {
         break;
       }
     } while (maisArquivos);
+    passagensDoCiclo.Concluir();
   }
   // Request files, imports and revision need the authority: they wait while the notes go out
   // in contingency.

@@ -8,9 +8,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <set>
@@ -36,6 +40,7 @@
 #include "core/persistence/RetornoERP.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/MedidaEtapas.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReTimeZone.h"
@@ -258,6 +263,7 @@ struct TArquivoEntrada {
 // Every pass lists the folder again, with the files the passes before left waiting: each entry
 // costs one stat call, which gives its kind, size and time at once.
 std::vector<TArquivoEntrada> ArquivosDeEntrada(const std::string& pasta) {
+  TMedirEtapa medida(TEtapaMedida::emVarredura);
   std::vector<TArquivoEntrada> r;
   std::error_code ec;
   for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
@@ -278,6 +284,7 @@ std::vector<TArquivoEntrada> ArquivosDeEntrada(const std::string& pasta) {
 
 // Still being written: its size or time moved since the listing, or it is too young.
 bool ArquivoEmGravacao(const TArquivoEntrada& a) {
+  TMedirEtapa medida(TEtapaMedida::emVarredura);
   const std::optional<TEstadoArquivo> estado = EstadoDoArquivo(a.Caminho);
   if (!estado) return true;
   if (estado->Tamanho != a.Tamanho || estado->Alterado.tv_sec != a.Alterado.tv_sec ||
@@ -467,6 +474,7 @@ void MoverParaErrosAposOGrupo(const fs::path& arquivo, const std::string& motivo
 // A stored note's file goes once its group committed.
 void RemoverAposOGrupo(const fs::path& arquivo) {
   AposOGrupo([arquivo] {
+    TMedirEtapa medida(TEtapaMedida::emArquivos);
     std::error_code ec;
     fs::remove(arquivo, ec);
     if (ec) GravarLog(2, "Arquivo não removido: " + arquivo.string() + " -> " + ec.message());
@@ -710,6 +718,12 @@ TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCarga
   }
 }
 
+// The preparers a pass stopped at a load limit left working on the files of the next.
+std::unique_ptr<TPreparadoresEntrada>& PreparadoresDaPassagemSeguinte() {
+  static std::unique_ptr<TPreparadoresEntrada> preparadores;
+  return preparadores;
+}
+
 // Set from a cycle's start until a pass ends normally: the pass then starts on a new attachment.
 bool& RenovacaoPendente() {
   static bool pendente = true;
@@ -851,8 +865,20 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
                                         Emitente.CNPJCPF};
   std::vector<TPreparadoresEntrada::TArquivo> aPreparar;
   aPreparar.reserve(arquivos.size());
-  for (const TArquivoEntrada& a : arquivos) aPreparar.push_back({a.Caminho.string(), a.Tamanho});
-  TPreparadoresEntrada preparadores(c, std::move(aPreparar), conferencia);
+  for (const TArquivoEntrada& a : arquivos) aPreparar.push_back({a.Caminho.string(), a.Tamanho, a.Alterado});
+  // The preparers the pass before left working on this pass's files serve it when it lists
+  // the files it takes first as they saw them; else (and on a cycle's first pass) new ones
+  // start, the old ones ended first (they share the components).
+  std::unique_ptr<TPreparadoresEntrada> preparadores = std::move(PreparadoresDaPassagemSeguinte());
+  auto servem = [&] {
+    if (renovar || !preparadores->Servem(c, conferencia)) return false;
+    const std::size_t primeiros = std::min<std::size_t>(aPreparar.size(), kMaximoNotas);
+    for (std::size_t i = 0; i < primeiros; ++i)
+      if (!preparadores->Indice(aPreparar[i])) return false;
+    return true;
+  };
+  if (preparadores && !servem()) preparadores.reset();
+  if (!preparadores) preparadores = std::make_unique<TPreparadoresEntrada>(c, aPreparar, conferencia);
   TGrupoEntrada grupo;
   for (std::size_t i = 0; i < arquivos.size(); ++i) {
     const TArquivoEntrada& arquivo = arquivos[i];
@@ -860,8 +886,11 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     GravarLog(2, "search_rec.Attr");
     EtapaDoCiclo("Lendo a pasta de entrada: arquivo " + std::to_string(i + 1) + " de " + std::to_string(arquivos.size()));
     TResultadoArquivo resultado;
+    const std::optional<std::size_t> indice = preparadores->Indice(aPreparar[i]);
     try {
-      resultado = ProcessarArquivoNoGrupo(arquivo, carga, grupo, {conferencia, &preparadores, i});
+      resultado = ProcessarArquivoNoGrupo(arquivo, carga, grupo,
+                                          indice ? TOrigemPreparo{conferencia, preparadores.get(), *indice}
+                                                 : TOrigemPreparo{conferencia});
     } catch (const EZUReDFeExceptionDispositivo&) {
       // The files stored before it are whole: they are kept.
       grupo.Confirmar();
@@ -880,6 +909,12 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     if (grupo.Cheio()) grupo.Confirmar();
   }
   grupo.Confirmar();
+  // Stopped at a load limit, the next pass takes the files that follow: the preparers go on
+  // with them while this one sends its batch.
+  if (maisArquivos && preparadores->Ativos()) {
+    preparadores->Adiantar(kMaximoNotas);
+    PreparadoresDaPassagemSeguinte() = std::move(preparadores);
+  }
   c.NotasFiscais().Clear();
   GravarLog(3, "FIM - search_rec");
   ProcessarMensagens();
@@ -896,7 +931,13 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
 
 void RenovarConexaoNaProximaPassagem() { RenovacaoPendente() = true; }
 
+void EncerrarPreparosAFrente() { PreparadoresDaPassagemSeguinte().reset(); }
+
 // ---------------------------------------------------------------------- batches
+
+namespace {
+bool EnvioSincronoDoLote(const std::string& numero);
+}  // namespace
 
 void MontaEnvio(bool novoLote) {
   nfe::TRAVuZEv& c = ComponenteNFe();
@@ -917,7 +958,7 @@ void MontaEnvio(bool novoLote) {
   const std::set<std::int64_t> aguardando = LotesAguardandoResultado();
   auto esperaResultado = [&](const TPendente& p) {
     const auto lote = TryStrToInt64(p.Recibo);
-    return lote && aguardando.count(*lote) > 0;
+    return (lote && aguardando.count(*lote) > 0) || EnvioSincronoDoLote(p.Recibo);
   };
 
   if (novoLote) {
@@ -942,7 +983,13 @@ void MontaEnvio(bool novoLote) {
       if (kb + tamanho > kMaximoKB) break;
       modelo = p.Modelo;
       GravarLog(2, "dmView.cdsEnvio.RecNo: " + std::to_string(linha));
-      if (!notas.LoadFromString(textos.Texto(p.Chave))) {
+      const std::string texto = textos.Texto(p.Chave);
+      bool lida = false;
+      {
+        TMedirEtapa medida(TEtapaMedida::emLeitura);
+        lida = notas.LoadFromString(texto);
+      }
+      if (!lida) {
         GravarLog(2, "NOTA não pôde ser lida - CHAVE: " + p.Chave);
         continue;
       }
@@ -998,13 +1045,46 @@ void MontaEnvio(bool novoLote) {
 
 namespace {
 
+// The requests of two passes may be on their way at once: the later pass's go while the
+// earlier's answers come.
+constexpr std::size_t kEnviosEmCurso = 2;
+
+// How many requests are on their way to the authority, from every pass: never more than
+// [WebService] RequisicoesSimultaneas.
+class TLimiteRequisicoes {
+public:
+  void Definir(int maximo) {
+    std::lock_guard<std::mutex> trava(FTrava);
+    FMaximo = std::max(1, maximo);
+    FVaga.notify_all();
+  }
+  void Entrar() {
+    std::unique_lock<std::mutex> trava(FTrava);
+    FVaga.wait(trava, [this] { return FEmUso < FMaximo; });
+    ++FEmUso;
+  }
+  void Sair() {
+    std::lock_guard<std::mutex> trava(FTrava);
+    --FEmUso;
+    FVaga.notify_one();
+  }
+
+private:
+  std::mutex FTrava;
+  std::condition_variable FVaga;
+  int FMaximo = 1;
+  int FEmUso = 0;
+};
+
 // The components that send the notes of a pass at once, each with its own connection, kept
 // alive from pass to pass while the module's component keeps the same authority, services,
 // certificate and CA (made anew when one of them changed); the cycle's thread makes and
-// configures them, the senders' threads only send.
+// configures them, the senders' threads only send. One set for each pass whose requests may be
+// on their way, sharing the authority's limit.
 struct TEnviadores {
   std::string Assinatura;
-  std::vector<std::unique_ptr<nfe::TRAVuZEv>> Componentes;
+  std::array<std::vector<std::unique_ptr<nfe::TRAVuZEv>>, kEnviosEmCurso> Conjuntos;
+  TLimiteRequisicoes Limite;
 };
 
 TEnviadores& EnviadoresSincronos() {
@@ -1018,80 +1098,200 @@ void ConfigurarEnviador(nfe::TRAVuZEv& e, nfe::TRAVuZEv& c) {
   e.SetCalendario(&c.Calendario());
 }
 
-std::vector<std::unique_ptr<nfe::TRAVuZEv>>& Enviadores(nfe::TRAVuZEv& c, int quantidade) {
-  TEnviadores& e = EnviadoresSincronos();
+std::string AssinaturaDosEnviadores(nfe::TRAVuZEv& c) {
   nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
-  const std::string assinatura = cfg.WebServices().UF() + "|" + std::to_string(cfg.WebServices().AmbienteCodigo()) +
-                                 "|" + cfg.Arquivos().IniServicos() + "|" + cfg.Certificados().ArquivoPFX() + "|" +
-                                 cfg.Certificados().NumeroSerie() + "|" + c.SSL().ArquivoCA();
+  return cfg.WebServices().UF() + "|" + std::to_string(cfg.WebServices().AmbienteCodigo()) + "|" +
+         cfg.Arquivos().IniServicos() + "|" + cfg.Certificados().ArquivoPFX() + "|" + cfg.Certificados().NumeroSerie() +
+         "|" + c.SSL().ArquivoCA();
+}
+
+// The set's components, made and configured; no request of the set may be on its way (nor of
+// any set, when the authority or the certificate changed).
+std::vector<std::unique_ptr<nfe::TRAVuZEv>>& Enviadores(nfe::TRAVuZEv& c, int quantidade, std::size_t conjunto) {
+  TEnviadores& e = EnviadoresSincronos();
+  const std::string assinatura = AssinaturaDosEnviadores(c);
   if (assinatura != e.Assinatura) {
-    e.Componentes.clear();
+    for (auto& componentes : e.Conjuntos) componentes.clear();
     e.Assinatura = assinatura;
   }
-  while (static_cast<int>(e.Componentes.size()) < quantidade) e.Componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
-  for (int k = 0; k < quantidade; ++k) ConfigurarEnviador(*e.Componentes[k], c);
-  return e.Componentes;
+  auto& componentes = e.Conjuntos[conjunto];
+  while (static_cast<int>(componentes.size()) < quantidade) componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
+  for (int k = 0; k < quantidade; ++k) ConfigurarEnviador(*componentes[k], c);
+  return componentes;
 }
 
 }  // namespace
 
-void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros) {
-  nfe::TNotasFiscais& notas = c.NotasFiscais();
-  const int quantidade = std::min(notas.Count(), static_cast<int>(numeros.size()));
-  const int simultaneas = std::clamp(WebService.RequisicoesSimultaneas, 1, std::max(1, quantidade));
-  auto& enviadores = Enviadores(c, simultaneas);
+namespace {
 
+// The synchronous requests of a pass, on their senders' threads: each sender takes the next note
+// not taken; the answers wait in Resultados until the threads are joined.
+class TEnvioSincronoEmCurso {
+public:
   struct TResultado {
     TEnvioGuardado Envio;
     int cStat = 0;
     std::string xMotivo, Erro;
   };
-  std::vector<std::string> textos;
-  std::vector<nfe::TdfeModeloDF> modelos;
-  for (int i = 0; i < quantidade; ++i) {
-    textos.push_back(notas.Items(i)->XMLAssinado());
-    modelos.push_back(notas.Items(i)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe);
+
+  TEnvioSincronoEmCurso(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros, std::size_t conjunto)
+      : FNumeros(numeros), FConjunto(conjunto) {
+    nfe::TNotasFiscais& notas = c.NotasFiscais();
+    const int quantidade = std::min(notas.Count(), static_cast<int>(numeros.size()));
+    FNumeros.resize(quantidade);
+    const int simultaneas = std::clamp(WebService.RequisicoesSimultaneas, 1, std::max(1, quantidade));
+    auto& enviadores = Enviadores(c, simultaneas, conjunto);
+    EnviadoresSincronos().Limite.Definir(WebService.RequisicoesSimultaneas);
+    for (int i = 0; i < quantidade; ++i) {
+      FTextos.push_back(notas.Items(i)->XMLAssinado());
+      FModelos.push_back(notas.Items(i)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe);
+      FLotes.insert(std::to_string(numeros[i]));
+    }
+    FResultados.resize(quantidade);
+    GravarLog(2, "Enviar " + std::to_string(quantidade) + " notas, " + std::to_string(simultaneas) + " de cada vez");
+    try {
+      for (int k = 0; k < simultaneas; ++k) FThreads.emplace_back([this, &e = *enviadores[k]] { Enviar(e); });
+    } catch (...) {
+      // No thread to be had: the ones started (if any) send every note; without one, the notes
+      // fail here and are consulted before they go again.
+      if (FThreads.empty()) throw;
+    }
   }
-  std::vector<TResultado> resultados(quantidade);
-  std::atomic<int> proxima{0};
-  auto enviar = [&](nfe::TRAVuZEv& e) {
-    for (int i = proxima++; i < quantidade; i = proxima++) {
-      TResultado& r = resultados[i];
+  ~TEnvioSincronoEmCurso() { Aguardar(); }
+  TEnvioSincronoEmCurso(const TEnvioSincronoEmCurso&) = delete;
+  TEnvioSincronoEmCurso& operator=(const TEnvioSincronoEmCurso&) = delete;
+
+  // Whether the note of this batch number is on its way.
+  bool DoLote(const std::string& numero) const { return FLotes.count(numero) > 0; }
+  std::size_t Conjunto() const { return FConjunto; }
+
+  void Aguardar() {
+    for (std::thread& t : FThreads)
+      if (t.joinable()) t.join();
+  }
+
+  // Every answer is stored, whatever became of the others: a note whose request failed keeps
+  // its batch number and is consulted before it goes again.
+  void Guardar() {
+    Aguardar();
+    std::vector<TEnvioGuardado> envios;
+    for (const TResultado& r : FResultados) envios.push_back(r.Envio);
+    GuardarEnviosSincronos(envios);
+    for (const TResultado& r : FResultados) {
+      if (!r.Erro.empty()) {
+        GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
+        AvisarNoCiclo("3. ERRO: " + r.Erro);
+      }
+    }
+    for (const TResultado& r : FResultados) VerificarConsumoIndevido(r.cStat, r.xMotivo);
+  }
+
+private:
+  void Enviar(nfe::TRAVuZEv& e) {
+    const int quantidade = static_cast<int>(FNumeros.size());
+    for (int i = FProxima++; i < quantidade; i = FProxima++) {
+      TResultado& r = FResultados[i];
+      TLimiteRequisicoes& limite = EnviadoresSincronos().Limite;
+      limite.Entrar();
       try {
         e.NotasFiscais().Clear();
-        e.NotasFiscais().LoadFromString(textos[i]);
-        e.Configuracoes().Geral().SetModeloDF(modelos[i]);
-        e.WebServices().Envia(numeros[i], true, false);
+        e.NotasFiscais().LoadFromString(FTextos[i]);
+        e.Configuracoes().Geral().SetModeloDF(FModelos[i]);
+        e.WebServices().Envia(FNumeros[i], true, false);
       } catch (const std::exception& ex) {
         r.Erro = ex.what();
       } catch (...) {
         r.Erro = "erro desconhecido";
       }
+      limite.Sair();
       r.Envio = EnvioGuardado(e);
-      r.Envio.Lote = std::to_string(numeros[i]);
+      r.Envio.Lote = std::to_string(FNumeros[i]);
       r.cStat = e.WebServices().Enviar().cStat();
       r.xMotivo = e.WebServices().Enviar().xMotivo();
     }
-  };
-  GravarLog(2, "Enviar " + std::to_string(quantidade) + " notas, " + std::to_string(simultaneas) + " de cada vez");
-  {
-    std::vector<std::thread> threads;
-    for (int k = 0; k < simultaneas; ++k) threads.emplace_back(enviar, std::ref(*enviadores[k]));
-    for (std::thread& t : threads) t.join();
   }
-  // Every answer is stored, whatever became of the others: a note whose request failed keeps
-  // its batch number and is consulted before it goes again.
-  std::vector<TEnvioGuardado> envios;
-  for (const TResultado& r : resultados) envios.push_back(r.Envio);
-  GuardarEnviosSincronos(envios);
-  for (int i = 0; i < quantidade; ++i) {
-    const TResultado& r = resultados[i];
-    if (!r.Erro.empty()) {
-      GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
-      AvisarNoCiclo("3. ERRO: " + r.Erro);
-    }
+
+  std::vector<std::int64_t> FNumeros;
+  std::size_t FConjunto = 0;
+  std::vector<std::string> FTextos;
+  std::vector<nfe::TdfeModeloDF> FModelos;
+  std::set<std::string> FLotes;
+  std::vector<TResultado> FResultados;
+  std::atomic<int> FProxima{0};
+  std::vector<std::thread> FThreads;
+};
+
+// Oldest first.
+std::deque<std::unique_ptr<TEnvioSincronoEmCurso>>& EnviosSincronosEmCurso() {
+  static std::deque<std::unique_ptr<TEnvioSincronoEmCurso>> envios;
+  return envios;
+}
+
+// The answers of the oldest requests on their way, stored; false when none were.
+bool ConcluirEnvioMaisAntigo() {
+  auto& envios = EnviosSincronosEmCurso();
+  if (envios.empty()) return false;
+  std::unique_ptr<TEnvioSincronoEmCurso> envio = std::move(envios.front());
+  envios.pop_front();
+  envio->Guardar();
+  return true;
+}
+
+// Set while the cycle's passes run (TPassagensDoCiclo): a pass's synchronous requests then go
+// on while the next pass reads its files.
+int& PassagensEmCurso() {
+  static int passagens = 0;
+  return passagens;
+}
+
+// A note whose synchronous request is on its way is not consulted as one whose answer was lost.
+bool EnvioSincronoDoLote(const std::string& numero) {
+  for (const auto& envio : EnviosSincronosEmCurso())
+    if (envio->DoLote(numero)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ConcluirEnviosSincronos() {
+  bool algum = false;
+  while (ConcluirEnvioMaisAntigo()) algum = true;
+  return algum;
+}
+
+void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros) {
+  auto& envios = EnviosSincronosEmCurso();
+  // Another authority or certificate: every sender is made anew, once the requests on their way
+  // ended; else the oldest end while every set is in use.
+  if (AssinaturaDosEnviadores(c) != EnviadoresSincronos().Assinatura) ConcluirEnviosSincronos();
+  while (envios.size() >= kEnviosEmCurso) ConcluirEnvioMaisAntigo();
+  std::size_t conjunto = 0;
+  while (std::any_of(envios.begin(), envios.end(), [&](const auto& e) { return e->Conjunto() == conjunto; })) ++conjunto;
+  auto envio = std::make_unique<TEnvioSincronoEmCurso>(c, numeros, conjunto);
+  if (PassagensEmCurso() > 0) {
+    envios.push_back(std::move(envio));
+    return;
   }
-  for (const TResultado& r : resultados) VerificarConsumoIndevido(r.cStat, r.xMotivo);
+  envio->Guardar();
+}
+
+TPassagensDoCiclo::TPassagensDoCiclo() { ++PassagensEmCurso(); }
+
+TPassagensDoCiclo::~TPassagensDoCiclo() {
+  --PassagensEmCurso();
+  // Stopped by an error: the answers that came are stored all the same, when the database lets
+  // them be; those that cannot be are consulted before their notes go again.
+  try {
+    ConcluirEnviosSincronos();
+  } catch (const std::exception& e) {
+    GravarLog(1, std::string("Respostas dos envios síncronos não guardadas: ") + e.what());
+  }
+  EncerrarPreparosAFrente();
+}
+
+void TPassagensDoCiclo::Concluir() {
+  if (ConcluirEnviosSincronos()) TarvoProc();
+  EncerrarPreparosAFrente();
 }
 
 bool SendSefaz(int lote) {

@@ -27,6 +27,28 @@ void LoadTxtDir(bool& maisArquivos, bool enviar);
 // The next pass starts on a new attachment: the cycle asks it at its start.
 void RenovarConexaoNaProximaPassagem();
 
+// A pass stopped at a load limit leaves its preparers working on the files of the next one
+// (the scan's signing and validation ahead, on other threads); they end here, as the cycle's
+// passes do (and at the next pass that cannot use them).
+void EncerrarPreparosAFrente();
+
+// The cycle's passes, from its first to its last: while they run, the synchronous requests of
+// a pass go on while the next pass reads and stores its files; their answers are stored before
+// the next requests go, and at the passes' end (Concluir, which settles them as a pass does),
+// or, the passes stopped by an error, when this ends. The preparers left working end with it.
+class TPassagensDoCiclo {
+public:
+  TPassagensDoCiclo();
+  ~TPassagensDoCiclo();
+  TPassagensDoCiclo(const TPassagensDoCiclo&) = delete;
+  TPassagensDoCiclo& operator=(const TPassagensDoCiclo&) = delete;
+  void Concluir();
+};
+
+// Waits for the synchronous requests on their way and stores their answers; false when none
+// were.
+bool ConcluirEnviosSincronos();
+
 // With novoLote, packs the pending notes (one model, at most 50 and 500 KB, by number) into
 // the component's note list; a note sent before is packed only once its consultation found
 // the authority without it. Without, consults the notes sent whose answer did not come.
@@ -41,9 +63,10 @@ bool SendSefaz(int lote);
 
 // Sends each note of the component's list in its own synchronous request, numbered by its
 // batch record: up to [WebService] RequisicoesSimultaneas at once, each sender a component of
-// its own with its own connection; then stores every answer as the module stores a batch's,
-// the failed ones (logged) with their request only, so that those notes are consulted before
-// they go again.
+// its own with its own connection kept alive; then stores every answer as the module stores a
+// batch's, the failed ones (logged) with their request only, so that those notes are consulted
+// before they go again. Inside the cycle's passes (TPassagensDoCiclo) it returns once the
+// requests are on their way, and the answers are stored later (ConcluirEnviosSincronos).
 void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros);
 
 // The authority's refusal for over-use (656): no call is made to it until the period it asks

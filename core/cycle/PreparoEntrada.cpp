@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <map>
 #include <thread>
 #include <utility>
 
 #include "core/cycle/Cancelamento.h"
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/MedidaEtapas.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
 #include "dfe/enums/ZUReDFeException.h"
@@ -135,6 +137,7 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
   if (tamanho == 0) return;
   try {
     try {
+      TMedirEtapa medida(TEtapaMedida::emLeitura);
       if (!notas.LoadFromFile(caminho) || notas.Count() == 0) throw EZUReException(MotivoSemNota(caminho));
     } catch (const std::exception& e) {
       notas.Clear();
@@ -146,9 +149,13 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
     if (!MotivoDaConferencia(n.NFe(), conferencia, caminho).empty()) return;
     // A note that comes signed must come as it was signed.
     preparo.Parou = TEtapa::epAssinatura;
-    if (XmlEstaAssinado(n.XMLOriginal()) && !n.VerificarAssinatura()) return;
+    if (XmlEstaAssinado(n.XMLOriginal())) {
+      TMedirEtapa medida(TEtapaMedida::emAssinatura);
+      if (!n.VerificarAssinatura()) return;
+    }
     preparo.Parou = TEtapa::epAssinar;
     try {
+      TMedirEtapa medida(TEtapaMedida::emAssinatura);
       notas.Assinar();
     } catch (const EZUReDFeExceptionDispositivo&) {
       throw;  // no fault of the note: the certificate's device failed, or the certificate is away
@@ -158,6 +165,7 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
     }
     preparo.Parou = TEtapa::epValidar;
     try {
+      TMedirEtapa medida(TEtapaMedida::emValidacao);
       notas.Validar();
     } catch (const std::exception& e) {
       preparo.Erro = e.what();
@@ -166,6 +174,7 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
     // The rules the authority would refuse the note by, as the row of its issue date has them:
     // such a note is never sent.
     preparo.Parou = TEtapa::epRegras;
+    TMedirEtapa medida(TEtapaMedida::emRegras);
     if (!n.ValidarRegrasdeNegocios()) {
       preparo.Erro = n.ErroRegrasdeNegocios();
       return;
@@ -199,11 +208,14 @@ struct TPreparadoresEntrada::TEstado {
   };
 
   std::vector<TArquivo> Arquivos;
+  std::map<std::string, std::size_t> PorCaminho;
+  const nfe::TRAVuZEv* Principal = nullptr;
   TConferenciaEntrada Conferencia;
   std::unique_ptr<TVaga[]> Vagas;
   std::size_t Janela = 0;  // how far ahead of the scan the threads may go
   std::atomic<std::size_t> Proximo{0};
   std::atomic<std::size_t> Limite{0};
+  std::size_t Tomados = 0;  // the files up to the last one taken (the scan's alone)
   std::atomic<bool> Parar{false};
   std::vector<std::jthread> Threads;
 
@@ -215,6 +227,7 @@ TPreparadoresEntrada::TPreparadoresEntrada(nfe::TRAVuZEv& principal, std::vector
     : F(std::make_unique<TEstado>()) {
   F->Arquivos = std::move(arquivos);
   F->Conferencia = std::move(conferencia);
+  F->Principal = &principal;
   const int quantidade = static_cast<int>(std::min<std::size_t>(Quantidade(), F->Arquivos.size()));
   if (quantidade <= 0 || !CopiavelParaPreparo(principal)) return;
   TComponentesPreparo& guardados = ComponentesPreparo();
@@ -238,6 +251,7 @@ TPreparadoresEntrada::TPreparadoresEntrada(nfe::TRAVuZEv& principal, std::vector
     return;
   }
   F->Vagas = std::make_unique<TEstado::TVaga[]>(F->Arquivos.size());
+  for (std::size_t i = 0; i < F->Arquivos.size(); ++i) F->PorCaminho.emplace(F->Arquivos[i].Caminho, i);
   F->Janela = 2 * componentes.size();
   F->Limite = F->Janela;
   for (nfe::TRAVuZEv* componente : componentes)
@@ -277,9 +291,36 @@ std::optional<TPreparoEntrada> TPreparadoresEntrada::Obter(std::size_t i) {
     F->Limite = limite;
     F->Limite.notify_all();
   }
+  F->Tomados = std::max(F->Tomados, i + 1);
   TEstado::TVaga& vaga = F->Vagas[i];
   vaga.Pronta.wait(false);
   return std::exchange(vaga.Preparo, std::nullopt);
+}
+
+bool TPreparadoresEntrada::Ativos() const { return !F->Threads.empty(); }
+
+bool TPreparadoresEntrada::Servem(const nfe::TRAVuZEv& principal, const TConferenciaEntrada& conferencia) const {
+  return Ativos() && F->Principal == &principal && ComponentesPreparo().Principal == &principal &&
+         F->Conferencia.FormaEmissao == conferencia.FormaEmissao && F->Conferencia.Ambiente == conferencia.Ambiente &&
+         F->Conferencia.CNPJEmitente == conferencia.CNPJEmitente;
+}
+
+std::optional<std::size_t> TPreparadoresEntrada::Indice(const TArquivo& arquivo) const {
+  const auto achado = F->PorCaminho.find(arquivo.Caminho);
+  if (achado == F->PorCaminho.end()) return std::nullopt;
+  const TArquivo& visto = F->Arquivos[achado->second];
+  if (visto.Tamanho != arquivo.Tamanho || visto.Alterado.tv_sec != arquivo.Alterado.tv_sec ||
+      visto.Alterado.tv_nsec != arquivo.Alterado.tv_nsec)
+    return std::nullopt;
+  return achado->second;
+}
+
+void TPreparadoresEntrada::Adiantar(std::size_t quantidade) {
+  if (!Ativos()) return;
+  if (const std::size_t limite = F->Tomados + quantidade; limite > F->Limite.load()) {
+    F->Limite = limite;
+    F->Limite.notify_all();
+  }
 }
 
 }  // namespace tarvo

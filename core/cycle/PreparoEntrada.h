@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -66,11 +68,15 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
 // its settings would not give (a back-end or hook of the program's own, a certificate to
 // download, a key on a token or smart card) or saves what it signs: the scan then prepares each
 // file itself.
+// The passes of one cycle may share them: a pass stopped at a load limit lets them go on with
+// the files of the next (Adiantar) while it sends its batch, and the next pass takes from them
+// each file it lists unchanged (Indice).
 class TPreparadoresEntrada {
 public:
   struct TArquivo {
     std::string Caminho;
     std::uintmax_t Tamanho = 0;
+    timespec Alterado{};  // as the listing saw it
   };
 
   TPreparadoresEntrada(nfe::TRAVuZEv& principal, std::vector<TArquivo> arquivos, TConferenciaEntrada conferencia);
@@ -81,6 +87,16 @@ public:
   // The preparation of the i-th file (files are taken in order), waited for; none when the
   // scan prepares its files itself.
   std::optional<TPreparoEntrada> Obter(std::size_t i);
+
+  // Whether the threads run (false: the scan prepares every file itself).
+  bool Ativos() const;
+  // Made for this component and these checks.
+  bool Servem(const nfe::TRAVuZEv& principal, const TConferenciaEntrada& conferencia) const;
+  // The place of the file in their list, when it is there with the same size and time of change
+  // (prepared as it is now); none otherwise.
+  std::optional<std::size_t> Indice(const TArquivo& arquivo) const;
+  // Lets the threads prepare up to quantidade files beyond the last one taken.
+  void Adiantar(std::size_t quantidade);
 
   // The threads a pass starts: min(processors of the process - 1, 4); 0 with a single one.
   // A value set here (tests) stands in for it; a negative one goes back to the machine's.

@@ -15,6 +15,7 @@
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
 #include "core/persistence/TransacaoFirebird.h"
+#include "dfe/base/MedidaEtapas.h"
 
 namespace tarvo {
 
@@ -153,7 +154,12 @@ void TConexao::Commit() {
     Encerrar(false);
     throw;
   }
-  if (!db.commit()) {
+  bool confirmado = false;
+  {
+    TMedirEtapa medida(TEtapaMedida::emCommits);
+    confirmado = db.commit();
+  }
+  if (!confirmado) {
     EDatabaseError erro(db.lastError());
     db.rollback();
     FEmTransacao = false;

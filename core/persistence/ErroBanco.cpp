@@ -1,4 +1,5 @@
 #include "core/persistence/ErroBanco.h"
+#include "dfe/base/MedidaEtapas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -132,6 +133,7 @@ std::string VersaoServidorRecusada(const std::string& dataBase, const std::strin
 }
 
 void ExecutarOuErro(QSqlQuery& query) {
+  TMedirEtapa medida(TEtapaMedida::emComandos);
   for (int vez = 1;; ++vez) {
     comandosExecutados.fetch_add(1, std::memory_order_relaxed);
     if (query.exec()) return;
@@ -141,6 +143,7 @@ void ExecutarOuErro(QSqlQuery& query) {
 }
 
 void ExecutarOuErro(QSqlQuery& query, const std::string& sql) {
+  TMedirEtapa medida(TEtapaMedida::emComandos);
   for (int vez = 1;; ++vez) {
     comandosExecutados.fetch_add(1, std::memory_order_relaxed);
     if (query.exec(ParaQString(sql))) return;

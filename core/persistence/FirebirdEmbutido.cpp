@@ -67,7 +67,7 @@ std::string LiteralSql(const std::string& texto) {
 
 void CriarArquivoVazio(const std::string& arquivo, const std::string& usuario, const std::string& senha) {
   std::string sql = "CREATE DATABASE " + LiteralSql(arquivo) + " USER " + LiteralSql(usuario) +
-                    " PASSWORD " + LiteralSql(senha) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+                    " PASSWORD " + LiteralSql(senha) + " PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8";
   ISC_STATUS_ARRAY status{};
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;

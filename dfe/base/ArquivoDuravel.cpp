@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "dfe/base/MedidaEtapas.h"
+
 namespace tarvo {
 
 EGravacaoArquivo::EGravacaoArquivo(const std::string& arquivo, const std::string& etapa, int erro)
@@ -234,6 +236,7 @@ bool GuardarNoGrupo(const std::string& caminho, TDescritor& fd, TTemporario& tem
 }
 
 bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao, bool substituir) {
+  TMedirEtapa medida(TEtapaMedida::emArquivos);
   if (caminho.empty()) throw EGravacaoArquivo(caminho, "nome", ENOENT);
   Simular(caminho, "criação");
   if (PrimeiraVez(PastaDe(caminho))) RemoverTemporariosAbandonados(PastaDe(caminho));
@@ -297,6 +300,7 @@ void TGravacoesJuntas::Soltar() {
 std::size_t TGravacoesJuntas::Quantidade() const { return FEstado->Pendentes.size(); }
 
 std::vector<std::string> TGravacoesJuntas::Concluir() {
+  TMedirEtapa medida(TEtapaMedida::emArquivos);
   std::vector<TEstado::TPendente>& pendentes = FEstado->Pendentes;
   std::vector<std::string> falhas(pendentes.size());
   auto falhou = [&](std::size_t i, const char* etapa, int erro) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dfe/base/Base64.h"
+#include "dfe/base/MedidaEtapas.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReValidador.h"
@@ -649,6 +650,7 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& A
                             const std::string& ASoapAction, const std::string& AMimeType,
                             const std::string& AAuthorizationHeader, bool AValidateReturnCode) {
   if (FUseCertificateHTTP) CarregarCertificadoSeNecessario();
+  TMedirEtapa medida(TEtapaMedida::emAutoridade);
   std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
   try {
     if (FTimeOutPorThread) return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mime);

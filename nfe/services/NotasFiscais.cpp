@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dfe/base/ArquivoDuravel.h"
+#include "dfe/base/MedidaEtapas.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
@@ -226,7 +227,10 @@ void NotaFiscal::Assinar() {
   // is asked for: the note is written from its model, unless its text is what the writer
   // made of that model already (GerarXML, or a load that generates, just before).
   FTextoAssinadoLido = false;
-  if (!TextoGeradoAtual()) Gerar(false, true);
+  if (!TextoGeradoAtual()) {
+    TMedirEtapa medida(TEtapaMedida::emGeracao);
+    Gerar(false, true);
+  }
   bool arvoreAssinada = false;
   std::string assinado =
       dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada);

@@ -103,6 +103,9 @@ public:
   void Start();  // started by the constructor; again after Stop (records are kept)
   void Stop();
   bool Running() const { return FPid > 0; }
+  // The server's process while it runs (0 when stopped): its processor time is the stand-in's
+  // share of what a benchmark measured.
+  int Pid() const { return FPid; }
 
   int Port() const { return FPort; }
   std::string BaseURL() const;                  // "https://127.0.0.1:<port>" (http when plain)

@@ -102,5 +102,44 @@ TEST_F(LogTest, PastaDasConfiguracoesGuardaOsDiasPedidos) {
   EXPECT_TRUE(fs::exists(antigo));
 }
 
+// The day's file stays open between lines, yet a line never goes to a file that is no longer
+// the log: the day's file removed, moved away or replaced by another between two lines, the
+// next line is in the file of the day's name, and the old one (moved away, or the one that
+// replaced it before) keeps what it had.
+TEST_F(LogTest, TheLineAfterTheDaysFileWasRemovedMovedOrReplacedGoesToTheFileOfTheDaysName) {
+  auto ler = [](const std::string& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  struct TCaso {
+    const char* Nome;
+    void (*Mexer)(const std::string& arquivo, const std::string& outro);
+  };
+  const TCaso casos[] = {
+      {"removed", [](const std::string& arquivo, const std::string&) { fs::remove(arquivo); }},
+      {"moved away", [](const std::string& arquivo, const std::string& outro) { fs::rename(arquivo, outro); }},
+      {"replaced", [](const std::string& arquivo, const std::string& outro) {
+         std::ofstream(outro, std::ios::binary) << "outro\r\n";
+         fs::rename(outro, arquivo);
+       }},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    GravarLog(2, std::string("antes: ") + caso.Nome);
+    const std::string arquivo = ArquivoLogDoDia();
+    const std::string outro = FPasta + "/outro.log";
+    ASSERT_NE(ler(arquivo).find(std::string(";P;antes: ") + caso.Nome), std::string::npos);
+    caso.Mexer(arquivo, outro);
+    GravarLog(2, std::string("depois: ") + caso.Nome);
+    const std::string texto = ler(arquivo);
+    EXPECT_NE(texto.find(std::string(";P;depois: ") + caso.Nome + "\r\n"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find(std::string(";P;antes: ") + caso.Nome), std::string::npos) << texto;
+    if (fs::exists(outro)) {
+      EXPECT_EQ(ler(outro).find(std::string("depois: ") + caso.Nome), std::string::npos);
+      fs::remove(outro);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -102,5 +102,26 @@ TEST_F(CicloSincronoTest, OPedidoQueFalhaNaoPerdeNada) {
   EXPECT_EQ(autoridade.Duplicadas(), 0);
 }
 
+// Two passes (fifty notes, then three): the first pass's requests are still the cycle's own when
+// the second pass looks for notes whose answer was lost, and are not taken for such (no note
+// consulted, none sent twice); the second pass's answers are stored and settled as the cycle's
+// passes end, so that one cycle leaves every note authorised.
+TEST_F(CicloSincronoTest, TheRequestsOfOnePassGoOnWhileTheNextRunsAndTheCycleEndsWithEveryAnswerStored) {
+  std::vector<int> largadas;
+  for (int i = 0; i < 53; ++i) {
+    largadas.push_back(7001 + i);
+    Largar(largadas.back());
+  }
+  ciclo = std::make_unique<TCicloEnvio>();
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  EXPECT_EQ(PedidosDeAutorizacao().size(), 53u);
+  int consultas = 0;
+  for (const auto& r : autoridade.Servidor().Requests()) consultas += r.Path.find("NfeConsultaProtocolo") != std::string::npos;
+  EXPECT_EQ(consultas, 0);
+  EXPECT_EQ(autoridade.Duplicadas(), 0);
+  ConferirTodasAutorizadas(largadas);
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -3,6 +3,7 @@
 // The data modules of the persistence and the NF-e component, created over the database that
 // the program's Tarvo.ini names, and freed, as the program's start and end do.
 
+#include "core/cycle/EnvioNotas.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
@@ -22,6 +23,8 @@ inline void CriarModulosDeDados() {
 }
 
 inline void LiberarModulosDeDados() {
+  // The preparers a pass left working on the next one's files go with the component.
+  EncerrarPreparosAFrente();
   delete dmNfe;
   dmNfe = nullptr;
   delete DmView;

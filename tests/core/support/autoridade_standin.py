@@ -51,8 +51,10 @@ NFSE_MODELO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 
 
 def gravar_estado():
+    # On one line: the JSON module writes that in C, while indenting it would build the text in
+    # Python, under the state's lock, and hold every other request back as the state grows.
     if ARQUIVO_ESTADO:
-        standin_server.write_atomic(ARQUIVO_ESTADO, json.dumps(ESTADO, indent=1).encode("utf-8"))
+        standin_server.write_atomic(ARQUIVO_ESTADO, json.dumps(ESTADO, separators=(",", ":")).encode("utf-8"))
 
 
 def envelope(operacao, mensagem):
