@@ -1,7 +1,8 @@
 // The windows drawn on a real X server (Xvfb, as ./run starts the program without a display),
 // not Qt's offscreen platform: the main window, a message box opened from it, the certificate
-// store's dialog opened from the settings, the print preview, and every window the main
-// window's commands open (the send window and "Sobre" among them), in turn over one main window.
+// store's dialog opened from the settings, the print preview, every window the main window's
+// commands open (the send window and "Sobre" among them) and the user control's windows, in
+// turn over one main window.
 // Each is grabbed from the X screen itself while it is open, and must not be blank or black.
 //
 // The test starts Xvfb on a display of its own and runs this program again on it, with the xcb
@@ -42,7 +43,14 @@
 #include "ui/principal/Menu.h"
 #include "ui/principal/Sobre.h"
 #include "ui/settings/FrmCertificados.h"
+#include "ui/usercontrol/FrmBuscaFuncao.h"
+#include "ui/usercontrol/FrmLogin.h"
+#include "ui/usercontrol/FrmRedefinirSenha.h"
+#include "ui/usercontrol/FrmTrocarSenha.h"
+#include "ui/usercontrol/UserControl.h"
+#include "ui/usercontrol/Usuario.h"
 #include "ui/widgets/Mensagem.h"
+#include "UCTesteBase.h"
 
 namespace tarvo {
 namespace {
@@ -207,6 +215,40 @@ TEST_F(DesenhoXvfbFilho, JanelasECaixasAbertasDepoisDaPrincipal) {
   });
   AoAbrirDialogo("TfSobre", [&] {
     TfSobre janela(&menu);
+    janela.exec();
+  });
+}
+
+// The user control's windows ("Usuários" and "Perfil" of the menu, the rights picker, the login
+// and the two password windows), over a user-control database of their own, the administrator in.
+TEST_F(DesenhoXvfbFilho, JanelasDoControleDeUsuarios) {
+  teste::TBancoUC bancoUC(true);
+  TUserControl uc(bancoUC.Conexao());
+  uc.SetCustoSenha(teste::CustoTeste);
+  auto ativo = std::make_unique<TUsuario>(&uc);
+  ativo->Carregar(1);
+  uc.DefinirUsuarioAtivo(std::move(ativo));
+  TfMenu menu;
+  menu.show();
+
+  AoAbrirDialogo("TfrmCadUsuario", [&] { uc.ShowCadUsuario(&menu); });
+  AoAbrirDialogo("TfrmCadPerfil", [&] { uc.ShowCadPerfil(&menu); });
+  AoAbrirDialogo("TfrmBuscaFuncao", [&] {
+    TfrmBuscaFuncao janela(&uc, &menu);
+    janela.exec();
+  });
+  TUsuario usuario(&uc);
+  usuario.Carregar(1);
+  AoAbrirDialogo("TfrmLogin", [&] {
+    TfrmLogin janela(&usuario, &menu);
+    janela.exec();
+  });
+  AoAbrirDialogo("TfrmTrocarSenha", [&] {
+    TfrmTrocarSenha janela(&usuario, &menu);
+    janela.exec();
+  });
+  AoAbrirDialogo("TfrmRedefinirSenha", [&] {
+    TfrmRedefinirSenha janela(&usuario, &menu);
     janela.exec();
   });
 }
