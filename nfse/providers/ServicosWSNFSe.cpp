@@ -2,7 +2,7 @@
 
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ServicosSoapAbrasf1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
+#include "nfse/providers/comum/ZUReNFSeProviderAbaco.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
