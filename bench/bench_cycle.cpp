@@ -4,8 +4,10 @@
 // at once from an authority 30 ms away), on an embedded database
 // made from the schema (forced writes on, the engine's default); and the cost of one idle
 // cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
-// which must not grow with them. Beside them, the disk's floor on the same folder: fsync calls
-// a second on a 4 KB file, and one-row commits a second of the engine with forced writes.
+// which must not grow with them. The stand-in is lean (no record files, its state in memory)
+// but for the runs named StandInRegistrando, which show what the tests' stand-in costs.
+// Beside them, the disk's floor on the same folder: fsync calls a second on a 4 KB file, and
+// one-row commits a second of the engine with forced writes.
 // Beside the rate, the cycle reports what a note costs the processor (every thread of the
 // process, the engine's included, and the stand-in authority's process apart), in statements,
 // and in the disk's synchronous work: the engine's page writes and the flushes of every file;
@@ -139,7 +141,11 @@ void GarantirAplicacao() {
 // notes, of the same keys, as duplicates.
 class TAmbienteCiclo {
 public:
-  TAmbienteCiclo() {
+  // enxuta: the stand-in keeps no record files and its state in memory, so that the cycle's
+  // figures are the program's; webService: lines of more for Tarvo.ini's [WebService].
+  explicit TAmbienteCiclo(bool enxuta = true, const std::string& webService = "",
+                          const std::string& maximos = "")
+      : Autoridade(enxuta) {
     GarantirAplicacao();
     // TMPDIR may name a memory file system, to tell the processor's share from the disk's.
     const char* temporarios = std::getenv("TMPDIR");
@@ -160,7 +166,8 @@ public:
     const std::string banco = Raiz + "/TARVO.FDB";
     CriarBancoDeDados(banco, "SYSDBA", "plumbvane");
     std::ofstream(Raiz + "/Tarvo.ini") << "[CONEXAO_BANCO]\nHostName=\nDataBase=" << banco
-                                       << "\n[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nTempo=3600\n";
+                                       << "\n[WebService]\nUF=SP\nAmbiente=2\n" << webService
+                                       << "[MaximoRequisicoesSimultaneas]\n" << maximos << "[Geral]\nTempo=3600\n";
     DefinirPastaPrograma(Raiz);
     teste::CriarModulosDeDados();
     Emitente.CNPJCPF = teste::TTestCertificates::IcpCnpj;
@@ -197,25 +204,28 @@ public:
 void Falhar(benchmark::State& state, const std::string& erro) { state.SkipWithError(erro.c_str()); }
 
 // simultaneas 0: the batches of 50 of asynchronous authorisation (today's); n: the calendar's
-// end of asynchronous authorisation, each note in its own synchronous request, n at once.
-void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0) {
+// end of asynchronous authorisation, each note in its own synchronous request, n at once, as
+// the settings ask (past the authority's default maximum, the settings raise it).
+// enxuta false: the stand-in as the tests run it, two record files a request and its state
+// written under its lock after each, to show its share.
+void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bool enxuta = true) {
   // The stand-in authority reads its delay when it starts, with the environment.
   if (esperaMs > 0) ::setenv("TARVO_AUTORIDADE_ESPERA_MS", std::to_string(esperaMs).c_str(), 1);
-  TAmbienteCiclo ambiente;
+  const std::string webService =
+      simultaneas > 0 ? "RequisicoesSimultaneas=" + std::to_string(simultaneas) + "\n" : std::string();
+  const std::string maximos = simultaneas > 8 ? "SP=" + std::to_string(simultaneas) + "\n" : std::string();
+  TAmbienteCiclo ambiente(enxuta, webService, maximos);
   ::unsetenv("TARVO_AUTORIDADE_ESPERA_MS");
   static const TCalendarioLeiautes sincrono = TCalendarioLeiautes::Ler(
       "[NFe Homologacao 2018-08-02]\nPacote = PL_010h_v1.03\nAutorizacaoAssincrona = 0\nFonte = bench\n");
-  const int simultaneasAntes = WebService.RequisicoesSimultaneas;
   struct TRestaurar {
-    int Antes;
-    ~TRestaurar() {
-      WebService.RequisicoesSimultaneas = Antes;
-      dmNfe->RAVuZEv().SetCalendario(nullptr);
-    }
-  } restaurar{simultaneasAntes};
+    ~TRestaurar() { dmNfe->RAVuZEv().SetCalendario(nullptr); }
+  } restaurar;
   if (simultaneas > 0) {
     dmNfe->RAVuZEv().SetCalendario(&sincrono);
-    WebService.RequisicoesSimultaneas = simultaneas;
+    if (WebService.RequisicoesSimultaneas != simultaneas)
+      return Falhar(state, "the settings gave " + std::to_string(WebService.RequisicoesSimultaneas) +
+                               " requests at once, not " + std::to_string(simultaneas));
   }
   const int total = 1000;
   // The ERP's files, written beforehand and moved in whole.
@@ -312,6 +322,11 @@ void BM_Ciclo1000NotasSincrono30ms(benchmark::State& state) {
 }
 void BM_Ciclo1000NotasSincrono100ms(benchmark::State& state) {
   CicloMilNotas(state, static_cast<int>(state.range(0)), 100);
+}
+// The batches of 50 and the synchronous road 100 ms away with the stand-in as the tests run it.
+void BM_Ciclo1000NotasStandInRegistrando(benchmark::State& state) { CicloMilNotas(state, 0, 0, false); }
+void BM_Ciclo1000NotasSincrono100msStandInRegistrando(benchmark::State& state) {
+  CicloMilNotas(state, static_cast<int>(state.range(0)), 100, false);
 }
 
 // Authorised notes of series 2 stored over 400 days, and the settled batches of 50 they went
@@ -410,4 +425,6 @@ BENCHMARK(BM_Ciclo1000Notas)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono30ms)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono100ms)->Arg(8)->Arg(25)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo1000NotasStandInRegistrando)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo1000NotasSincrono100msStandInRegistrando)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CicloOcioso)->Arg(0)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);

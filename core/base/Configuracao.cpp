@@ -170,12 +170,14 @@ std::string UsuarioBancoDeDados(const TIniFile& ini) {
   return u.empty() ? "SYSDBA" : u;
 }
 
-int MaximoRequisicoesSimultaneas(const std::string& uf) {
+int MaximoRequisicoesSimultaneas(const TIniFile& ini, const std::string& uf) {
   // No authority publishes its limit: SVRS and SVAN, which serve most states, and the states of
-  // their own are held to the same few connections a client keeps open.
-  static const std::map<std::string, int> maximos = {{"SP", 8}, {"MG", 8}, {"PR", 8}, {"RS", 8}};
-  const auto m = maximos.find(UpperCase(Trim(uf)));
-  return m == maximos.end() ? 6 : m->second;
+  // their own are held by default to the same few connections a client keeps open.
+  static const std::map<std::string, int> padroes = {{"SP", 8}, {"MG", 8}, {"PR", 8}, {"RS", 8}};
+  const std::string sigla = UpperCase(Trim(uf));
+  const auto p = padroes.find(sigla);
+  const int padrao = p != padroes.end() ? p->second : ini.ReadInteger("MaximoRequisicoesSimultaneas", "Demais", 6);
+  return std::max(1, sigla.empty() ? padrao : ini.ReadInteger("MaximoRequisicoesSimultaneas", sigla, padrao));
 }
 
 TZUReTipoImpressao TipoDANFEDoLayout(int tipoDanfe) {
@@ -306,7 +308,7 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   const int ambienteIni = ini.ReadInteger("WebService", "Ambiente", 0);
   WebService.Ambiente = ambienteIni + 1;
   WebService.RequisicoesSimultaneas =
-      std::clamp(ini.ReadInteger("WebService", "RequisicoesSimultaneas", 4), 1, MaximoRequisicoesSimultaneas(WebService.UF));
+      std::clamp(ini.ReadInteger("WebService", "RequisicoesSimultaneas", 4), 1, MaximoRequisicoesSimultaneas(ini, WebService.UF));
 
   const std::string pathAplicativo = Geral.PathAplicativo;  // set by the component set-up, not here
   Geral = TGeral{};

@@ -49,8 +49,10 @@ struct TWebService {
   int RequisicoesSimultaneas = 4;
 };
 
-// The most requests at once the program sends to an authority (by its state abbreviation).
-int MaximoRequisicoesSimultaneas(const std::string& uf);
+// The most requests at once the program sends to an authority (by its state abbreviation):
+// [MaximoRequisicoesSimultaneas] with a key per state and Demais for the states not named; no
+// authority publishes its limit, so the defaults are the few connections a client keeps open.
+int MaximoRequisicoesSimultaneas(const TIniFile& ini, const std::string& uf);
 
 struct TGeral {
   std::string PathAplicativo;

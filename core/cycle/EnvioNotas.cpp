@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -180,14 +181,34 @@ std::vector<TPendente> NotasPendentes() {
   return r;
 }
 
-// The stored texts of the notes of a batch, through one statement prepared for the batch.
+// The stored texts of the notes of a batch: those expected to go read in one statement
+// beforehand, any other through one statement prepared for the batch.
 class TTextosDasNotas {
 public:
   TTextosDasNotas() : FQuery(DmConnect->dbxConexao.Banco()) {
     FQuery.setForwardOnly(true);
     PrepararOuErro(FQuery, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
   }
+  // Reads the texts of these notes at once.
+  void Antecipar(const std::vector<std::string>& chaves) {
+    if (chaves.empty()) return;
+    std::string marcas;
+    for (std::size_t i = 0; i < chaves.size(); ++i) marcas += i == 0 ? "?" : ", ?";
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    q.setForwardOnly(true);
+    PrepararOuErro(q, "SELECT CHNFE, FILE_REC FROM NOTA WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" + marcas + ")");
+    int p = 0;
+    q.bindValue(p++, AmbienteNFe());
+    for (const std::string& chave : chaves) q.bindValue(p++, ParaQString(chave));
+    ExecutarOuErro(q);
+    while (q.next()) FLidos.emplace(DeQString(q.value(0).toString()), DeQString(q.value(1).toString()));
+  }
   std::string Texto(const std::string& chave) {
+    if (const auto lido = FLidos.find(chave); lido != FLidos.end()) {
+      std::string texto = std::move(lido->second);
+      FLidos.erase(lido);
+      return texto;
+    }
     FQuery.bindValue(":CHNFE", ParaQString(chave));
     FQuery.bindValue(":TPAMB", AmbienteNFe());
     ExecutarOuErro(FQuery);
@@ -198,7 +219,43 @@ public:
 
 private:
   QSqlQuery FQuery;
+  std::map<std::string, std::string> FLidos;
 };
+
+// The notes a pass stored, as they were prepared (read, signed, validated): the pass's batch is
+// packed from them, not from reading each stored text a second time, when the row still holds
+// the very text the note was stored with; any other row is read as it is. Kept for one pass.
+class TNotasGuardadasNaPassagem {
+public:
+  // The note, just stored, leaves the list: as read from its stored text, it is its signed text
+  // (written again only when its model changes) and has no file of its own.
+  void Guardar(nfe::TNotasFiscais& notas, int indice) {
+    std::unique_ptr<nfe::NotaFiscal> nota = notas.Extract(indice);
+    nota->SetXMLOriginal(nota->XMLOriginal());
+    nota->SetNomeArq("");
+    const std::string chave = nota->NumID();
+    FNotas[chave] = std::move(nota);
+  }
+  // The note of that key stored with exactly this text; none otherwise (the one kept is
+  // forgotten all the same).
+  std::unique_ptr<nfe::NotaFiscal> Tomar(const std::string& chave, const std::string& texto) {
+    const auto n = FNotas.find(chave);
+    if (n == FNotas.end()) return nullptr;
+    std::unique_ptr<nfe::NotaFiscal> nota = std::move(n->second);
+    FNotas.erase(n);
+    if (nota->XMLOriginal() != texto) return nullptr;
+    return nota;
+  }
+  void Esquecer() { FNotas.clear(); }
+
+private:
+  std::map<std::string, std::unique_ptr<nfe::NotaFiscal>> FNotas;
+};
+
+TNotasGuardadasNaPassagem& NotasGuardadasNaPassagem() {
+  static TNotasGuardadasNaPassagem notas;
+  return notas;
+}
 
 // ------------------------------------------------------------------ emission time
 
@@ -605,7 +662,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   if (carga.KB + kb > kMaximoKB) return TResultadoArquivo::raLimite;
 
   const std::string chave = n.NumID();
-  bool removido = false;
+  bool removido = false, gravada = false;
   GravarLog(2, "Nota_Open -> CHAVE: " + chave);
   const bool achou = Nota_Open(chave);
   TRowSet& nota = DmDao->cdsNota;
@@ -637,6 +694,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
       Nota_Close();
       throw EZUReException("Erro ao salvar CHAVE: " + chave);
     }
+    gravada = true;
     if (Geral.FormaEmissao == 2) {
       // On security paper the DANFE is printed as its note is stored: the note's group ends
       // with it.
@@ -656,6 +714,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   carga.KB += kb;
   if (carga.Modelo == 0) carga.Modelo = nfe.Ide.modelo;
   if (!removido) RemoverAposOGrupo(arquivo.Caminho);
+  if (gravada) NotasGuardadasNaPassagem().Guardar(notas, 0);
   return TResultadoArquivo::raGravado;
 }
 
@@ -879,6 +938,7 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   };
   if (preparadores && !servem()) preparadores.reset();
   if (!preparadores) preparadores = std::make_unique<TPreparadoresEntrada>(c, aPreparar, conferencia);
+  NotasGuardadasNaPassagem().Esquecer();
   TGrupoEntrada grupo;
   for (std::size_t i = 0; i < arquivos.size(); ++i) {
     const TArquivoEntrada& arquivo = arquivos[i];
@@ -931,7 +991,10 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
 
 void RenovarConexaoNaProximaPassagem() { RenovacaoPendente() = true; }
 
-void EncerrarPreparosAFrente() { PreparadoresDaPassagemSeguinte().reset(); }
+void EncerrarPreparosAFrente() {
+  PreparadoresDaPassagemSeguinte().reset();
+  NotasGuardadasNaPassagem().Esquecer();
+}
 
 // ---------------------------------------------------------------------- batches
 
@@ -966,16 +1029,35 @@ void MontaEnvio(bool novoLote) {
     // Once only synchronous authorisation is received the batch is not sent as one: each of its
     // notes goes in its own request (SendSefaz).
     const int maximo = kMaximoNotas;
+    // A note sent before goes again only once the authority was found without it; a note
+    // larger than a batch never goes in one.
+    auto candidata = [](const TPendente& p, int modelo) {
+      return (modelo == 0 || p.Modelo == modelo) && p.Recibo.empty();
+    };
+    auto tamanhoKB = [](const TPendente& p) { return static_cast<double>(p.Tamanho) / 1024.0; };
+    TTextosDasNotas textos;
+    {
+      // The texts of the notes the batch takes when each of them reads.
+      std::vector<std::string> previstas;
+      int modelo = 0;
+      double kb = 0;
+      for (const TPendente& p : pendentes) {
+        if (!candidata(p, modelo) || tamanhoKB(p) > kMaximoKB) continue;
+        if (kb + tamanhoKB(p) > kMaximoKB) break;
+        modelo = p.Modelo;
+        kb += tamanhoKB(p);
+        previstas.push_back(p.Chave);
+        if (static_cast<int>(previstas.size()) >= maximo) break;
+      }
+      textos.Antecipar(previstas);
+    }
     int modelo = 0, quantidade = 0;
     double kb = 0;
     int linha = 0;
-    TTextosDasNotas textos;
     for (const TPendente& p : pendentes) {
       ++linha;
-      if (modelo != 0 && p.Modelo != modelo) continue;
-      // A note sent before goes again only once the authority was found without it.
-      if (!p.Recibo.empty()) continue;
-      const double tamanho = static_cast<double>(p.Tamanho) / 1024.0;
+      if (!candidata(p, modelo)) continue;
+      const double tamanho = tamanhoKB(p);
       if (tamanho > kMaximoKB) {
         GravarLog(2, "NOTA com mais de 500 KB não empacotada - CHAVE: " + p.Chave);
         continue;
@@ -985,7 +1067,10 @@ void MontaEnvio(bool novoLote) {
       GravarLog(2, "dmView.cdsEnvio.RecNo: " + std::to_string(linha));
       const std::string texto = textos.Texto(p.Chave);
       bool lida = false;
-      {
+      if (std::unique_ptr<nfe::NotaFiscal> guardada = NotasGuardadasNaPassagem().Tomar(p.Chave, texto)) {
+        notas.Add()->Assumir(*guardada);
+        lida = true;
+      } else {
         TMedirEtapa medida(TEtapaMedida::emLeitura);
         lida = notas.LoadFromString(texto);
       }
@@ -998,6 +1083,7 @@ void MontaEnvio(bool novoLote) {
       GravarLog(2, "Empacota NOTA - CHAVE: " + p.Chave);
       if (quantidade >= maximo) break;
     }
+    NotasGuardadasNaPassagem().Esquecer();
     leitura->Commit();
   } else {
     GravarLog(2, "Inicio Loop - Lote Velho");

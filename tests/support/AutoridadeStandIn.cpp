@@ -2,6 +2,13 @@
 // tests and the cycle bench both run against it.
 #include "core/support/AutoridadeStandIn.h"
 
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 namespace tarvo::teste {
@@ -23,7 +30,19 @@ void TAutoridadeStandIn::FalharAutorizacao(int n) const {
 }
 
 nlohmann::json TAutoridadeStandIn::Estado() const {
-  return nlohmann::json::parse(ReadTestFile(FServidor.Folder() + "/autoridade.json"));
+  const std::string arquivo = FServidor.Folder() + "/autoridade.json";
+  if (FEnxuta && FServidor.Pid() > 0) {
+    // The lean stand-in writes its state (whole, by a rename) when it is asked for it.
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
+    if (::kill(FServidor.Pid(), SIGUSR1) != 0) throw std::runtime_error("the stand-in authority is gone");
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(arquivo)) {
+      if (std::chrono::steady_clock::now() > limite) throw std::runtime_error("the stand-in authority wrote no state");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return nlohmann::json::parse(ReadTestFile(arquivo));
 }
 
 }  // namespace tarvo::teste

@@ -217,6 +217,7 @@ void TStandInServer::Start() {
     args.push_back("--plain");
   }
   if (FOptions.Verbose) args.push_back("--verbose");
+  args.insert(args.end(), FOptions.ScriptArguments.begin(), FOptions.ScriptArguments.end());
 
   FPid = IniciarProcesso(args, FFolder.Path("server.log"));
   // Wide: on a loaded machine the interpreter takes many seconds to start; the limit only stops

@@ -88,6 +88,8 @@ struct TStandInOptions {
   // Another server script taking the same arguments (one that computes its answers); empty:
   // standin_server.py.
   std::string Script;
+  // Arguments of that script's own, after the common ones.
+  std::vector<std::string> ScriptArguments;
 
   static TStandInOptions Plain();                // plain HTTP
   static TStandInOptions NoClientCertificate();  // HTTPS without asking for a client certificate

@@ -64,6 +64,38 @@ TEST(ConfiguracaoTest, DefaultsOfAnEmptyFile) {
   EXPECT_NEAR(Geral.dhCont, Now(), 1.0 / 24 / 60 * 2);
 }
 
+// The synchronous requests at once: as asked, held between 1 and the authority's maximum, which
+// the settings may raise or lower per state (Demais for the states without a default of their own).
+TEST(ConfiguracaoTest, RequisicoesSimultaneasHeldToTheAuthoritysMaximum) {
+  struct Caso {
+    const char* Ini;
+    int Esperadas;
+  } casos[] = {
+      {"", 4},
+      {"[WebService]\nRequisicoesSimultaneas=20\n", 8},
+      {"[WebService]\nUF=AC\nRequisicoesSimultaneas=20\n", 6},
+      {"[WebService]\nUF=rs\nRequisicoesSimultaneas=20\n", 8},
+      {"[WebService]\nRequisicoesSimultaneas=0\n", 1},
+      {"[WebService]\nRequisicoesSimultaneas=-3\n", 1},
+      {"[WebService]\nRequisicoesSimultaneas=50\n[MaximoRequisicoesSimultaneas]\nSP=50\n", 50},
+      {"[WebService]\nRequisicoesSimultaneas=50\n[MaximoRequisicoesSimultaneas]\nSP=30\n", 30},
+      {"[WebService]\nRequisicoesSimultaneas=5\n[MaximoRequisicoesSimultaneas]\nSP=2\n", 2},
+      // A maximum below one still lets one request go.
+      {"[WebService]\nRequisicoesSimultaneas=5\n[MaximoRequisicoesSimultaneas]\nSP=0\n", 1},
+      // Demais is the maximum of the states without a default of their own, not of SP.
+      {"[WebService]\nUF=AC\nRequisicoesSimultaneas=20\n[MaximoRequisicoesSimultaneas]\nDemais=12\n", 12},
+      {"[WebService]\nRequisicoesSimultaneas=20\n[MaximoRequisicoesSimultaneas]\nDemais=12\n", 8},
+      // A state's own key comes before Demais.
+      {"[WebService]\nUF=AC\nRequisicoesSimultaneas=20\n[MaximoRequisicoesSimultaneas]\nDemais=12\nAC=3\n", 3},
+      // Another state's key does not count.
+      {"[WebService]\nRequisicoesSimultaneas=20\n[MaximoRequisicoesSimultaneas]\nMG=20\n", 8},
+  };
+  for (const Caso& caso : casos) {
+    Carregar(caso.Ini);
+    EXPECT_EQ(WebService.RequisicoesSimultaneas, caso.Esperadas) << caso.Ini;
+  }
+}
+
 TEST(ConfiguracaoTest, FormsOfEmissionLayoutsAndValues) {
   struct Caso {
     const char* Ini;

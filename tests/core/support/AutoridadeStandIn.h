@@ -22,7 +22,9 @@ struct TAutorizacaoStandIn {
 
 class TAutoridadeStandIn {
 public:
-  TAutoridadeStandIn() : FServidor({}, Opcoes()) {}
+  // Lean: no request recorded, the state kept in memory and written only when asked for (the
+  // benchmark's, so that it measures the program, not this fixture's files).
+  explicit TAutoridadeStandIn(bool enxuta = false) : FEnxuta(enxuta), FServidor({}, Opcoes(enxuta)) {}
 
   TStandInServer& Servidor() { return FServidor; }
   std::map<std::string, TAutorizacaoStandIn> Autorizadas() const;
@@ -34,13 +36,15 @@ public:
   void FalharAutorizacao(int n) const;
 
 private:
-  static TStandInOptions Opcoes() {
+  static TStandInOptions Opcoes(bool enxuta) {
     TStandInOptions o;
     o.Script = tarvo::teste::SourceDir() + "/tests/core/support/autoridade_standin.py";
+    if (enxuta) o.ScriptArguments.push_back("--enxuta");
     return o;
   }
   nlohmann::json Estado() const;
 
+  bool FEnxuta;
   TStandInServer FServidor;
 };
 

@@ -24,6 +24,10 @@ A falhar.json there ({"autorizacao": n}) makes the n-th authorisation request
 (counted from the server's start) fail with HTTP 500, authorising nothing. TARVO_AUTORIDADE_ESPERA_MS
 in the environment holds each answer back that many milliseconds (outside the state's lock, as
 a distant authority would), to show what requests at once gain over a network's delay.
+
+With --enxuta (the cycle benchmark's, so that what it measures is the program and not this
+fixture) no request is recorded and the state is kept in memory: autoridade.json is written only
+when the process gets SIGUSR1.
 """
 
 import base64
@@ -32,6 +36,7 @@ import gzip
 import json
 import os
 import re
+import signal
 import sys
 import threading
 import time
@@ -45,15 +50,16 @@ NS = "http://www.portalfiscal.inf.br/nfe"
 LOCK = threading.Lock()
 ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}, "conexoes_autorizacao": [], "nfse": {}, "dps": {}}
 ARQUIVO_ESTADO = None
+ENXUTA = False
 PEDIDOS_AUTORIZACAO = 0
 NFSE_MODELO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "nfse", "providers", "nacional",
                            "fixtures", "nfse_v1.01.xml")
 
 
-def gravar_estado():
+def gravar_estado(pedido=False):
     # On one line: the JSON module writes that in C, while indenting it would build the text in
     # Python, under the state's lock, and hold every other request back as the state grows.
-    if ARQUIVO_ESTADO:
+    if ARQUIVO_ESTADO and (pedido or not ENXUTA):
         standin_server.write_atomic(ARQUIVO_ESTADO, json.dumps(ESTADO, separators=(",", ":")).encode("utf-8"))
 
 
@@ -220,7 +226,8 @@ class Autoridade(standin_server.Handler):
         meta = {"method": self.command, "path": self.path, "version": self.request_version,
                 "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": titular,
                 "client_cert_issuer": emissor, "client_cert_serial": serie, "tls_version": "", "answer_index": 0}
-        self.server.recorder.record(meta, corpo)
+        if not ENXUTA:
+            self.server.recorder.record(meta, corpo)
         espera = int(os.environ.get("TARVO_AUTORIDADE_ESPERA_MS", "0") or "0")
         if espera > 0:
             time.sleep(espera / 1000.0)
@@ -247,13 +254,23 @@ class Autoridade(standin_server.Handler):
     do_GET = do_POST = _handle
 
 
+def gravar_estado_pedido(*_):
+    # Signals are handled on the main thread, which never holds the lock.
+    with LOCK:
+        gravar_estado(pedido=True)
+
+
 def main():
-    global ARQUIVO_ESTADO
+    global ARQUIVO_ESTADO, ENXUTA
+    if "--enxuta" in sys.argv:
+        ENXUTA = True
+        sys.argv.remove("--enxuta")
+        signal.signal(signal.SIGUSR1, gravar_estado_pedido)
     argv = sys.argv[1:]
     registros = argv[argv.index("--record-dir") + 1]
     ARQUIVO_ESTADO = os.path.join(os.path.dirname(os.path.abspath(registros)), "autoridade.json")
     standin_server.Handler = Autoridade
-    gravar_estado()
+    gravar_estado(pedido=True)
     standin_server.main()
 
 
