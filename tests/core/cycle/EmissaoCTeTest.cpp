@@ -71,10 +71,10 @@ protected:
     const std::string lista = Emitente.HomologacaoEntrada + "ERROS/ListaDeErros.txt";
     return fs::exists(lista) ? ReadFile(lista) : std::string();
   }
-  // The ERP's return line of the CT-e of that number (TPAMB_CNPJ_SERIE_NUMERO.RET).
+  // The ERP's return line of the CT-e of that number (TPAMB_CNPJ_SERIE_NUMERO_57.RET).
   std::string Retorno(int numero) const {
     const std::string arquivo = banco->Pasta + "/retorno/2_" + std::string(TCTeAssinado::Emissor) + "_1_" +
-                                std::to_string(numero) + ".RET";
+                                std::to_string(numero) + "_57.RET";
     return fs::exists(arquivo) ? ReadFile(arquivo) : std::string();
   }
 

@@ -70,10 +70,10 @@ protected:
     while (q.next()) h += (h.empty() ? "" : " ") + q.value(0).toString().toStdString();
     return h;
   }
-  // The return line of the manifest of that number (TPAMB_CNPJ_SERIE_NUMERO.RET).
+  // The return line of the manifest of that number (TPAMB_CNPJ_SERIE_NUMERO_58.RET).
   std::string Retorno(int numero) const {
     return ReadFile(banco->Pasta + "/retorno/2_" + std::string(TTestCertificates::IcpCnpj) + "_1_" +
-                    std::to_string(numero) + ".RET");
+                    std::to_string(numero) + "_58.RET");
   }
   static std::string Erros() {
     const std::string lista = Emitente.HomologacaoEntrada + "ERROS/ListaDeErros.txt";
