@@ -11,8 +11,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/Configuracao.h"
+#include "core/cycle/ResumoCiclo.h"
 #include "core/documents/Impressao.h"
 #include "core/documents/ImpressaoDACTE.h"
 #include "core/support/AmbienteTeste.h"
@@ -219,11 +222,20 @@ TEST_F(EmissaoCTeTest, FilesRefusedBeforeAnythingIsStored) {
 TEST_F(EmissaoCTeTest, ACTeTheAuthorityRejectsIsStoredWithItsCode) {
   CTeAutorizadoPelaAutoridade(621);
   const std::string arquivo = Entrada("621.cte", 621);
+  // Beside it an authorised one and a file refused: the cycle counts each, and lists the
+  // rejection.
+  Entrada("622.cte", 622);
+  Escrever("623.cte", "<CTe");
+  IniciarResumoDoCiclo();
   LoadCTeDir();
   EXPECT_FALSE(fs::exists(arquivo));
-  EXPECT_EQ(Erros(), "");
+  EXPECT_EQ(Erros().find("621.cte"), std::string::npos) << Erros();
   const std::string chave = Coluna("CHNFE", 621);
   ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 3, assinadas 2, enviadas 2, autorizadas 1, rejeitadas 1, arquivos recusados 1");
+  EXPECT_EQ(ResumoDoCiclo().Problemas,
+            std::vector<std::string>{"CT-e " + chave + " rejeitado: 204 - Rejeição: Duplicidade de CT-e"});
   EXPECT_EQ(Coluna("CSTAT", 621), "204");
   EXPECT_EQ(Coluna("NPROT", 621), "<null>");
   EXPECT_EQ(HistoriaNota(chave), "10 21(204 - Rejeição: Duplicidade de CT-e)");
@@ -239,11 +251,17 @@ TEST_F(EmissaoCTeTest, ACTeSentWithoutAnAnswerIsAskedForAndSentAgainAtTheNextCyc
   ServidorCTe().ClearRequests();
   ServidorCTe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
   const std::string arquivo = Entrada("631.cte", 631);
+  IniciarResumoDoCiclo();
   LoadCTeDir();
   EXPECT_FALSE(fs::exists(arquivo));
   EXPECT_EQ(Erros(), "");
   const std::string chave = Coluna("CHNFE", 631);
   ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 1, assinadas 1, enviadas 1, autorizadas 0, rejeitadas 0, arquivos recusados 0");
+  ASSERT_EQ(ResumoDoCiclo().Problemas.size(), 1u);
+  EXPECT_EQ(ResumoDoCiclo().Problemas[0].rfind("CT-e " + chave + " sem resposta, vai de novo no próximo ciclo: ", 0), 0u)
+      << ResumoDoCiclo().Problemas[0];
   const std::string historia = HistoriaNota(chave);
   EXPECT_EQ(historia.rfind("10 10(Não enviado, vai de novo no próximo ciclo: ", 0), 0u) << historia;
   EXPECT_EQ(Coluna("NPROT", 631), "<null>");
@@ -261,7 +279,11 @@ TEST_F(EmissaoCTeTest, ACTeSentWithoutAnAnswerIsAskedForAndSentAgainAtTheNextCyc
   ServidorCTe().ClearRequests();
   ServidorCTe().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, digest, 217)),
                             TScriptedAnswer::Soap(cte::teste::EnvelopeRespostaCTe("cteRecepcaoSincResult", autorizado))});
+  IniciarResumoDoCiclo();
   LoadCTeDir();
+  // Sent again and authorised: counted as sent and authorised, nothing read.
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 0, assinadas 0, enviadas 1, autorizadas 1, rejeitadas 0, arquivos recusados 0");
   const auto pedidos = ServidorCTe().Requests();
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_NE(pedidos[0].Path.find("CTeConsultaProtocolo"), std::string::npos) << pedidos[0].Path;
