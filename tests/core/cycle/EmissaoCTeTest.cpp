@@ -137,6 +137,9 @@ TEST_F(EmissaoCTeTest, EntryFileIsSignedAuthorisedPrintedAndReturned) {
   // The DACTE in the dated folder of its issue date.
   const std::string pdf = Geral.PathAplicativo + "/nfe_saida/dancte/2024/03/05/" + chave + "-cte.pdf";
   ASSERT_TRUE(fs::is_regular_file(pdf)) << historia;
+  // No printer here: the history names the DACTE as the print-out kept as PDF.
+  EXPECT_NE(historia.find("DACTE só em PDF: " + pdf), std::string::npos) << historia;
+  EXPECT_EQ(historia.find("DANFE"), std::string::npos) << historia;
   EXPECT_EQ(ExecutarComando("pdftotext -layout '" + pdf + "' -", &saida), 0) << saida;
   EXPECT_NE(saida.find("DACTE"), std::string::npos) << saida;
   EXPECT_NE(saida.find(nProt), std::string::npos) << saida;
