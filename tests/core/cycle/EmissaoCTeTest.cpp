@@ -186,6 +186,10 @@ TEST_F(EmissaoCTeTest, ACTeOSIsAuthorisedByItsOwnService) {
 
 // What is refused before anything is stored: the file goes to ERROS with its reason.
 TEST_F(EmissaoCTeTest, FilesRefusedBeforeAnythingIsStored) {
+  // The issued documents' folder, as the program sets it: a CT-e signed and then refused leaves
+  // nothing there.
+  const std::string emitidos = Geral.PathAplicativo + "/nfe_saida/xml";
+  DMCTe->ZUReCTe().Configuracoes().Arquivos().SetPathCTe(emitidos);
   cte::TCTe ct = cte::teste::CTeRodoviario(611);
   const std::string valido = cte::teste::Escrever(ct).Xml;
   cte::TCTe outro = cte::teste::CTeRodoviario(612);
@@ -218,6 +222,11 @@ TEST_F(EmissaoCTeTest, FilesRefusedBeforeAnythingIsStored) {
     EXPECT_EQ(Linhas(), 0);
   }
   EXPECT_NE(Erros().find("coluna "), std::string::npos) << Erros();
+  std::vector<std::string> deixados;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(emitidos, ec))
+    if (e.is_regular_file()) deixados.push_back(e.path().string());
+  EXPECT_EQ(deixados, std::vector<std::string>{});
 }
 
 // A CT-e the authority has already (a duplicate) comes back rejected: stored with its code, and

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/cycle/Cancelamento.h"
@@ -146,6 +148,9 @@ TEST_F(ManifestoMDFeTest, EntryFileIsAuthorisedAndReturnedAndTheTripIsClosedByAR
 }
 
 TEST_F(ManifestoMDFeTest, RefusalsStayInTheHistoryAndTheFilesOfAnotherIssuerAreSetAside) {
+  // The issued manifests' folder: one signed and then refused leaves nothing there.
+  const std::string emitidos = banco->Pasta + "/emitidos";
+  DMMDFe->ZUReMDFe().Configuracoes().Arquivos().SetPathMDFe(emitidos);
   // A CT-e the authority never authorised: stored and refused, with the code in its return.
   Entrada("400.mdfe", 400, mdfe::teste::kChaveCTe);
   IniciarResumoDoCiclo();
@@ -162,6 +167,11 @@ TEST_F(ManifestoMDFeTest, RefusalsStayInTheHistoryAndTheFilesOfAnotherIssuerAreS
   EXPECT_EQ(Historico(400), "10 21");
   EXPECT_EQ(Retorno(400).substr(118, 2), "21");
   EXPECT_EQ(ListarMDFe(2)[0].Estado, TEstadoMDFe::emRejeitado);
+  std::vector<std::string> deixados;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(emitidos, ec))
+    if (e.is_regular_file()) deixados.push_back(e.path().string());
+  EXPECT_EQ(deixados, std::vector<std::string>{});
 
   // The ERP sends it again with the CT-e authorised: the same row is authorised.
   Entrada("400.mdfe", 400, chaveCTe);
