@@ -311,5 +311,44 @@ TEST_F(EmissaoCTeTest, ACTeSentWithoutAnAnswerIsAskedForAndSentAgainAtTheNextCyc
   EXPECT_TRUE(ServidorCTe().Requests().empty());
 }
 
+// The authority authorised a CT-e whose answer never came back: the next cycle asks the
+// stand-in authority for it by its key and stores its protocol, without sending it again.
+TEST_F(EmissaoCTeTest, APendingCTeTheAuthorityHasIsSettledByItsConsultation) {
+  const std::string chaveNaAutoridade = CTeAutorizadoPelaAutoridade(641);
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, ServidorCTe());
+  ServidorCTe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
+  Entrada("641.cte", 641);
+  LoadCTeDir();
+  const std::string chave = Coluna("CHNFE", 641);
+  ASSERT_EQ(chave, chaveNaAutoridade);
+  ASSERT_EQ(Coluna("NPROT", 641), "<null>");
+
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, AutoridadeDeTransporte());
+  AutoridadeDeTransporte().ClearRequests();
+  LoadCTeDir();
+  const auto pedidos = AutoridadeDeTransporte().Requests();
+  ASSERT_FALSE(pedidos.empty()) << HistoriaNota(chave);
+  for (const auto& pedido : pedidos) EXPECT_NE(pedido.Path.find("CTeConsulta"), std::string::npos) << pedido.Path;
+  EXPECT_EQ(Coluna("NPROT", 641).substr(0, 4), "1352");
+  EXPECT_EQ(Coluna("CSTAT", 641), "100");
+  EXPECT_NE(HistoriaNota(chave).find(" 25"), std::string::npos) << HistoriaNota(chave);
+  EXPECT_EQ(Retorno(641).substr(118, 2), "25");
+
+  // A key the authority never authorised: 217, and the CT-e is sent.
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, ServidorCTe());
+  ServidorCTe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
+  Entrada("642.cte", 642);
+  LoadCTeDir();
+  ASSERT_EQ(Coluna("NPROT", 642), "<null>");
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, AutoridadeDeTransporte());
+  AutoridadeDeTransporte().ClearRequests();
+  LoadCTeDir();
+  const auto depois = AutoridadeDeTransporte().Requests();
+  ASSERT_EQ(depois.size(), 2u);
+  EXPECT_NE(depois[0].Path.find("CTeConsulta"), std::string::npos) << depois[0].Path;
+  EXPECT_NE(depois[1].Path.find("CTeRecepcaoSinc"), std::string::npos) << depois[1].Path;
+  EXPECT_EQ(Coluna("NPROT", 642).substr(0, 4), "1352");
+}
+
 }  // namespace
 }  // namespace tarvo::teste
