@@ -13,6 +13,7 @@
 #include "core/cycle/ConsultaCTe.h"
 #include "core/cycle/Consulta.h"
 #include "core/cycle/EnvioCTe.h"
+#include "core/cycle/ResumoCiclo.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmConnect.h"
@@ -72,12 +73,16 @@ void GuardarRespostaCTe(const std::string& chave, const TRespostaEnvioCTe& r) {
   DmDao->ArquivarAposCommit(entregaAgendada);
   if (r.cStat == 0) {
     GravarLog(2, "CT-e " + chave + " sem resposta: " + r.Erro);
+    ProblemaNoCiclo("CT-e " + chave + " sem resposta, vai de novo no próximo ciclo: " + r.Erro);
     return;
   }
   if (!r.Autorizado) {
     GravarLog(2, "CT-e " + chave + " rejeitado: " + std::to_string(r.cStat) + " - " + r.xMotivo);
+    ContarNoCiclo(TContagemCiclo::ccRejeitada);
+    ProblemaNoCiclo("CT-e " + chave + " rejeitado: " + std::to_string(r.cStat) + " - " + r.xMotivo);
     return;
   }
+  ContarNoCiclo(TContagemCiclo::ccAutorizada);
   try {
     if (!Nota_Open(chave)) throw EZUReException("ERRO FATAL ! \r" + chave);
     PrintDACTE(false, false, "");
@@ -89,7 +94,10 @@ void GuardarRespostaCTe(const std::string& chave, const TRespostaEnvioCTe& r) {
 }
 
 void EnviarEGuardarCTe(const std::string& chave) {
-  GuardarRespostaCTe(chave, EnviarCTeCarregado(ProximoGenerator("GEN_LOTE_ALOTE")));
+  const std::int64_t lote = ProximoGenerator("GEN_LOTE_ALOTE");
+  EtapaDoCiclo("Enviando o CT-e " + chave);
+  ContarNoCiclo(TContagemCiclo::ccEnviada);
+  GuardarRespostaCTe(chave, EnviarCTeCarregado(lote));
 }
 
 // The CT-e stored and sent whose answer did not come: asked for by key; one the authority has
@@ -155,6 +163,9 @@ void EmitirCTe(const std::string& arquivo) {
   const std::optional<TDadosDocumento> documento = DMCTe->DocumentoCarregado();
   if (!documento || !Nota_Gravar(*documento, 10, "", cte.Modelo, 0))
     throw EZUReException(cte.Nome + " " + cte.Chave + " não gravado no banco de dados");
+  // Read and signed: counted with the notes of the cycle.
+  ContarNoCiclo(TContagemCiclo::ccLida);
+  ContarNoCiclo(TContagemCiclo::ccAssinada);
   EnviarEGuardarCTe(cte.Chave);
 }
 

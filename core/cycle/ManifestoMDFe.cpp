@@ -12,6 +12,7 @@
 #include "core/base/QtTexto.h"
 #include "core/base/RotinasComuns.h"
 #include "core/cycle/Cancelamento.h"
+#include "core/cycle/ResumoCiclo.h"
 #include "core/datamodules/DMMDFe.h"
 #include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
@@ -178,7 +179,12 @@ void GuardarResposta(const std::string& chave, int cStat, const std::string& mot
     transacao.Commit();
   }
   DmDao->ArquivarAposCommit(entregaAgendada);
-  if (!autorizado) return;
+  if (!autorizado) {
+    ContarNoCiclo(TContagemCiclo::ccRejeitada);
+    ProblemaNoCiclo("MDF-e " + chave + " rejeitado: " + std::to_string(cStat) + " - " + motivo);
+    return;
+  }
+  ContarNoCiclo(TContagemCiclo::ccAutorizada);
   try {
     DMMDFe->ImprimirDAMDFEPDF();
   } catch (const std::exception& e) {
@@ -190,6 +196,8 @@ void GuardarResposta(const std::string& chave, int cStat, const std::string& mot
 // answered.
 bool EnviarCarregado(const std::string& chave) {
   mdfe::TZUReMDFe& c = Componente();
+  EtapaDoCiclo("Enviando o MDF-e " + chave);
+  ContarNoCiclo(TContagemCiclo::ccEnviada);
   std::string erro;
   try {
     c.Enviar();
@@ -202,6 +210,7 @@ bool EnviarCarregado(const std::string& chave) {
   const int cStat = env.Protocolo.cStat != 0 ? env.Protocolo.cStat : env.Retorno.cStat;
   if (cStat == 0) {
     GravarLog(2, "MDF-e " + chave + " sem resposta: " + erro);
+    ProblemaNoCiclo("MDF-e " + chave + " sem resposta, vai de novo no próximo ciclo: " + erro);
     return false;
   }
   GuardarResposta(chave, cStat, env.Protocolo.cStat != 0 ? env.Protocolo.xMotivo : env.Retorno.xMotivo,
@@ -366,6 +375,9 @@ void EmitirMDFe(const std::string& arquivo) {
   const std::optional<TDadosDocumento> documento = DMMDFe->DocumentoCarregado();
   if (!Nota_Gravar(*documento, 10, "", kModeloMDFeNota, 0))
     throw EZUReException("MDF-e " + chave + " não gravado no banco de dados");
+  // Read and signed: counted with the notes of the cycle.
+  ContarNoCiclo(TContagemCiclo::ccLida);
+  ContarNoCiclo(TContagemCiclo::ccAssinada);
   EnviarCarregado(chave);
 }
 

@@ -137,8 +137,11 @@ void ConfigurarCTe() {
   cfg.Geral().SetFormaEmissao(ok ? forma : TZUReTipoEmissao::teNormal);
   // 7. The DACTE template.
   DMCTe->DACTETemplate = PastaPrograma() + "DACTE_RETRATO.fr3";
-  // 8. Files; the schemas as for the NF-e, from a folder of their own.
+  // 8. Files; the schemas as for the NF-e, from a folder of their own. Only what the authority
+  // authorised goes among the issued documents' files: a CT-e signed and then refused (a
+  // schema fault, a business rule) leaves none there, as a note does.
   cfg.Arquivos().SetSalvar(true);
+  cfg.Arquivos().SetSalvarApenasCTeProcessados(true);
   if (const std::string schemas = PastaDosSchemas(ini.ReadString("Geral", "PathSchemas", ""),
                                                     ini.ReadString("Geral", "PathSchemasCTe", ""));
       !schemas.empty())

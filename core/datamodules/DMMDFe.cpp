@@ -87,6 +87,8 @@ void ConfigurarMDFe() {
   AplicarWebServiceDoPrograma(cfg, ini, "ProxyCTe");
   cfg.Geral().SetSalvar(Geral.BackupGeral == 1);
   cfg.Arquivos().SetSalvar(true);
+  // A manifest signed and then refused leaves no file among the issued documents'.
+  cfg.Arquivos().SetSalvarApenasMDFeProcessados(true);
   // The folder that holds the packages: the calendar finds mdfe/<package> below it.
   if (const std::string schemas = Trim(ini.ReadString("Geral", "PathSchemas", "")); !schemas.empty())
     cfg.Arquivos().SetPathSchemas(schemas);

@@ -106,6 +106,17 @@ std::string PastaPDF(const std::string& raiz, const std::string& tipo, const std
          FormatDateTime("mm", emissao) + "/" + FormatDateTime("dd", emissao);
 }
 
+const char* NomeDaImpressao(int modelo) {
+  switch (modelo) {
+    case 57:
+    case 64:
+    case 67: return "DACTE";
+    case 58: return "DAMDFE";
+    case 65: return "DANFC-e";
+    default: return "DANFE";
+  }
+}
+
 TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDANFE& configuracao, int copias,
                                       const std::string& impressora, int indicePadrao, int modelo) {
   TResultadoImpressao r;
@@ -142,7 +153,8 @@ TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDAN
     const int status = DmDao ? DmDao->cdsNota.FieldByName("STSCOD").AsInteger() : 0;
     // The path last and the reason short: the history keeps 200 characters.
     if (status > 0)
-      Nota_Gravar(status, "Sem impressora pedida nem instalada, DANFE só em PDF: " + r.ArquivoPDF, modelo, 0);
+      Nota_Gravar(status, std::string("Sem impressora pedida nem instalada, ") + NomeDaImpressao(modelo) +
+                                 " só em PDF: " + r.ArquivoPDF, modelo, 0);
     return r;
   }
 

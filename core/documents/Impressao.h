@@ -73,6 +73,10 @@ struct TResultadoImpressao {
   std::string Erro;          // why a step failed; empty when none
 };
 
+// The print-out of a document of the model, as its history names it: "DANFE" (55), "DANFC-e"
+// (65), "DACTE" (57, 67, 64), "DAMDFE" (58).
+const char* NomeDaImpressao(int modelo);
+
 // Runs a job of copias copies on the printer chosen from the name given (else the configured
 // default index), then writes the PDF, which needs no printer; so does a preview. Statuses
 // through Nota_Gravar with the model: 40 once a copy was handed over or the PDF written, then
@@ -80,7 +84,8 @@ struct TResultadoImpressao {
 // printer named, a default index, or [Impressora] DefaultDANFE set) fails with "Nenhuma
 // impressora instalada" (after "Erro ao procurar a impressora " + name + ... when one was named)
 // and the PDF is still written. With no printer asked for and none installed the PDF is the
-// result: the note's history gets its own status again with the PDF's path and why no paper.
+// result: the note's history gets its own status again with the PDF's path and why no paper,
+// naming the model's print-out.
 // With no copies only the PDF is written and nothing is logged.
 TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDANFE& configuracao, int copias,
                                       const std::string& impressora, int indicePadrao, int modelo);

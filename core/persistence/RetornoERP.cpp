@@ -49,7 +49,9 @@ std::string NomeArquivoRetorno(const TDadosRetorno& d) {
     if (OnlyAlphaNum(t) != t) throw EZUReException("Valor inválido para nome do arquivo de retorno: \"" + t + "\"");
     return t;
   };
-  return parte(d.TPAMB) + "_" + parte(d.CNPJ_EMITENTE) + "_" + parte(d.SERIE) + "_" + parte(d.NUMERO) + ".RET";
+  const std::string nome = parte(d.TPAMB) + "_" + parte(d.CNPJ_EMITENTE) + "_" + parte(d.SERIE) + "_" + parte(d.NUMERO);
+  const bool transporte = d.Modelo == 57 || d.Modelo == 58 || d.Modelo == 64 || d.Modelo == 67;
+  return transporte ? nome + "_" + std::to_string(d.Modelo) + ".RET" : nome + ".RET";
 }
 
 std::string PastaRetorno(int tpAmb) {
@@ -74,6 +76,7 @@ TDadosRetorno DadosRetornoDaNota(TRowSet& nota, int status) {
   d.CNPJ_DESTINATARIO = nota.FieldByName("CNPJ_DESTINATARIO").AsString();
   d.EMISSAO = nota.FieldByName("EMISSAO").AsDateTime();
   d.Status = !nprotcan.empty() ? 35 : !nprotenc.empty() ? 36 : status;
+  if (!nota.FieldByName("MODELO").IsNull()) d.Modelo = nota.FieldByName("MODELO").AsInteger();
   return d;
 }
 
@@ -139,7 +142,7 @@ std::shared_ptr<std::vector<TEntrega>>& EntregasDaTransacao() {
 
 // The columns a note's files need, and the status its return line carries.
 constexpr const char* kSelectNotaRetorno =
-    "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, N.NPROTENC, "
+    "SELECT N.ID, N.TPAMB, N.MODELO, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, N.NPROTENC, "
     "N.CNPJ_DESTINATARIO, N.EMISSAO, N.FILE_XML, N.FILE_CAN, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L "
     "WHERE L.NOTA_ID = N.ID AND L.STSCOD NOT BETWEEN 60 AND 69 ORDER BY L.SEQ DESC) AS STATUS_RETORNO "
     "FROM NOTA N WHERE ";

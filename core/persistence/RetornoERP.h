@@ -13,11 +13,14 @@ struct TDadosRetorno {
   std::string TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, CHNFE, Protocolo, CNPJ_DESTINATARIO;
   TDateTime EMISSAO = 0;
   int Status = 0;
+  int Modelo = 55;  // the document's model: 55 NF-e, 65 NFC-e, 57 CT-e, 67 CT-e OS, 64 GTV-e, 58 MDF-e
 };
 
 // The 120-character line and its CR LF.
 std::string LinhaArquivoRetorno(const TDadosRetorno& dados);
-// TPAMB_CNPJ_SERIE_NUMERO.RET
+// TPAMB_CNPJ_SERIE_NUMERO.RET for a note (NF-e, NFC-e), the name the ERP knows;
+// TPAMB_CNPJ_SERIE_NUMERO_MODELO.RET for a CT-e, CT-e OS, GTV-e or MDF-e, whose series and
+// number may be a note's too: each document keeps its own line.
 std::string NomeArquivoRetorno(const TDadosRetorno& dados);
 // The return folder of an environment (with the login's subfolder when the entry is per user),
 // ending with "/".

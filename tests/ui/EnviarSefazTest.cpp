@@ -350,7 +350,7 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   ASSERT_EQ(linhas.size(), std::size(casos)) << lista;
   // The window counts the cycle and lists each refusal whole, in the order met.
   EXPECT_EQ(DeQString(janela->lbContagens->text()),
-            "Notas lidas 10, assinadas 1, enviadas 1, autorizadas 1, rejeitadas 0, arquivos recusados 9");
+            "Documentos lidas 10, assinadas 1, enviadas 1, autorizadas 1, rejeitadas 0, arquivos recusados 9");
   ASSERT_EQ(janela->lstProblemas->count(), static_cast<int>(std::size(casos)));
   for (int i = 0; i < janela->lstProblemas->count(); ++i) {
     const std::string item = DeQString(janela->lstProblemas->item(i)->text());

@@ -116,7 +116,7 @@ void TfEnviarSefaz::FormCreate() {
 
 void TfEnviarSefaz::MostrarResumo(const TResumoCiclo& resumo, const std::string& etapa) {
   lbEtapa->setText(ParaQString(etapa));
-  lbContagens->setText(ParaQString("Notas " + resumo.Contagens()));
+  lbContagens->setText(ParaQString("Documentos " + resumo.Contagens()));
   // The list only grows within a cycle; a new cycle starts it empty.
   if (static_cast<std::size_t>(lstProblemas->count()) > resumo.Problemas.size()) lstProblemas->clear();
   for (std::size_t i = static_cast<std::size_t>(lstProblemas->count()); i < resumo.Problemas.size(); ++i) {

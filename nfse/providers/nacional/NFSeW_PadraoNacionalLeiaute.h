@@ -17,6 +17,9 @@ struct TLeiauteDPS {
   // The names of the event's description and identifier.
   const char* NomeEvento;
   const char* IdEvento;
+  // The lease of public ways (lsadppu) and the road toll (explRod) in serv: 1.00 only, 1.01
+  // has neither.
+  bool LocacaoEPedagio;
 };
 
 // The layout of the version; versions after 1.01 write the 1.01 layout.

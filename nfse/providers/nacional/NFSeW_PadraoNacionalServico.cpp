@@ -14,8 +14,8 @@ using enum TZUReTipoCampo;
 
 Variant Data(TDateTime d) { return Variant::FromDateTime(d); }
 
-constexpr TLeiauteDPS kLeiaute100{false, false, true, "desc", "id"};
-constexpr TLeiauteDPS kLeiaute101{true, true, false, "xNome", "idAtvEvt"};
+constexpr TLeiauteDPS kLeiaute100{false, false, true, "desc", "id", true};
+constexpr TLeiauteDPS kLeiaute101{true, true, false, "xNome", "idAtvEvt", false};
 
 }  // namespace
 
@@ -93,6 +93,11 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarComercioExterior() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarLocacao() {
   const TLocacao& l = NFSe->Servico.Locacao;
   if (l.extensao.empty()) return nullptr;
+  if (!Leiaute().LocacaoEPedagio) {
+    wAlerta("#1", "lsadppu", "Locação, sublocação, arrendamento, direito de passagem ou permissão de uso",
+            "O leiaute da data da DPS não tem o grupo lsadppu: o grupo não foi gerado");
+    return nullptr;
+  }
   TNoXml no = CreateElement("lsadppu");
   no->AppendChild(AddNode(tcStr, "#1", "categ", 1, 1, 1, CategToStr(l.categ)));
   no->AppendChild(AddNode(tcStr, "#1", "objeto", 1, 1, 1, ObjetoToStr(l.objeto)));
@@ -146,6 +151,11 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarAtividadeEvento() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarExploracaoRodoviaria() {
   const TExplRod& r = NFSe->Servico.ExplRod;
   if (r.nEixos < 1) return nullptr;
+  if (!Leiaute().LocacaoEPedagio) {
+    wAlerta("#1", "explRod", "Exploração rodoviária",
+            "O leiaute da data da DPS não tem o grupo explRod: o grupo não foi gerado");
+    return nullptr;
+  }
   TNoXml no = CreateElement("explRod");
   no->AppendChild(AddNode(tcStr, "#1", "categVeic", 2, 2, 1, CategVeicToStr(r.categVeic)));
   no->AppendChild(AddNode(tcInt, "#1", "nEixos", 1, 2, 1, r.nEixos));

@@ -11,8 +11,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/Configuracao.h"
+#include "core/cycle/ResumoCiclo.h"
 #include "core/documents/Impressao.h"
 #include "core/documents/ImpressaoDACTE.h"
 #include "core/support/AmbienteTeste.h"
@@ -71,10 +74,10 @@ protected:
     const std::string lista = Emitente.HomologacaoEntrada + "ERROS/ListaDeErros.txt";
     return fs::exists(lista) ? ReadFile(lista) : std::string();
   }
-  // The ERP's return line of the CT-e of that number (TPAMB_CNPJ_SERIE_NUMERO.RET).
+  // The ERP's return line of the CT-e of that number (TPAMB_CNPJ_SERIE_NUMERO_57.RET).
   std::string Retorno(int numero) const {
     const std::string arquivo = banco->Pasta + "/retorno/2_" + std::string(TCTeAssinado::Emissor) + "_1_" +
-                                std::to_string(numero) + ".RET";
+                                std::to_string(numero) + "_57.RET";
     return fs::exists(arquivo) ? ReadFile(arquivo) : std::string();
   }
 
@@ -134,6 +137,9 @@ TEST_F(EmissaoCTeTest, EntryFileIsSignedAuthorisedPrintedAndReturned) {
   // The DACTE in the dated folder of its issue date.
   const std::string pdf = Geral.PathAplicativo + "/nfe_saida/dancte/2024/03/05/" + chave + "-cte.pdf";
   ASSERT_TRUE(fs::is_regular_file(pdf)) << historia;
+  // No printer here: the history names the DACTE as the print-out kept as PDF.
+  EXPECT_NE(historia.find("DACTE só em PDF: " + pdf), std::string::npos) << historia;
+  EXPECT_EQ(historia.find("DANFE"), std::string::npos) << historia;
   EXPECT_EQ(ExecutarComando("pdftotext -layout '" + pdf + "' -", &saida), 0) << saida;
   EXPECT_NE(saida.find("DACTE"), std::string::npos) << saida;
   EXPECT_NE(saida.find(nProt), std::string::npos) << saida;
@@ -180,6 +186,10 @@ TEST_F(EmissaoCTeTest, ACTeOSIsAuthorisedByItsOwnService) {
 
 // What is refused before anything is stored: the file goes to ERROS with its reason.
 TEST_F(EmissaoCTeTest, FilesRefusedBeforeAnythingIsStored) {
+  // The issued documents' folder, as the program sets it: a CT-e signed and then refused leaves
+  // nothing there.
+  const std::string emitidos = Geral.PathAplicativo + "/nfe_saida/xml";
+  DMCTe->ZUReCTe().Configuracoes().Arquivos().SetPathCTe(emitidos);
   cte::TCTe ct = cte::teste::CTeRodoviario(611);
   const std::string valido = cte::teste::Escrever(ct).Xml;
   cte::TCTe outro = cte::teste::CTeRodoviario(612);
@@ -212,6 +222,11 @@ TEST_F(EmissaoCTeTest, FilesRefusedBeforeAnythingIsStored) {
     EXPECT_EQ(Linhas(), 0);
   }
   EXPECT_NE(Erros().find("coluna "), std::string::npos) << Erros();
+  std::vector<std::string> deixados;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(emitidos, ec))
+    if (e.is_regular_file()) deixados.push_back(e.path().string());
+  EXPECT_EQ(deixados, std::vector<std::string>{});
 }
 
 // A CT-e the authority has already (a duplicate) comes back rejected: stored with its code, and
@@ -219,11 +234,20 @@ TEST_F(EmissaoCTeTest, FilesRefusedBeforeAnythingIsStored) {
 TEST_F(EmissaoCTeTest, ACTeTheAuthorityRejectsIsStoredWithItsCode) {
   CTeAutorizadoPelaAutoridade(621);
   const std::string arquivo = Entrada("621.cte", 621);
+  // Beside it an authorised one and a file refused: the cycle counts each, and lists the
+  // rejection.
+  Entrada("622.cte", 622);
+  Escrever("623.cte", "<CTe");
+  IniciarResumoDoCiclo();
   LoadCTeDir();
   EXPECT_FALSE(fs::exists(arquivo));
-  EXPECT_EQ(Erros(), "");
+  EXPECT_EQ(Erros().find("621.cte"), std::string::npos) << Erros();
   const std::string chave = Coluna("CHNFE", 621);
   ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 3, assinadas 2, enviadas 2, autorizadas 1, rejeitadas 1, arquivos recusados 1");
+  EXPECT_EQ(ResumoDoCiclo().Problemas,
+            std::vector<std::string>{"CT-e " + chave + " rejeitado: 204 - Rejeição: Duplicidade de CT-e"});
   EXPECT_EQ(Coluna("CSTAT", 621), "204");
   EXPECT_EQ(Coluna("NPROT", 621), "<null>");
   EXPECT_EQ(HistoriaNota(chave), "10 21(204 - Rejeição: Duplicidade de CT-e)");
@@ -239,11 +263,17 @@ TEST_F(EmissaoCTeTest, ACTeSentWithoutAnAnswerIsAskedForAndSentAgainAtTheNextCyc
   ServidorCTe().ClearRequests();
   ServidorCTe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
   const std::string arquivo = Entrada("631.cte", 631);
+  IniciarResumoDoCiclo();
   LoadCTeDir();
   EXPECT_FALSE(fs::exists(arquivo));
   EXPECT_EQ(Erros(), "");
   const std::string chave = Coluna("CHNFE", 631);
   ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 1, assinadas 1, enviadas 1, autorizadas 0, rejeitadas 0, arquivos recusados 0");
+  ASSERT_EQ(ResumoDoCiclo().Problemas.size(), 1u);
+  EXPECT_EQ(ResumoDoCiclo().Problemas[0].rfind("CT-e " + chave + " sem resposta, vai de novo no próximo ciclo: ", 0), 0u)
+      << ResumoDoCiclo().Problemas[0];
   const std::string historia = HistoriaNota(chave);
   EXPECT_EQ(historia.rfind("10 10(Não enviado, vai de novo no próximo ciclo: ", 0), 0u) << historia;
   EXPECT_EQ(Coluna("NPROT", 631), "<null>");
@@ -261,7 +291,11 @@ TEST_F(EmissaoCTeTest, ACTeSentWithoutAnAnswerIsAskedForAndSentAgainAtTheNextCyc
   ServidorCTe().ClearRequests();
   ServidorCTe().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, digest, 217)),
                             TScriptedAnswer::Soap(cte::teste::EnvelopeRespostaCTe("cteRecepcaoSincResult", autorizado))});
+  IniciarResumoDoCiclo();
   LoadCTeDir();
+  // Sent again and authorised: counted as sent and authorised, nothing read.
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 0, assinadas 0, enviadas 1, autorizadas 1, rejeitadas 0, arquivos recusados 0");
   const auto pedidos = ServidorCTe().Requests();
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_NE(pedidos[0].Path.find("CTeConsultaProtocolo"), std::string::npos) << pedidos[0].Path;
@@ -275,6 +309,45 @@ TEST_F(EmissaoCTeTest, ACTeSentWithoutAnAnswerIsAskedForAndSentAgainAtTheNextCyc
   ServidorCTe().ClearRequests();
   LoadCTeDir();
   EXPECT_TRUE(ServidorCTe().Requests().empty());
+}
+
+// The authority authorised a CT-e whose answer never came back: the next cycle asks the
+// stand-in authority for it by its key and stores its protocol, without sending it again.
+TEST_F(EmissaoCTeTest, APendingCTeTheAuthorityHasIsSettledByItsConsultation) {
+  const std::string chaveNaAutoridade = CTeAutorizadoPelaAutoridade(641);
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, ServidorCTe());
+  ServidorCTe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
+  Entrada("641.cte", 641);
+  LoadCTeDir();
+  const std::string chave = Coluna("CHNFE", 641);
+  ASSERT_EQ(chave, chaveNaAutoridade);
+  ASSERT_EQ(Coluna("NPROT", 641), "<null>");
+
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, AutoridadeDeTransporte());
+  AutoridadeDeTransporte().ClearRequests();
+  LoadCTeDir();
+  const auto pedidos = AutoridadeDeTransporte().Requests();
+  ASSERT_FALSE(pedidos.empty()) << HistoriaNota(chave);
+  for (const auto& pedido : pedidos) EXPECT_NE(pedido.Path.find("CTeConsulta"), std::string::npos) << pedido.Path;
+  EXPECT_EQ(Coluna("NPROT", 641).substr(0, 4), "1352");
+  EXPECT_EQ(Coluna("CSTAT", 641), "100");
+  EXPECT_NE(HistoriaNota(chave).find(" 25"), std::string::npos) << HistoriaNota(chave);
+  EXPECT_EQ(Retorno(641).substr(118, 2), "25");
+
+  // A key the authority never authorised: 217, and the CT-e is sent.
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, ServidorCTe());
+  ServidorCTe().SetAnswers({TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped(), TScriptedAnswer::Dropped()});
+  Entrada("642.cte", 642);
+  LoadCTeDir();
+  ASSERT_EQ(Coluna("NPROT", 642), "<null>");
+  ApontarCTeParaStandIn(DMCTe->ZUReCTe(), pasta, AutoridadeDeTransporte());
+  AutoridadeDeTransporte().ClearRequests();
+  LoadCTeDir();
+  const auto depois = AutoridadeDeTransporte().Requests();
+  ASSERT_EQ(depois.size(), 2u);
+  EXPECT_NE(depois[0].Path.find("CTeConsulta"), std::string::npos) << depois[0].Path;
+  EXPECT_NE(depois[1].Path.find("CTeRecepcaoSinc"), std::string::npos) << depois[1].Path;
+  EXPECT_EQ(Coluna("NPROT", 642).substr(0, 4), "1352");
 }
 
 }  // namespace

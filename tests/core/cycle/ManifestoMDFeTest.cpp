@@ -11,9 +11,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/cycle/Cancelamento.h"
+#include "core/cycle/ResumoCiclo.h"
 #include "core/datamodules/DMMDFe.h"
 #include "core/persistence/DmView.h"
 #include "core/support/AmbienteTeste.h"
@@ -70,10 +73,10 @@ protected:
     while (q.next()) h += (h.empty() ? "" : " ") + q.value(0).toString().toStdString();
     return h;
   }
-  // The return line of the manifest of that number (TPAMB_CNPJ_SERIE_NUMERO.RET).
+  // The return line of the manifest of that number (TPAMB_CNPJ_SERIE_NUMERO_58.RET).
   std::string Retorno(int numero) const {
     return ReadFile(banco->Pasta + "/retorno/2_" + std::string(TTestCertificates::IcpCnpj) + "_1_" +
-                    std::to_string(numero) + ".RET");
+                    std::to_string(numero) + "_58.RET");
   }
   static std::string Erros() {
     const std::string lista = Emitente.HomologacaoEntrada + "ERROS/ListaDeErros.txt";
@@ -145,18 +148,38 @@ TEST_F(ManifestoMDFeTest, EntryFileIsAuthorisedAndReturnedAndTheTripIsClosedByAR
 }
 
 TEST_F(ManifestoMDFeTest, RefusalsStayInTheHistoryAndTheFilesOfAnotherIssuerAreSetAside) {
+  // The issued manifests' folder: one signed and then refused leaves nothing there.
+  const std::string emitidos = banco->Pasta + "/emitidos";
+  DMMDFe->ZUReMDFe().Configuracoes().Arquivos().SetPathMDFe(emitidos);
   // A CT-e the authority never authorised: stored and refused, with the code in its return.
   Entrada("400.mdfe", 400, mdfe::teste::kChaveCTe);
+  IniciarResumoDoCiclo();
   LoadMDFeDir();
+  // The cycle's counts and its list of problems have the manifest.
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 1, assinadas 1, enviadas 1, autorizadas 0, rejeitadas 1, arquivos recusados 0");
+  ASSERT_EQ(ResumoDoCiclo().Problemas.size(), 1u);
+  EXPECT_EQ(ResumoDoCiclo().Problemas[0].rfind("MDF-e " + Coluna("CHNFE", 400) + " rejeitado: 671 - Rejeição: CT-e", 0),
+            0u)
+      << ResumoDoCiclo().Problemas[0];
   EXPECT_EQ(Coluna("CSTAT", 400), "671");
   EXPECT_EQ(Coluna("NPROT", 400), "<null>");
   EXPECT_EQ(Historico(400), "10 21");
   EXPECT_EQ(Retorno(400).substr(118, 2), "21");
   EXPECT_EQ(ListarMDFe(2)[0].Estado, TEstadoMDFe::emRejeitado);
+  std::vector<std::string> deixados;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(emitidos, ec))
+    if (e.is_regular_file()) deixados.push_back(e.path().string());
+  EXPECT_EQ(deixados, std::vector<std::string>{});
 
   // The ERP sends it again with the CT-e authorised: the same row is authorised.
   Entrada("400.mdfe", 400, chaveCTe);
+  IniciarResumoDoCiclo();
   LoadMDFeDir();
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 1, assinadas 1, enviadas 1, autorizadas 1, rejeitadas 0, arquivos recusados 0");
+  EXPECT_TRUE(ResumoDoCiclo().Problemas.empty());
   EXPECT_EQ(Coluna("CSTAT", 400), "100");
   EXPECT_EQ(Historico(400), "10 21 10 25");
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA WHERE MODELO = 58"), "1");
@@ -166,7 +189,10 @@ TEST_F(ManifestoMDFeTest, RefusalsStayInTheHistoryAndTheFilesOfAnotherIssuerAreS
   outro.emit.CNPJCPF = mdfe::teste::kCNPJEmitente;
   outro.ide.nMDF = 401;
   WriteTestFile(Emitente.HomologacaoEntrada + "401.mdfe", mdfe::teste::Escrever(outro));
+  IniciarResumoDoCiclo();
   LoadMDFeDir();
+  EXPECT_EQ(ResumoDoCiclo().Contagens(),
+            "lidas 1, assinadas 0, enviadas 0, autorizadas 0, rejeitadas 0, arquivos recusados 1");
   EXPECT_NE(Erros().find("de outro emitente"), std::string::npos) << Erros();
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA WHERE MODELO = 58"), "1");
   // The NF-e send never takes a manifest.

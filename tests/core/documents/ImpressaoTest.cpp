@@ -188,6 +188,27 @@ TEST_F(ImpressaoTest, StatusesFollowWhatTheJobReallyDid) {
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
+// With no printer asked for nor installed, the history names the print-out of the document's
+// model.
+TEST_F(ImpressaoTest, TheHistoryNamesThePrintOutOfTheModel) {
+  const struct {
+    int Modelo;
+    const char* Nome;
+  } casos[] = {{55, "DANFE"}, {65, "DANFC-e"}, {57, "DACTE"}, {67, "DACTE"}, {64, "DACTE"}, {58, "DAMDFE"}};
+  int numero = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Modelo);
+    NotaArmazenada(++numero);
+    dmNfe->DocumentoCarregado = [this](int) { return std::optional<TDadosDocumento>(documento); };
+    TImpressaoFalsa falsa;
+    TConfiguracaoDANFE configuracao;
+    configuracao.PathPDF = "/pdf";
+    ExecutarImpressao(falsa, configuracao, 1, "", -1, c.Modelo);
+    EXPECT_EQ(Historia(), "25 25(Sem impressora pedida nem instalada, " + std::string(c.Nome) + " só em PDF: /pdf/nota.pdf)");
+    Nota_Close();
+  }
+}
+
 // The text pdftotext reads in a PDF; empty when it fails.
 std::string TextoPDF(const std::string& pdf) {
   std::string saida;

@@ -2,9 +2,11 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/persistence/DmConnect.h"
@@ -162,6 +164,48 @@ TEST_F(NotaPersistenciaTest, SecondNoteOfSameNumberIsRefusedAndItsReturnFileUnto
   EXPECT_EQ(ReadFile(ArquivoRet()), antes);
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
+}
+
+// An NF-e, a CT-e and an MDF-e of one series and number are three rows: each keeps its own
+// return line. The note's file has the name the ERP knows; the transport documents' carry their
+// model.
+TEST_F(NotaPersistenciaTest, DocumentsOfOneSeriesAndNumberEachKeepTheirReturnLine) {
+  const struct {
+    int Modelo;
+    const char* Prefixo;
+    const char* Arquivo;
+  } casos[] = {
+      {55, "NFe", "_1_4567.RET"},
+      {57, "CTe", "_1_4567_57.RET"},
+      {58, "MDFe", "_1_4567_58.RET"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Modelo);
+    const std::string chave = Chave.substr(0, 20) + std::to_string(c.Modelo) + Chave.substr(22);
+    TDadosDocumento d = DocumentoNota(4567, chave);
+    d.Id = c.Prefixo + chave;
+    Nota_Close();
+    ASSERT_FALSE(Nota_Open(chave));
+    ASSERT_TRUE(Nota_Gravar(d, 10, "", c.Modelo, 0));
+  }
+  // The CT-e is authorised after the others were stored: only its own line changes.
+  ASSERT_TRUE(Nota_Open(Chave.substr(0, 20) + "57" + Chave.substr(22)));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(4567, Chave.substr(0, 20) + "57" + Chave.substr(22)), 25, "", 57, 0));
+  std::vector<std::string> nomes;
+  for (const auto& e : fs::directory_iterator(retorno + "/homologacao")) nomes.push_back(e.path().filename().string());
+  std::sort(nomes.begin(), nomes.end());
+  std::vector<std::string> esperados;
+  for (const auto& c : casos) esperados.push_back("2_" + std::string(kEmissorTeste) + c.Arquivo);
+  std::sort(esperados.begin(), esperados.end());
+  EXPECT_EQ(nomes, esperados);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Modelo);
+    const std::string linha = ReadFile(retorno + "/homologacao/2_" + kEmissorTeste + c.Arquivo);
+    ASSERT_EQ(linha.size(), 122u) << linha;
+    EXPECT_EQ(linha.substr(27, 44), Chave.substr(0, 20) + std::to_string(c.Modelo) + Chave.substr(22));
+    EXPECT_EQ(linha.substr(118, 2), c.Modelo == 57 ? "25" : "10");
+  }
+  EXPECT_EQ(ReadFile(ArquivoRet()), Fixture("status10.RET"));
 }
 
 TEST_F(NotaPersistenciaTest, ContingencyReceivedNotesAndEmailStatus) {

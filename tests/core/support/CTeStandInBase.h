@@ -35,6 +35,9 @@ inline void ApontarCTeParaStandIn(cte::TZUReCTe& c, const TTempFolder& pasta, co
   const auto& certs = TTestCertificates::Get();
   cte::teste::EscreverTabelaServicosCTe(pasta.Path("servicos-cte.ini"), ws);
   cfg.Arquivos().SetIniServicos(pasta.Path("servicos-cte.ini"));
+  // A component that has read a table keeps it: the new one is read now.
+  cfg.WebServices().LerParams();
+  c.LerParamsIni(false);
   cfg.Arquivos().SetPathSchemas(SharedPath("schemas/cte/PL_CTe_400_RTC"));
   cfg.WebServices().SetTimeOut(30000);
   cfg.Geral().SetSSLLib(libOpenSSL);

@@ -10,7 +10,8 @@ gives them. A consultation by key gives the protocol of an authorised note, else
 
 The synchronous CT-e services (CTeRecepcaoSincV4, CTeRecepcaoOSV4) answer as the stand-in of the
 transport documents does (tests/mdfe/services/autoridade_transporte_standin.py): each CT-e or CT-e
-OS is authorised once, and sent again it is a duplicate (204).
+OS is authorised once, and sent again it is a duplicate (204); the CT-e consultation
+(CTeConsultaV4) gives the protocol of one authorised here, else 217.
 
 Under /sefin it is the national NFS-e API: a DPS posted to /sefin/nfse (JSON member
 "dpsXmlGZipB64") becomes an NFS-e numbered in sequence, made from the national NFS-e of the tests'
@@ -109,6 +110,8 @@ def responder(caminho, corpo, conexao):
             ESTADO["cte"] = transporte.CTES
             gravar_estado()
             return resposta
+        if "CTeConsulta" in caminho:
+            return transporte.consultar_cte(corpo)
         if "NfeRetAutorizacao" in caminho:
             nrec = re.search(r"<nRec>(\d+)</nRec>", corpo)
             protocolos = ESTADO["recibos"].get(nrec.group(1) if nrec else "")

@@ -7,6 +7,8 @@ records every request the same way.
 
 - CTeRecepcaoSinc and CTeRecepcaoOS: the CT-e (CT-e OS) of the body (Base64 of gzip) is
   authorised once (100); sent again, it is a duplicate (204).
+- CTeConsultaV4: 100 with the protocol of a CT-e (CT-e OS) authorised here, 217 for a key it
+  never authorised.
 - MDFeRecepcaoSinc: the manifest is refused with 671 when a CT-e it carries was not authorised
   here, with 611 when a manifest of the same traction plate is still open, else authorised
   (100) and open.
@@ -82,6 +84,21 @@ def autorizar_cte(corpo):
     return envelope_cte("<" + raiz + ' xmlns="' + NS_CTE + '" versao="4.00"><tpAmb>2</tpAmb><cUF>35</cUF>'
                         "<verAplic>SP-CTe-4</verAplic><cStat>" + str(cstat) + "</cStat><xMotivo>" + motivo +
                         "</xMotivo>" + prot + "</" + raiz + ">", metodo, servico)
+
+
+def consultar_cte(corpo):
+    chave = campo(corpo, "chCTe")
+    c = CTES.get(chave)
+    msg = ('<retConsSitCTe xmlns="' + NS_CTE + '" versao="4.00"><tpAmb>2</tpAmb><verAplic>SP-CTe-4</verAplic>')
+    if c is None:
+        msg += "<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF>"
+    else:
+        msg += ("<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF>"
+                '<protCTe versao="4.00"><infProt><tpAmb>2</tpAmb><verAplic>SP-CTe-4</verAplic><chCTe>' + chave +
+                "</chCTe><dhRecbto>2026-12-01T09:00:00-03:00</dhRecbto><nProt>" + c["nProt"] + "</nProt><digVal>" +
+                c["digVal"] + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt>"
+                "</protCTe>")
+    return envelope_cte(msg + "</retConsSitCTe>", "cteConsultaCT", "CTeConsultaV4")
 
 
 def prot_mdfe(chave, cstat, motivo, nprot="", digval=""):
@@ -188,6 +205,8 @@ def responder(caminho, corpo):
     with LOCK:
         if "CTeRecepcaoSinc" in caminho or "CTeRecepcaoOS" in caminho:
             return autorizar_cte(corpo)
+        if "CTeConsulta" in caminho:
+            return consultar_cte(corpo)
         if "MDFeRecepcaoSinc" in caminho:
             return autorizar_mdfe(corpo)
         if "MDFeRecepcaoEvento" in caminho:

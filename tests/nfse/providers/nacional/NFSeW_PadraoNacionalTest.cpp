@@ -267,20 +267,6 @@ TEST_F(EscritorNacional, GroupRules) {
        [](TNFSe& n) { n.Servico.Evento.idAtvEvt = "EVT-1"; },
        {"<dtFim>2026-03-03</dtFim><idAtvEvt>EVT-1</idAtvEvt></atvEvento>"},
        {"<atvEvento><xNome>Feira de Tecnologia</xNome><dtIni>2026-03-01</dtIni><dtFim>2026-03-03</dtFim><end>"}},
-      {"road toll",
-       [](TNFSe& n) {
-         TExplRod& r = n.Servico.ExplRod;
-         r.categVeic = TcategVeic::cvCaminhao;
-         r.nEixos = 3;
-         r.rodagem = Trodagem::trDupla;
-         r.sentido = "N";
-         r.placa = "ABC1D23";
-         r.codAcessoPed = "1234567890";
-         r.codContrato = "C001";
-       },
-       {"<explRod><categVeic>02</categVeic><nEixos>3</nEixos><rodagem>2</rodagem><sentido>N</sentido>"
-        "<placa>ABC1D23</placa><codAcessoPed>1234567890</codAcessoPed><codContrato>C001</codContrato></explRod>"},
-       {}},
       {"service value of zero",
        [](TNFSe& n) { n.Servico.Valores.ValorServicos = 0; },
        {"<vServPrest><vReceb>1400.00</vReceb></vServPrest>"},
@@ -381,6 +367,53 @@ TEST_F(EscritorNacional, GroupRules) {
     const std::string xml = Escrever(n);
     for (const std::string& p : c.presentes) EXPECT_NE(xml.find(p), std::string::npos) << p << "\n" << xml;
     for (const std::string& a : c.ausentes) EXPECT_EQ(xml.find(a), std::string::npos) << a << "\n" << xml;
+  }
+}
+
+// The lease of public ways (lsadppu) and the road toll (explRod) are groups of layout 1.00
+// only: a DPS of a 1.01 date that fills them is written without them, the issuer told, and
+// each DPS passes xmllint against the package of its layout.
+TEST_F(EscritorNacional, LeaseAndTollAreWrittenOnlyByTheLayoutThatHasThem) {
+  const struct {
+    TVersaoNFSe Versao;
+    const char* Pacote;
+    bool Escritos;
+  } casos[] = {{TVersaoNFSe::ve100, "1.00", true}, {TVersaoNFSe::ve101, "1.01", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Pacote);
+    TNFSe n = NotaCompleta();
+    n.Servico.Evento.idAtvEvt = "EVT-1";
+    TLocacao& l = n.Servico.Locacao;
+    l.categ = Tcateg::cDireitoPassagem;
+    l.objeto = Tobjeto::oPostes;
+    l.extensao = "120";
+    l.nPostes = 8;
+    TExplRod& r = n.Servico.ExplRod;
+    r.categVeic = TcategVeic::cvCaminhao;
+    r.nEixos = 3;
+    r.rodagem = Trodagem::trDupla;
+    r.sentido = "1";
+    r.placa = "ABC1234";
+    r.codAcessoPed = "1234567890";
+    r.codContrato = "C001";
+    const std::string xml = Escrever(n, c.Versao);
+    EXPECT_EQ(ErrosXmllintDPS(xml, c.Pacote), "") << xml;
+    const std::string locacao =
+        "<lsadppu><categ>4</categ><objeto>3</objeto><extensao>120</extensao><nPostes>8</nPostes></lsadppu>";
+    const std::string pedagio =
+        "<explRod><categVeic>02</categVeic><nEixos>3</nEixos><rodagem>2</rodagem><sentido>1</sentido>"
+        "<placa>ABC1234</placa><codAcessoPed>1234567890</codAcessoPed><codContrato>C001</codContrato></explRod>";
+    const std::string todos = Join(alertas, "\n");
+    if (c.Escritos) {
+      EXPECT_NE(xml.find(locacao), std::string::npos) << xml;
+      EXPECT_NE(xml.find(pedagio), std::string::npos) << xml;
+      EXPECT_EQ(todos.find("lsadppu"), std::string::npos) << todos;
+    } else {
+      EXPECT_EQ(xml.find("lsadppu"), std::string::npos) << xml;
+      EXPECT_EQ(xml.find("explRod"), std::string::npos) << xml;
+      EXPECT_NE(todos.find("não tem o grupo lsadppu"), std::string::npos) << todos;
+      EXPECT_NE(todos.find("não tem o grupo explRod"), std::string::npos) << todos;
+    }
   }
 }
 
