@@ -112,6 +112,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderAgili::New(TZUReNFSeX* AOwn
 
 void TZUReNFSeProviderAgili::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Every message of the list (else of the root) an error with its Codigo, Mensagem and Correcao.
+  CamposMensagem = {.Codigo = "Codigo", .Descricao = "Mensagem", .Correcao = "Correcao"};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -315,19 +317,6 @@ void TZUReNFSeProviderAgili::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeRespo
 }
 
 // -- Answers -------------------------------------------------------------------------------------
-
-void TZUReNFSeProviderAgili::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                 const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* m : lista->Childrens().FindAllAnyNs(AMessageTag)) {
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(m, "Codigo");
-    e.Descricao = ObterTextoFilho(m, "Mensagem");
-    e.Correcao = ObterTextoFilho(m, "Correcao");
-  }
-}
 
 void TZUReNFSeProviderAgili::LerRespostaAgili(TNFSeWebserviceResponse& R,
                                               const std::function<void(const TZUReXmlNode*)>& Ler) {

@@ -76,6 +76,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderCTAConsult::New(TZUReNFSeX*
 
 void TZUReNFSeProviderCTAConsult::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "erro" of "erros" (else of the root) is an error, its "descricao" else its whole text.
+  CamposMensagem = {.Codigo = "codigo", .Descricao = "descricao", .DescricaoDoConteudo = true};
   TConfigGeral& g = ConfigGeral();
   g.UseCertificateHTTP = false;
   g.ModoEnvio = TmodoEnvio::meUnitario;
@@ -188,20 +190,6 @@ void TZUReNFSeProviderCTAConsult::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse&
 }
 
 // -- Answers -----------------------------------------------------------------------------------
-
-void TZUReNFSeProviderCTAConsult::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                      const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* erro : lista->Childrens()) {
-    if (erro->LocalName() != AMessageTag) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(erro, "codigo");
-    e.Descricao = ObterTextoFilho(erro, "descricao");
-    if (e.Descricao.empty()) e.Descricao = Trim(erro->Content());
-  }
-}
 
 void TZUReNFSeProviderCTAConsult::LerRespostaCTAConsult(TNFSeWebserviceResponse& R,
                                                         const std::function<void(const TZUReXmlNode*)>& Ler) {

@@ -106,6 +106,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderGeisWeb::New(TZUReNFSeX* AO
 
 void TZUReNFSeProviderGeisWeb::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "Msg" of the answer is an error, its code in "Erro", its text in "Status" (else its whole text).
+  CamposMensagem = {.Codigo = "Erro", .Descricao = "Status", .DescricaoDoConteudo = true};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.ModoEnvio = TmodoEnvio::meLoteSincrono;
@@ -248,18 +250,6 @@ void TZUReNFSeProviderGeisWeb::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R)
 }
 
 // -- Answers -----------------------------------------------------------------------------------
-
-void TZUReNFSeProviderGeisWeb::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                   const std::string&, const std::string& AMessageTag) {
-  if (!ANode) return;
-  for (const TZUReXmlNode* msg : ANode->Childrens()) {
-    if (msg->LocalName() != AMessageTag) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(msg, "Erro");
-    e.Descricao = ObterTextoFilho(msg, "Status");
-    if (e.Descricao.empty()) e.Descricao = Trim(msg->Content());
-  }
-}
 
 TNotaFiscal* TZUReNFSeProviderGeisWeb::GuardarNota(const TZUReXmlNode* AElemento, const std::string& ANumeroRps,
                                                    TNFSeWebserviceResponse& R) {

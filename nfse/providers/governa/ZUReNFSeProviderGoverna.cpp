@@ -91,6 +91,12 @@ TZUReNFSeProviderGoverna::~TZUReNFSeProviderGoverna() = default;
 
 void TZUReNFSeProviderGoverna::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Every validation message not flagged "V" is an error with the flag as its code and
+  // "tsDesOco" (else the message's whole text) as its description.
+  CamposMensagem = {.Codigo = "tsFlgEtt",
+                    .Descricao = "tsDesOco",
+                    .DescricaoDoConteudo = true,
+                    .SemErro = [](const TZUReXmlNode* m) { return ObterTextoFilho(m, "tsFlgEtt") == "V"; }};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -130,20 +136,10 @@ void TZUReNFSeProviderGoverna::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeP
 
 void TZUReNFSeProviderGoverna::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
                                                    const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = AListTag.empty() ? nullptr : ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
   // The clean-up's own document names its one message so.
-  const std::string& tag = ANode->Name() == "a" ? std::string(kValidacaoTextoGoverna) : AMessageTag;
-  for (const TZUReXmlNode* m : lista->Childrens()) {
-    if (m->LocalName() != tag) continue;
-    const std::string flag = ObterTextoFilho(m, "tsFlgEtt");
-    if (flag == "V") continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = flag;
-    e.Descricao = ObterTextoFilho(m, "tsDesOco");
-    if (e.Descricao.empty()) e.Descricao = Trim(m->Content());
-  }
+  const bool limpo = ANode && ANode->Name() == "a";
+  TZUReNFSeProviderProprio::LerMensagensRetorno(ANode, R, AListTag,
+                                                limpo ? std::string(kValidacaoTextoGoverna) : AMessageTag);
 }
 
 void TZUReNFSeProviderGoverna::TratarRetornoEmitir(TNFSeEmiteResponse& R) {

@@ -94,6 +94,12 @@ TZUReNFSeProviderISSCambe::~TZUReNFSeProviderISSCambe() = default;
 
 void TZUReNFSeProviderISSCambe::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "MensagemRetorno" of the list with a "Mensagem" as an error; no list, no error.
+  CamposMensagem = {.Codigo = "Codigo",
+                    .Descricao = "Mensagem",
+                    .Correcao = "Correcao",
+                    .SemDescricaoIgnorada = true,
+                    .SemListaNada = true};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -125,21 +131,6 @@ std::string TZUReNFSeProviderISSCambe::PrepararRpsParaLote(const std::string& xm
 
 void TZUReNFSeProviderISSCambe::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& Params) {
   R.ArquivoEnvio = Params.Xml;
-}
-
-void TZUReNFSeProviderISSCambe::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                    const std::string& AListTag, const std::string& AMessageTag) {
-  const TZUReXmlNode* lista = ANode ? ANode->Childrens().FindAnyNs(AListTag) : nullptr;
-  if (!lista) return;
-  for (const TZUReXmlNode* m : lista->Childrens()) {
-    if (m->LocalName() != AMessageTag) continue;
-    const std::string mensagem = ObterTextoFilho(m, "Mensagem");
-    if (mensagem.empty()) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(m, "Codigo");
-    e.Descricao = mensagem;
-    e.Correcao = ObterTextoFilho(m, "Correcao");
-  }
 }
 
 void TZUReNFSeProviderISSCambe::TratarRetornoNFSe(TNFSeWebserviceResponse& R) {

@@ -81,6 +81,12 @@ TZUReNFSeProviderISSLencois::~TZUReNFSeProviderISSLencois() = default;
 
 void TZUReNFSeProviderISSLencois::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "Erro" of the list: its code, its description (else its whole text) and its technical
+  // notice as the correction.
+  CamposMensagem = {.Codigo = "Codigo",
+                    .Descricao = "Descricao",
+                    .Correcao = "AvisoTecnico",
+                    .DescricaoDoConteudo = true};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -104,21 +110,6 @@ std::string TZUReNFSeProviderISSLencois::PrepararRpsParaLote(const std::string& 
 
 void TZUReNFSeProviderISSLencois::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& Params) {
   R.ArquivoEnvio = Params.Xml;
-}
-
-void TZUReNFSeProviderISSLencois::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                      const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* m : lista->Childrens()) {
-    if (m->LocalName() != AMessageTag) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(m, "Codigo");
-    e.Descricao = ObterTextoFilho(m, "Descricao");
-    if (e.Descricao.empty()) e.Descricao = Trim(m->Content());
-    e.Correcao = ObterTextoFilho(m, "AvisoTecnico");
-  }
 }
 
 TNotaFiscal* TZUReNFSeProviderISSLencois::NotaDoRetorno(const TZUReXmlNode* ANota) const {
