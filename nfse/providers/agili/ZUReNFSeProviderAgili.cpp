@@ -18,6 +18,7 @@
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/agili/NFSeR_Agili.h"
 #include "nfse/providers/agili/NFSeW_Agili.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -65,7 +66,6 @@ std::string NameSpaceDoEnvioAgili(const TDocElement& e) {
 }
 
 // An answer of blanks is the empty answer it is.
-std::string AparadoAgili(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // The first value of the list left empty, its message in the response; true when none is.
 bool PreenchidosAgili(TNFSeWebserviceResponse& R,
@@ -98,7 +98,7 @@ const TServicoWSNFSe& ServicoAgili() {
     // The answer is the document itself. A proxy's or a server's page, or a bare text, is read
     // as one message with its words, never as an answer without errors.
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe,
-                           &AparadoAgili};
+                           &RetornoAparadoNFSe};
     return r;
   }();
   return s;

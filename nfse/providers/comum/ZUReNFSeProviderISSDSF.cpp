@@ -20,6 +20,7 @@
 #include "nfse/providers/comum/CamposFixos.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/comum/NFSeR_ISSDSF.h"
 #include "nfse/providers/comum/NFSeW_ISSDSF.h"
@@ -45,8 +46,6 @@ std::string TextoComoErroDSF(const std::string& ARetorno) {
       TElementoXml("Erros").Xml(TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + Elemento("Descricao", texto))));
 }
 
-std::string Aparado(const std::string& ARetorno) { return Trim(ARetorno); }
-
 // The answer: the document escaped inside the return element, undone once; its declaration,
 // indentation, needless characters and prefixes gone; a bare "&" of a link escaped.
 std::vector<TPassoRetornoNFSe> TratamentoDSF() {
@@ -54,7 +53,7 @@ std::vector<TPassoRetornoNFSe> TratamentoDSF() {
           &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
           &RemoverIdentacao,            &RemoverCaracteresDesnecessarios,
           &RemoverPrefixosDesnecessarios, &EscaparEComercialSoltoNFSe,
-          &Aparado,                     &TextoComoErroDSF};
+          &RetornoAparadoNFSe,          &TextoComoErroDSF};
 }
 
 TOperacaoWSNFSe Operacao(TMetodo metodo, const std::string& nome, std::vector<std::string> tags, TDadosMsgNFSe dados) {

@@ -13,6 +13,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/TabelaCodigosNFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/ctaconsult/NFSeR_CTAConsult.h"
@@ -34,8 +35,6 @@ std::string TextoComoErroCTAConsult(const std::string& ARetorno) {
       TElementoXml("erros").Xml(TElementoXml("erro").Xml(TElementoXml("codigo").Vazio() +
                                                          ElementoCTAConsult("descricao", texto))));
 }
-
-std::string AparadoCTAConsult(const std::string& ARetorno) { return Trim(ARetorno); }
 
 constexpr TCodigoDescritoNFSe<TTributacao> kTributacoesCTAConsult[] = {
     {TTributacao::ttIsentaISS, "1", "1 - Isenta de ISS"},
@@ -62,7 +61,7 @@ const TServicoWSNFSe& ServicoCTAConsult() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverCaracteresDesnecessarios, &RemoverPrefixosDesnecessarios,
-                           &AparadoCTAConsult,              &TextoComoErroCTAConsult};
+                           &RetornoAparadoNFSe,              &TextoComoErroCTAConsult};
     return r;
   }();
   return s;

@@ -12,6 +12,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/TabelaCodigosNFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/geisweb/NFSeR_GeisWeb.h"
@@ -27,8 +28,6 @@ constexpr const char* kServicoGeisWeb = "urn:{BaseURL}/{AmbienteGeisWeb}/webserv
 std::string ElementoGeisWeb(const std::string& nome, const std::string& valor) {
   return TElementoXml(nome).Texto(valor);
 }
-
-std::string AparadoGeisWeb(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // A text that is no XML (an error page's words) as the one "Msg" of an answer, which reads as
 // an error.
@@ -91,7 +90,7 @@ const TServicoWSNFSe& ServicoGeisWeb() {
                            &SemAtributosRpcNFSe,            &RemoverPrefixosDesnecessarios,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,               &RemoverCaracteresDesnecessarios,
-                           &EscaparEComercialSoltoNFSe,     &AparadoGeisWeb,
+                           &EscaparEComercialSoltoNFSe,     &RetornoAparadoNFSe,
                            &TextoComoErroGeisWeb};
     return r;
   }();

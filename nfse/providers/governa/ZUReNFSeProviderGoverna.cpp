@@ -10,6 +10,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/governa/NFSeR_Governa.h"
 #include "nfse/providers/governa/NFSeW_Governa.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr const char* kValidacaoTextoGoverna = "tcValida";
 
 std::string CampoGoverna(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
-
-std::string AparadoGoverna(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // A text that is no XML as one validation message with that text, under the root "a" that the
 // answer extraction takes as it stands.
@@ -80,7 +79,7 @@ const TServicoWSNFSe& ServicoGoverna() {
         OperacaoGoverna(M::tmCancelarNFSe, "RecepcionarLoteNotasCanceladas", "tcRetornoLoteCancelamento"),
     };
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,    &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe, &AparadoGoverna,  &TextoComoErroGoverna};
+                           &ExcluirDeclaracaoRetornoNFSe, &RetornoAparadoNFSe,  &TextoComoErroGoverna};
     return r;
   }();
   return s;

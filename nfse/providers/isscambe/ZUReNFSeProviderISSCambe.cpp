@@ -11,6 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/isscambe/NFSeR_ISSCambe.h"
 #include "nfse/providers/isscambe/NFSeW_ISSCambe.h"
@@ -49,8 +50,6 @@ E ValorCambe(const std::pair<E, const char*> (&tabela)[N], bool& ok, const std::
 
 std::string CampoCambe(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
 
-std::string AparadoCambe(const std::string& ARetorno) { return Trim(ARetorno); }
-
 TOperacaoWSNFSe OperacaoCambe(TMetodo metodo, const std::string& elemento) {
   TOperacaoWSNFSe o;
   o.Metodo = metodo;
@@ -82,7 +81,7 @@ const TServicoWSNFSe& ServicoISSCambe() {
     r.Operacoes = {OperacaoCambe(M::tmGerar, "GeracaoNFSeRequest"),
                    OperacaoCambe(M::tmConsultarNFSePorFaixa, "ConsultarNFSeRequest")};
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,     &ExtrairBodyNFSe,           &DecodificarRetornoEscapadoNFSe,
-                           &RemoverPrefixosDesnecessarios, &EscaparEComercialSoltoNFSe, &AparadoCambe,
+                           &RemoverPrefixosDesnecessarios, &EscaparEComercialSoltoNFSe, &RetornoAparadoNFSe,
                            &TextoComoMensagemNFSe};
     return r;
   }();

@@ -11,6 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/isslencois/NFSeR_ISSLencois.h"
 #include "nfse/providers/isslencois/NFSeW_ISSLencois.h"
@@ -24,8 +25,6 @@ constexpr const char* kNameSpaceGeracaoLencois = "NotaFiscal-Geracao.xsd";
 constexpr const char* kNameSpaceCancelamentoLencois = "NotaFiscal-Cancelamento.xsd";
 
 std::string CampoLencois(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
-
-std::string AparadoLencois(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // The answer's note in no namespace, as the readers take it.
 std::string SemNameSpaceGeracaoLencois(const std::string& ARetorno) {
@@ -69,7 +68,7 @@ const TServicoWSNFSe& ServicoISSLencois() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,             &RemoverCaracteresDesnecessarios,
-                           &SemNameSpaceGeracaoLencois,   &AparadoLencois,
+                           &SemNameSpaceGeracaoLencois,   &RetornoAparadoNFSe,
                            &TextoComoErroLencois};
     return r;
   }();
