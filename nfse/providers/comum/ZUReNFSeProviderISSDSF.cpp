@@ -33,7 +33,6 @@ namespace {
 constexpr const char* kNameSpaceLote = "http://localhost:8080/WsNFe2/lote";
 constexpr const char* kNameSpaceTipos = "http://localhost:8080/WsNFe2/tp";
 constexpr const char* kEnderecoSchemas = "http://localhost:8080/WsNFe2/xsd/";
-constexpr const char* kNameSpaceXsiDSF = "http://www.w3.org/2001/XMLSchema-instance";
 
 std::string Elemento(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
 
@@ -213,7 +212,7 @@ std::string TZUReNFSeProviderISSDSF::Mensagem(const std::string& ADocElemento, c
   }
   if (!m.XmlRps.xmlns.empty() && m.XmlRps.xmlns != ns)
     declaracoes += AtributoXml(m.PrefixoTS.empty() ? std::string("xmlns") : "xmlns:" + m.PrefixoTS, m.XmlRps.xmlns);
-  declaracoes += AtributoXml("xmlns:xsi", kNameSpaceXsiDSF);
+  declaracoes += AtributoXml("xmlns:xsi", kNameSpaceXsi);
   declaracoes += AtributoXml("xsi:schemaLocation", std::string(kNameSpaceLote) + " " + kEnderecoSchemas + AArquivoXsd);
   return TElementoXml(prefixo, ADocElemento).AtributosProntos(declaracoes).Xml(AConteudo);
 }
