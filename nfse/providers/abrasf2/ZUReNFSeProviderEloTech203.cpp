@@ -381,7 +381,7 @@ void TNFSeR_EloTech203::LerItensServico(const TZUReXmlNode* ANode) {
     item.ItemListaServico = NormatizarItemListaServico(ObterTextoFilho(n, "ItemListaServico"));
     item.xItemListaServico = ItemListaServicoDescricao(item.ItemListaServico);
     item.CodigoCnae = ObterTextoFilho(n, "CodigoCnae");
-    item.Descricao = RestaurarQuebrasDeLinha(ObterTextoFilho(n, "Descricao"), FpQuebradeLinha);
+    item.Descricao = ComQuebras(ObterTextoFilho(n, "Descricao"));
     item.Tributavel = p.StrToSimNao(ok, ObterTextoFilho(n, "Tributavel"));
     item.Quantidade = DecimalFilho(n, "Quantidade", 5);
     item.ValorUnitario = DecimalFilho(n, "ValorUnitario", 5);
