@@ -27,6 +27,27 @@ std::string AtributoXml(std::string_view nome, std::string_view valor) {
   return r;
 }
 
+std::string RenomearElementoXml(std::string_view texto, std::string_view de, std::string_view para) {
+  std::string r;
+  r.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size();) {
+    if (texto[i] == '<') {
+      const bool fim = i + 1 < texto.size() && texto[i + 1] == '/';
+      const std::size_t nome = i + (fim ? 2 : 1);
+      const std::size_t depois = nome + de.size();
+      if (texto.compare(nome, de.size(), de) == 0 && depois < texto.size() &&
+          std::string_view(" \t\r\n/>").find(texto[depois]) != std::string_view::npos) {
+        r += fim ? "</" : "<";
+        r += para;
+        i = depois;
+        continue;
+      }
+    }
+    r += texto[i++];
+  }
+  return r;
+}
+
 TElementoXml::TElementoXml(std::string_view prefixo, std::string_view nome) {
   FNome.reserve(prefixo.size() + nome.size());
   FNome.append(prefixo);

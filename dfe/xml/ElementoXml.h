@@ -18,6 +18,11 @@ std::string EscaparValorXml(std::string_view valor);
 // double quotes.
 std::string AtributoXml(std::string_view nome, std::string_view valor);
 
+// The text with the element's tags renamed from de to para (each name as written, its prefix
+// included): its start tags ("<de" before a blank, "/" or ">") and its end tags; attributes
+// and content stay. A "<" of content is always escaped, so only markup matches.
+std::string RenomearElementoXml(std::string_view texto, std::string_view de, std::string_view para);
+
 // One element as text. The name may carry a prefix, given with its colon ("p:", or "" for
 // none), as the requests keep it. The content is either a text value (Texto, escaped) or
 // markup already built (Xml, written as it is); the two never share a call, so a value is

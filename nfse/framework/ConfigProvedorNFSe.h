@@ -163,6 +163,8 @@ public:
   const TZUReNFSeXConfigParams& Params() const { return FParams; }
 
   std::string Identificador;
+  // What the batch's Id holds before the batch number (GerarIdLote).
+  std::string PrefixoIdLote;
   std::string QuebradeLinha;
   bool UseCertificateHTTP = false;
   bool UseAuthorizationHeader = false;

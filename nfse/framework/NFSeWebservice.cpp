@@ -310,7 +310,7 @@ TParametroWSNFSe ParametroMensagemNFSe(const std::string& elemento, TDadosMsgNFS
 }
 
 std::vector<std::string> NameSpacesRpcNFSe() {
-  return {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""};
+  return {"xmlns:xsi=\"" + std::string(kNameSpaceXsi) + "\"", "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""};
 }
 
 std::string CodificarSegmentoURLNFSe(std::string_view texto) {

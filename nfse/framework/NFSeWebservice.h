@@ -249,6 +249,8 @@ struct TOperacaoArgumentosNFSe {
 TServicoWSNFSe ServicoSoapArg0Arg1(const std::string& prefixo, const std::vector<TOperacaoArgumentosNFSe>& operacoes);
 // One parameter element holding the message escaped as text ("inputXML", "xml", "mensagemXML").
 TParametroWSNFSe ParametroMensagemNFSe(const std::string& elemento, TDadosMsgNFSe dados = TDadosMsgNFSe::dmTexto);
+// The namespace of the xsi prefix (schema instances: xsi:type, xsi:schemaLocation).
+inline constexpr const char* kNameSpaceXsi = "http://www.w3.org/2001/XMLSchema-instance";
 // The declarations of the xsi and xsd prefixes that RPC-encoded parameters name.
 std::vector<std::string> NameSpacesRpcNFSe();
 

@@ -86,6 +86,7 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   if (l.Assinar) a.DefinirMensagens(*l.Assinar);
   definir(a.IncluirURI, l.IncluirURI);
   definirTexto(g.Identificador, l.Identificador);
+  definirTexto(g.PrefixoIdLote, l.PrefixoIdLote);
 
   definirTexto(m.Prefixo, l.Prefixo);
   definirTexto(m.PrefixoTS, l.PrefixoTS);

@@ -242,6 +242,8 @@ struct TProvedorNFSeInfo {
   std::optional<bool> IncluirURI = {};
   // The Id attribute of the signed elements; "" is a value: no Id attributes.
   std::optional<std::string_view> Identificador = {};
+  // What the batch's Id holds before the batch number ("Lote_" unless the row says).
+  std::optional<std::string_view> PrefixoIdLote = {};
 
   // Prefixes of the message and of the type elements.
   std::optional<std::string_view> Prefixo = {};

@@ -23,6 +23,7 @@ void TZUReNFSeXProvider::Configuracao() {
   g.ModoEnvio = TmodoEnvio::meAutomatico;
   g.TabServicosExt = false;
   g.Identificador = "Id";
+  g.PrefixoIdLote = "Lote_";
   g.ConsultaSitLote = false;
   g.ConsultaLote = true;
   g.ConsultaNFSe = true;

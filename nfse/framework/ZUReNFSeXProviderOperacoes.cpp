@@ -767,7 +767,7 @@ std::string TZUReNFSeXProvider::PrepararRpsParaLote(const std::string& xml) {
 
 std::string TZUReNFSeXProvider::GerarIdLote(const std::string& NumeroLote) {
   if (ConfigGeral().Identificador.empty()) return {};
-  return " " + ConfigGeral().Identificador + "=\"Lote_" + NumeroLote + "\"";
+  return " " + ConfigGeral().Identificador + "=\"" + ConfigGeral().PrefixoIdLote + NumeroLote + "\"";
 }
 
 std::string TZUReNFSeXProvider::GerarIdCancelamento(const std::string& a, const std::string& b, const std::string& c) {

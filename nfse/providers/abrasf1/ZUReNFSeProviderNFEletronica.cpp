@@ -259,11 +259,6 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderNFEletronica::New(TZUReNFSe
   return std::make_unique<TZUReNFSeProviderNFEletronica>(AOwner, ALinha);
 }
 
-std::string TZUReNFSeProviderNFEletronica::GerarIdLote(const std::string& NumeroLote) {
-  if (ConfigGeral().Identificador.empty()) return {};
-  return " " + ConfigGeral().Identificador + "=\"" + NumeroLote + "\"";
-}
-
 bool TZUReNFSeProviderNFEletronica::TextoEhEndereco(const std::string& ATexto) {
   const std::string t = LowerCase(Trim(ATexto));
   return t.starts_with("http://") || t.starts_with("https://");

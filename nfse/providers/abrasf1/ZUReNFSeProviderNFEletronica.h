@@ -60,9 +60,6 @@ public:
   static bool TextoEhEndereco(const std::string& ATexto);
 
 protected:
-  // The batch number alone.
-  std::string GerarIdLote(const std::string& NumeroLote) override;
-
   // The NFS-e number the batch is answered with; a plain text, one error.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response, TNFSeParamsResponse& Params) override;

@@ -235,7 +235,7 @@ void TNFSeR_NFSeBrasil::LerInfNfse(No e) {
   NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, ObterTextoFilho(i, "OptanteSimplesNacional"));
   NFSe->IncentivadorCultural = p.StrToSimNao(ok, ObterTextoFilho(i, "IncentivadorCultural"));
   NFSe->Competencia = LerCompetencia(i);
-  NFSe->OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(i, "OutrasInformacoes"), FpQuebradeLinha);
+  NFSe->OutrasInformacoes = ComQuebras(ObterTextoFilho(i, "OutrasInformacoes"));
   LerServico(i);
   NFSe->ValorCredito = Valor(i, "ValorCredito");
   LerPrestadorServico(i);
@@ -253,10 +253,10 @@ void TNFSeR_NFSeBrasil::LerServico(No i) {
   sv.xItemListaServico = sv.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(sv.ItemListaServico);
   sv.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
   sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
-  sv.Discriminacao = RestaurarQuebrasDeLinha(ObterTextoFilho(s, "Discriminacao"), FpQuebradeLinha);
+  sv.Discriminacao = ComQuebras(ObterTextoFilho(s, "Discriminacao"));
   LerItensDiscriminacao(sv.Discriminacao);
   if (ObterFilho(s, "Observacoes"))
-    NFSe->OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(s, "Observacoes"), FpQuebradeLinha);
+    NFSe->OutrasInformacoes = ComQuebras(ObterTextoFilho(s, "Observacoes"));
   sv.CodigoMunicipio = ObterTextoFilho(s, "CodigoMunicipio");
   const int prestacao = TryStrToInt(Trim(ObterTextoFilho(s, "MunicipioPrestacaoServico"))).value_or(0);
   if (prestacao > 0) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/ZUReNFSeX.h"
@@ -22,12 +23,6 @@ const char* RaizDaMensagem(TMetodo m) {
     case TMetodo::tmCancelarNFSe: return "CancelarNfseEnvio";
     default: return nullptr;
   }
-}
-
-// The element's start and end tags under another name; its attributes and content stay.
-std::string RenomearElementoTinus(std::string xml, const std::string& nome, const std::string& novo) {
-  for (const char* fim : {" ", ">", "/"}) xml = StringReplace(xml, "<" + nome + fim, "<" + novo + fim);
-  return StringReplace(xml, "</" + nome + ">", "</" + novo + ">");
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ void TZUReNFSeProviderTinus::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo A
   R.ArquivoEnvio = mensagem;
   if (R.Erros.Count() > 0 || ConfigGeral().Versao != TVersaoNFSe::ve100) return;
   // The signatures cover the elements below the root: its name is not part of them.
-  if (const char* raiz = RaizDaMensagem(AMetodo)) R.ArquivoEnvio = RenomearElementoTinus(R.ArquivoEnvio, raiz, "Arg");
+  if (const char* raiz = RaizDaMensagem(AMetodo)) R.ArquivoEnvio = RenomearElementoXml(R.ArquivoEnvio, raiz, "Arg");
 }
 
 }  // namespace tarvo::nfse

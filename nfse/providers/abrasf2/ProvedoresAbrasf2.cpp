@@ -1035,6 +1035,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Fabrica = &TZUReNFSeProviderBetha202::New,
      .Servico = &ServicoBetha202(),
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .PrefixoIdLote = "lote",
      .NameSpace = TZUReNFSeProviderBetha::NameSpace,
      .Cabecalho = TCabecalhoNFSe::Abrasf,
      .NomeXSD = "nfse_v202.xsd",

@@ -77,9 +77,4 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBetha202::CriarGeradorXml(TNFSe&) 
   return TNFSeW_ABRASFv2::CriarComAjustes<TNFSeW_Betha202>(this, Linha().Ajustes.De<TAjusteAbrasf2>());
 }
 
-std::string TZUReNFSeProviderBetha202::GerarIdLote(const std::string& NumeroLote) {
-  if (ConfigGeral().Identificador.empty()) return {};
-  return " " + ConfigGeral().Identificador + "=\"lote" + NumeroLote + "\"";
-}
-
 }  // namespace tarvo::nfse

@@ -38,7 +38,6 @@ public:
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::string GerarIdLote(const std::string& NumeroLote) override;
 };
 
 }  // namespace tarvo::nfse

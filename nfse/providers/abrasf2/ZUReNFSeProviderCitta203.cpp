@@ -6,31 +6,6 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-// The element's tags renamed: its start tags ("<Nome" before a blank, "/" or ">") and its end
-// tags. A "<" of a text is always escaped, so only markup matches.
-std::string RenomearElemento(const std::string& texto, const std::string& de, const std::string& para) {
-  std::string r;
-  for (std::size_t i = 0; i < texto.size();) {
-    if (texto[i] == '<') {
-      const bool fim = i + 1 < texto.size() && texto[i + 1] == '/';
-      const std::size_t nome = i + (fim ? 2 : 1);
-      const std::size_t depois = nome + de.size();
-      if (texto.compare(nome, de.size(), de) == 0 && depois < texto.size() &&
-          std::string_view(" \t\r\n/>").find(texto[depois]) != std::string_view::npos) {
-        r += fim ? "</" + para : "<" + para;
-        i = depois;
-        continue;
-      }
-    }
-    r += texto[i++];
-  }
-  return r;
-}
-
-}  // namespace
-
 TZUReNFSeProviderCitta203::~TZUReNFSeProviderCitta203() = default;
 
 std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderCitta203::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha) {
@@ -70,7 +45,7 @@ std::string TZUReNFSeProviderCitta203::MensagemDoServico(const std::string& AMen
   };
   std::string r = SemAtributoNasTagsNFSe(AMensagem, AtributoXml("xmlns", ANameSpace));
   for (const auto& raiz : raizes)
-    if (raiz.Metodo == AMetodo) r = RenomearElemento(r, raiz.De, raiz.Para);
+    if (raiz.Metodo == AMetodo) r = RenomearElementoXml(r, raiz.De, raiz.Para);
   // The outer element of each RPS of a batch in lower case; the inner one, with its Id, keeps its
   // name.
   if (AMetodo == M::tmRecepcionar || AMetodo == M::tmRecepcionarSincrono) {

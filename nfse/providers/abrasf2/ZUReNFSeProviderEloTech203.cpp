@@ -14,6 +14,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
 
 namespace tarvo::nfse {
 
@@ -25,12 +26,7 @@ using E = TElementoXml;
 std::string SemDeclaracoes(const std::string& texto) { return ExcluirDeclaracaoXml(texto, true); }
 
 using RE = TnfseRegimeEspecialTributacao;
-struct TRegimeEloTech {
-  RE Valor;
-  std::string_view Codigo;
-  std::string_view Descricao;
-};
-constexpr TRegimeEloTech kRegimesEloTech[] = {
+constexpr TCodigoDescritoNFSe<RE> kRegimesEloTech[] = {
     {RE::retNenhum, "", "Nenhum"},
     {RE::retMicroempresaMunicipal, "1", "1 - Microempresa municipal"},
     {RE::retEstimativa, "2", "2 - Estimativa"},
@@ -41,11 +37,7 @@ constexpr TRegimeEloTech kRegimesEloTech[] = {
     {RE::retSimplesNacional, "7", "7 - Optante pelo Simples Nacional"},
 };
 
-struct TDeducaoEloTech {
-  TTipoDeducao Valor;
-  std::string_view Codigo;
-};
-constexpr TDeducaoEloTech kDeducoesEloTech[] = {
+constexpr TCodigoNFSe<TTipoDeducao> kDeducoesEloTech[] = {
     {TTipoDeducao::tdMateriais, "M"},
     {TTipoDeducao::tdSubEmpreitada, "S"},
     {TTipoDeducao::tdEquipamento, "E"},
@@ -101,41 +93,23 @@ void TZUReNFSeProviderEloTech203::Configuracao() {
 }
 
 std::string TZUReNFSeProviderEloTech203::RegimeEspecialTributacaoToStr(RE t) {
-  for (const TRegimeEloTech& r : kRegimesEloTech)
-    if (r.Valor == t) return std::string(r.Codigo);
-  return {};
+  return CodigoDaTabelaNFSe<RE>(t, kRegimesEloTech);
 }
 
 RE TZUReNFSeProviderEloTech203::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  for (const TRegimeEloTech& r : kRegimesEloTech)
-    if (SameText(r.Codigo, s)) {
-      ok = true;
-      return r.Valor;
-    }
-  ok = false;
-  return RE::retNenhum;
+  return ValorDaTabelaNFSe<RE>(ok, s, kRegimesEloTech);
 }
 
 std::string TZUReNFSeProviderEloTech203::RegimeEspecialTributacaoDescricao(RE t) {
-  for (const TRegimeEloTech& r : kRegimesEloTech)
-    if (r.Valor == t) return std::string(r.Descricao);
-  return {};
+  return DescricaoDaTabelaNFSe<RE>(t, kRegimesEloTech);
 }
 
 std::string TZUReNFSeProviderEloTech203::TipoDeducaoToStr(TTipoDeducao t) {
-  for (const TDeducaoEloTech& d : kDeducoesEloTech)
-    if (d.Valor == t) return std::string(d.Codigo);
-  return {};
+  return CodigoDaTabelaNFSe<TTipoDeducao>(t, kDeducoesEloTech);
 }
 
 TTipoDeducao TZUReNFSeProviderEloTech203::StrToTipoDeducao(bool& ok, const std::string& s) {
-  for (const TDeducaoEloTech& d : kDeducoesEloTech)
-    if (SameText(d.Codigo, s)) {
-      ok = true;
-      return d.Valor;
-    }
-  ok = false;
-  return TTipoDeducao::tdMateriais;
+  return ValorDaTabelaNFSe<TTipoDeducao>(ok, s, kDeducoesEloTech);
 }
 
 std::string TZUReNFSeProviderEloTech203::GetIdentificacaoRequerente() const {
@@ -381,7 +355,7 @@ void TNFSeR_EloTech203::LerItensServico(const TZUReXmlNode* ANode) {
     item.ItemListaServico = NormatizarItemListaServico(ObterTextoFilho(n, "ItemListaServico"));
     item.xItemListaServico = ItemListaServicoDescricao(item.ItemListaServico);
     item.CodigoCnae = ObterTextoFilho(n, "CodigoCnae");
-    item.Descricao = RestaurarQuebrasDeLinha(ObterTextoFilho(n, "Descricao"), FpQuebradeLinha);
+    item.Descricao = ComQuebras(ObterTextoFilho(n, "Descricao"));
     item.Tributavel = p.StrToSimNao(ok, ObterTextoFilho(n, "Tributavel"));
     item.Quantidade = DecimalFilho(n, "Quantidade", 5);
     item.ValorUnitario = DecimalFilho(n, "ValorUnitario", 5);

@@ -1,6 +1,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 
 #include <string_view>
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
 
 namespace tarvo::nfse {
 
@@ -8,13 +9,7 @@ namespace {
 
 using RE = TnfseRegimeEspecialTributacao;
 
-struct TRegimePortoVelho {
-  RE Valor;
-  std::string_view Codigo;
-  std::string_view Descricao;
-};
-
-constexpr TRegimePortoVelho kRegimesPortoVelho[] = {
+constexpr TCodigoDescritoNFSe<RE> kRegimesPortoVelho[] = {
     {RE::retMovimentoMensal, "1", "1 - Movimento Mensal"},
     {RE::retEstimativa, "2", "2 - Estimativa"},
     {RE::retSociedadeProfissionais, "3", "3 - Sociedade de profissionais"},
@@ -24,12 +19,6 @@ constexpr TRegimePortoVelho kRegimesPortoVelho[] = {
     {RE::retISSQNAutonomos, "8", "8 - ISSQN Profissionais Autônomos"},
     {RE::retISSQNSociedade, "9", "9 - ISSQN de Sociedade de Profissionais PJ"},
 };
-
-const TRegimePortoVelho* RegimePortoVelho(RE t) {
-  for (const TRegimePortoVelho& r : kRegimesPortoVelho)
-    if (r.Valor == t) return &r;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -41,23 +30,19 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderISSPortoVelho200::New(TZURe
 }
 
 std::string TZUReNFSeProviderISSPortoVelho200::RegimeEspecialTributacaoToStr(RE t) {
-  const TRegimePortoVelho* r = RegimePortoVelho(t);
-  return r ? std::string(r->Codigo) : std::string();
+  return CodigoDaTabelaNFSe<RE>(t, kRegimesPortoVelho);
 }
 
 RE TZUReNFSeProviderISSPortoVelho200::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  for (const TRegimePortoVelho& r : kRegimesPortoVelho)
-    if (r.Codigo == s) {
-      ok = true;
-      return r.Valor;
-    }
+  // A code not in the table is no regime, and an error unless the text is empty.
+  const RE r = ValorDaTabelaNFSe<RE>(ok, s, kRegimesPortoVelho);
+  if (ok) return r;
   ok = s.empty();
   return RE::retNenhum;
 }
 
 std::string TZUReNFSeProviderISSPortoVelho200::RegimeEspecialTributacaoDescricao(RE t) {
-  const TRegimePortoVelho* r = RegimePortoVelho(t);
-  return r ? std::string(r->Descricao) : std::string();
+  return DescricaoDaTabelaNFSe<RE>(t, kRegimesPortoVelho);
 }
 
 }  // namespace tarvo::nfse

@@ -79,7 +79,7 @@ void TNFSeR_SiapNet200::LerServico(No e) {
   sv.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
   sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
   sv.CodigoNBS = ObterTextoFilho(s, "CodigoNbs");
-  sv.Discriminacao = RestaurarQuebrasDeLinha(ObterTextoFilho(s, "Discriminacao"), FpQuebradeLinha);
+  sv.Discriminacao = ComQuebras(ObterTextoFilho(s, "Discriminacao"));
   LerItensDiscriminacao(sv.Discriminacao);
   sv.CodigoMunicipio = CodigoMunicipioCompleto(s, "Servico", "CodigoMunicipio");
   sv.MunicipioPrestacaoServico = MunicipioUF(sv.CodigoMunicipio);

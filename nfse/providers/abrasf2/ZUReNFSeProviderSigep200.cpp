@@ -10,6 +10,7 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
 
 namespace tarvo::nfse {
 
@@ -19,32 +20,9 @@ using M = TMetodo;
 
 std::string AnswerComoXml(const std::string& t) { return StrToXml(t); }
 
-template <class E>
-struct TCodigoSigep {
-  E Valor;
-  std::string_view Codigo;
-};
-constexpr TCodigoSigep<TTipoRPS> kTiposSigep[] = {
+constexpr TCodigoNFSe<TTipoRPS> kTiposSigep[] = {
     {TTipoRPS::trRPS, "R1"}, {TTipoRPS::trNFConjugada, "R2"}, {TTipoRPS::trCupom, "R3"}, {TTipoRPS::trNone, ""}};
-constexpr TCodigoSigep<TStatusRPS> kStatusSigep[] = {{TStatusRPS::srNormal, "CO"}, {TStatusRPS::srCancelado, "CA"}};
-
-template <class E, std::size_t N>
-std::string CodigoSigep(E t, const TCodigoSigep<E> (&tabela)[N]) {
-  for (const auto& c : tabela)
-    if (c.Valor == t) return std::string(c.Codigo);
-  return {};
-}
-
-template <class E, std::size_t N>
-E ValorSigep(bool& ok, const std::string& s, const TCodigoSigep<E> (&tabela)[N]) {
-  for (const auto& c : tabela)
-    if (SameText(c.Codigo, s)) {
-      ok = true;
-      return c.Valor;
-    }
-  ok = false;
-  return tabela[0].Valor;
-}
+constexpr TCodigoNFSe<TStatusRPS> kStatusSigep[] = {{TStatusRPS::srNormal, "CO"}, {TStatusRPS::srCancelado, "CA"}};
 
 // The text without what lies from the first marca up to, not including, the first ate after it.
 std::string CortarAte(const std::string& texto, const std::string& marca, const std::string& ate) {
@@ -112,11 +90,15 @@ void TZUReNFSeProviderSigep200::Configuracao() {
   ConfigGeral().ConsultaNFSe = false;
 }
 
-std::string TZUReNFSeProviderSigep200::TipoRPSToStr(TTipoRPS t) { return CodigoSigep(t, kTiposSigep); }
-TTipoRPS TZUReNFSeProviderSigep200::StrToTipoRPS(bool& ok, const std::string& s) { return ValorSigep(ok, s, kTiposSigep); }
-std::string TZUReNFSeProviderSigep200::StatusRPSToStr(TStatusRPS t) { return CodigoSigep(t, kStatusSigep); }
+std::string TZUReNFSeProviderSigep200::TipoRPSToStr(TTipoRPS t) { return CodigoDaTabelaNFSe<TTipoRPS>(t, kTiposSigep); }
+TTipoRPS TZUReNFSeProviderSigep200::StrToTipoRPS(bool& ok, const std::string& s) {
+  return ValorDaTabelaNFSe<TTipoRPS>(ok, s, kTiposSigep);
+}
+std::string TZUReNFSeProviderSigep200::StatusRPSToStr(TStatusRPS t) {
+  return CodigoDaTabelaNFSe<TStatusRPS>(t, kStatusSigep);
+}
 TStatusRPS TZUReNFSeProviderSigep200::StrToStatusRPS(bool& ok, const std::string& s) {
-  return ValorSigep(ok, s, kStatusSigep);
+  return ValorDaTabelaNFSe<TStatusRPS>(ok, s, kStatusSigep);
 }
 
 void TZUReNFSeProviderSigep200::AjustarMensagemEnvio(TNFSeWebserviceResponse& R, TMetodo AMetodo) {

@@ -9,6 +9,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
 
 namespace tarvo::nfse {
 
@@ -27,14 +28,8 @@ std::string RaizSincronaComDadosTecnos(const std::string& ARetorno) {
   return StringReplace(ARetorno, "EnviarLoteRpsSincronoResposta", "EnviarLoteRpsSincronoComDadosResposta");
 }
 
-template <class E>
-struct TCodigoTecnos {
-  E Valor;
-  const char* Codigo;
-  const char* Descricao;
-};
 using RE = TnfseRegimeEspecialTributacao;
-constexpr TCodigoTecnos<RE> kRegimesTecnos[] = {
+constexpr TCodigoDescritoNFSe<RE> kRegimesTecnos[] = {
     {RE::retNenhum, "0", "0 - Nenhum"},
     {RE::retMicroempresaMunicipal, "1", "1 - Microempresa municipal"},
     {RE::retEstimativa, "2", "2 - Estimativa"},
@@ -44,30 +39,11 @@ constexpr TCodigoTecnos<RE> kRegimesTecnos[] = {
     {RE::retMicroempresarioEmpresaPP, "6", "6 - Microempresário e Empresa de Pequeno Porte (ME EPP)"},
 };
 using RR = TnfseResponsavelRetencao;
-constexpr TCodigoTecnos<RR> kResponsaveisTecnos[] = {
+constexpr TCodigoDescritoNFSe<RR> kResponsaveisTecnos[] = {
     {RR::rtNenhum, "1", "1 - Nenhum"},
     {RR::rtTomador, "2", "2 - Tomador"},
     {RR::rtIntermediario, "3", "3 - Intermediário"},
 };
-
-template <class E, std::size_t N>
-std::string CodigoTecnos(E t, const TCodigoTecnos<E> (&tabela)[N], bool descricao = false) {
-  for (const auto& c : tabela)
-    if (c.Valor == t) return descricao ? c.Descricao : c.Codigo;
-  return {};
-}
-
-// A code not in the table gives its first value and ok false.
-template <class E, std::size_t N>
-E ValorTecnos(bool& ok, const std::string& s, const TCodigoTecnos<E> (&tabela)[N]) {
-  for (const auto& c : tabela)
-    if (SameText(c.Codigo, s)) {
-      ok = true;
-      return c.Valor;
-    }
-  ok = false;
-  return tabela[0].Valor;
-}
 
 }  // namespace
 
@@ -224,22 +200,22 @@ void TZUReNFSeProviderTecnos201::AssinarConsultarNFSeporRps(TNFSeConsultaNFSepor
 }
 
 std::string TZUReNFSeProviderTecnos201::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
-  return CodigoTecnos(t, kRegimesTecnos);
+  return CodigoDaTabelaNFSe<RE>(t, kRegimesTecnos);
 }
 TnfseRegimeEspecialTributacao TZUReNFSeProviderTecnos201::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  return ValorTecnos(ok, s, kRegimesTecnos);
+  return ValorDaTabelaNFSe<RE>(ok, s, kRegimesTecnos);
 }
 std::string TZUReNFSeProviderTecnos201::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
-  return CodigoTecnos(t, kRegimesTecnos, true);
+  return DescricaoDaTabelaNFSe<RE>(t, kRegimesTecnos);
 }
 std::string TZUReNFSeProviderTecnos201::ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) {
-  return CodigoTecnos(t, kResponsaveisTecnos);
+  return CodigoDaTabelaNFSe<RR>(t, kResponsaveisTecnos);
 }
 TnfseResponsavelRetencao TZUReNFSeProviderTecnos201::StrToResponsavelRetencao(bool& ok, const std::string& s) {
-  return ValorTecnos(ok, s, kResponsaveisTecnos);
+  return ValorDaTabelaNFSe<RR>(ok, s, kResponsaveisTecnos);
 }
 std::string TZUReNFSeProviderTecnos201::ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) {
-  return CodigoTecnos(t, kResponsaveisTecnos, true);
+  return DescricaoDaTabelaNFSe<RR>(t, kResponsaveisTecnos);
 }
 
 }  // namespace tarvo::nfse

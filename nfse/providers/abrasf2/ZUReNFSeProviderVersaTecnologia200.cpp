@@ -8,6 +8,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
 
 namespace tarvo::nfse {
 
@@ -30,12 +31,7 @@ TServicoWSNFSe ServicoVersa(const std::string& caminho) {
   return r;
 }
 
-struct TCodigoResponsavelVersa {
-  TnfseResponsavelRetencao Valor;
-  const char* Codigo;
-  const char* Descricao;
-};
-constexpr TCodigoResponsavelVersa kResponsaveisVersa[] = {
+constexpr TCodigoDescritoNFSe<TnfseResponsavelRetencao> kResponsaveisVersa[] = {
     {TnfseResponsavelRetencao::rtTomador, "1", "1 - Tomador"},
     {TnfseResponsavelRetencao::rtPrestador, "2", "2 - Prestador"},
 };
@@ -125,25 +121,18 @@ void TZUReNFSeProviderVersaTecnologia200::ValidarSchema(TNFSeWebserviceResponse&
 }
 
 std::string TZUReNFSeProviderVersaTecnologia200::ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) {
-  for (const TCodigoResponsavelVersa& c : kResponsaveisVersa)
-    if (c.Valor == t) return c.Codigo;
-  return {};
+  return CodigoDaTabelaNFSe<TnfseResponsavelRetencao>(t, kResponsaveisVersa);
 }
 
 TnfseResponsavelRetencao TZUReNFSeProviderVersaTecnologia200::StrToResponsavelRetencao(bool& ok,
                                                                                       const std::string& s) {
   ok = true;
   if (Trim(s).empty()) return TnfseResponsavelRetencao::rtNenhum;
-  for (const TCodigoResponsavelVersa& c : kResponsaveisVersa)
-    if (SameText(c.Codigo, Trim(s))) return c.Valor;
-  ok = false;
-  return TnfseResponsavelRetencao::rtTomador;
+  return ValorDaTabelaNFSe<TnfseResponsavelRetencao>(ok, Trim(s), kResponsaveisVersa);
 }
 
 std::string TZUReNFSeProviderVersaTecnologia200::ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) {
-  for (const TCodigoResponsavelVersa& c : kResponsaveisVersa)
-    if (c.Valor == t) return c.Descricao;
-  return {};
+  return DescricaoDaTabelaNFSe<TnfseResponsavelRetencao>(t, kResponsaveisVersa);
 }
 
 }  // namespace tarvo::nfse

@@ -18,6 +18,7 @@
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/agili/NFSeR_Agili.h"
 #include "nfse/providers/agili/NFSeW_Agili.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -65,7 +66,6 @@ std::string NameSpaceDoEnvioAgili(const TDocElement& e) {
 }
 
 // An answer of blanks is the empty answer it is.
-std::string AparadoAgili(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // The first value of the list left empty, its message in the response; true when none is.
 bool PreenchidosAgili(TNFSeWebserviceResponse& R,
@@ -98,7 +98,7 @@ const TServicoWSNFSe& ServicoAgili() {
     // The answer is the document itself. A proxy's or a server's page, or a bare text, is read
     // as one message with its words, never as an answer without errors.
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe,
-                           &AparadoAgili};
+                           &RetornoAparadoNFSe};
     return r;
   }();
   return s;
@@ -112,6 +112,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderAgili::New(TZUReNFSeX* AOwn
 
 void TZUReNFSeProviderAgili::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Every message of the list (else of the root) an error with its Codigo, Mensagem and Correcao.
+  CamposMensagem = {.Codigo = "Codigo", .Descricao = "Mensagem", .Correcao = "Correcao"};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -315,19 +317,6 @@ void TZUReNFSeProviderAgili::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeRespo
 }
 
 // -- Answers -------------------------------------------------------------------------------------
-
-void TZUReNFSeProviderAgili::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                 const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* m : lista->Childrens().FindAllAnyNs(AMessageTag)) {
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(m, "Codigo");
-    e.Descricao = ObterTextoFilho(m, "Mensagem");
-    e.Correcao = ObterTextoFilho(m, "Correcao");
-  }
-}
 
 void TZUReNFSeProviderAgili::LerRespostaAgili(TNFSeWebserviceResponse& R,
                                               const std::function<void(const TZUReXmlNode*)>& Ler) {

@@ -65,11 +65,6 @@ protected:
   void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
 
-  // Every MensagemRetorno of the list (the root's child AListTag, else the root itself) an error
-  // with its Codigo, Mensagem and Correcao.
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
-
 private:
   // UnidadeGestora, the first child of every request; X133 in the response when the city's
   // CNPJ is not configured.

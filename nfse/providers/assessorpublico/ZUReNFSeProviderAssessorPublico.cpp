@@ -103,6 +103,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderSmart4::New(TZUReNFSeX* AOw
 
 void TZUReNFSeProviderAssessorPublico::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each item of the group (else of the node) is one error, its "ERRO" the description.
+  CamposMensagem = {.Descricao = "ERRO"};
   TConfigGeral& g = ConfigGeral();
   g.UseCertificateHTTP = false;
   g.ModoEnvio = TmodoEnvio::meLoteAssincrono;
@@ -227,18 +229,6 @@ void TZUReNFSeProviderSmart4::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) 
 }
 
 // -- Answers -------------------------------------------------------------------------------------
-
-void TZUReNFSeProviderAssessorPublico::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                           const std::string& AGrupo, const std::string& AItem) {
-  if (!ANode) return;
-  const TZUReXmlNode* grupo = AGrupo.empty() ? nullptr : ObterFilho(ANode, AGrupo);
-  if (!grupo) grupo = ANode;
-  for (const TZUReXmlNode* m : grupo->Childrens()) {
-    if (m->LocalName() != AItem) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Descricao = ObterTextoFilho(m, "ERRO");
-  }
-}
 
 namespace {
 

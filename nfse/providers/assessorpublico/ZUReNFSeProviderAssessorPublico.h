@@ -43,11 +43,6 @@ protected:
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
 
-  // Each AItem child of the group (the node's child AGrupo, else the node) is one error, its
-  // "ERRO" the description.
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AGrupo, const std::string& AItem) override;
-
   // The issuer's identification in every request.
   virtual std::string Inscricao() const;
   // The request document: NFSE with IDENTIFICACAO holding the elements, then what follows.

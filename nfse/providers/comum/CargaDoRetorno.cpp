@@ -78,6 +78,8 @@ std::string EComercialSoltoComoReferenciaNFSe(const std::string& texto) {
 
 std::string CargaOutputXmlNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "outputXML"); }
 
+std::string RetornoAparadoNFSe(const std::string& ARetorno) { return Trim(ARetorno); }
+
 std::string CargaReturnNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "return"); }
 
 namespace {

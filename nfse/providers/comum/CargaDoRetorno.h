@@ -26,6 +26,8 @@ std::string EComercialSoltoComoReferenciaNFSe(const std::string& ARetorno);
 // CargaComoMarcacaoNFSe as steps of an answer's clean-up (TServicoWSNFSe::TratamentoRetorno).
 std::string CargaOutputXmlNFSe(const std::string& ARetorno);
 std::string CargaReturnNFSe(const std::string& ARetorno);
+// The answer without the blanks around it, as a step of the clean-up.
+std::string RetornoAparadoNFSe(const std::string& ARetorno);
 
 // A JSON or plain-text answer (a gateway's words, an OAuth-style refusal) as an error list
 // under the root "a": "<a><erros><erro><codigo/><descricao/><correcao/></erro></erros></a>". A

@@ -28,10 +28,6 @@ void LerSubstituicaoNfse(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse
 
 std::string SemAmpEscapado(const std::string& Texto) { return StringReplace(Texto, "&amp;", "&"); }
 
-std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string& Quebra) {
-  return Quebra.empty() ? Texto : StringReplace(Texto, Quebra, "\r\n");
-}
-
 namespace {
 
 template <class V>

@@ -12,8 +12,6 @@ namespace tarvo::nfse {
 
 // The text with "&amp;" read as "&": names and links the cities escape twice.
 std::string SemAmpEscapado(const std::string& Texto);
-// Every occurrence of the city's line-break text as CR LF (the text unchanged without one).
-std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string& Quebra);
 // (Decimals are read by the reader's own DecimalFilho and DecimalLido, which know its layout's mark.)
 // The child's text kept in Lidos under Grupo/Nome with the value the note took from it (a code
 // or a rate brought to the note's form); nothing without the child.

@@ -33,7 +33,7 @@ TNFSeR_ABRASFv1::TNFSeR_ABRASFv1(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOw
 TNFSeR_ABRASFv1::~TNFSeR_ABRASFv1() = default;
 
 std::string TNFSeR_ABRASFv1::TextoComQuebras(No p, const std::string& nome) const {
-  return RestaurarQuebrasDeLinha(ObterTextoFilho(p, nome), FpQuebradeLinha);
+  return ComQuebras(ObterTextoFilho(p, nome));
 }
 
 TDateTime TNFSeR_ABRASFv1::LerDataHoraCancelamento(No n) {

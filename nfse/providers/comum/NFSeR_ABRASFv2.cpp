@@ -28,7 +28,7 @@ TNFSeR_ABRASFv2::~TNFSeR_ABRASFv2() = default;
 void TNFSeR_ABRASFv2::Configuracao() { TNFSeRClass::Configuracao(); }
 
 std::string TNFSeR_ABRASFv2::TextoComQuebras(No p, const std::string& nome) const {
-  return RestaurarQuebrasDeLinha(ObterTextoFilho(p, nome), FpQuebradeLinha);
+  return ComQuebras(ObterTextoFilho(p, nome));
 }
 
 std::string TNFSeR_ABRASFv2::MunicipioUF(int Codigo) const {
@@ -220,7 +220,7 @@ void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   auto livre = [&](const std::string& nome) {
     std::string t = ObterTextoFilho(d, nome);
     for (const char* br : {"&lt;br&gt;", "<br>"}) t = StringReplace(t, br, p.ConfigGeral().QuebradeLinha);
-    return RestaurarQuebrasDeLinha(t, FpQuebradeLinha);
+    return ComQuebras(t);
   };
   if (NFSe->InformacoesComplementares.empty()) NFSe->InformacoesComplementares = livre("InformacoesComplementares");
   if (NFSe->OutrasInformacoes.empty()) NFSe->OutrasInformacoes = livre("OutrasInformacoes");

@@ -11,6 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -26,8 +27,6 @@ std::string TextoComoNotaRecusadaGiap(const std::string& ARetorno) {
   using E = TElementoXml;
   return E("nfeReposta").Xml(E("notaFiscal").Xml(E("messages").Xml(E("code").Vazio() + E("message").Texto(texto))));
 }
-
-std::string AparadoGiap(const std::string& ARetorno) { return Trim(ARetorno); }
 
 TOperacaoWSNFSe OperacaoGiap(TMetodo metodo) {
   TOperacaoWSNFSe o;
@@ -156,7 +155,7 @@ const TServicoWSNFSe& ServicoGiap() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &TextoComoNotaRecusadaGiap,
                            &DecodificarRetornoNFSe,         &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,               &RemoverCaracteresDesnecessarios,
-                           &EscaparEComercialSoltoNFSe,     &AparadoGiap};
+                           &EscaparEComercialSoltoNFSe,     &RetornoAparadoNFSe};
     return r;
   }();
   return s;

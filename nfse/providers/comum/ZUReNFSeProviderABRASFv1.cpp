@@ -80,9 +80,8 @@ TMetodo OperacaoDoModoAbrasf1(TmodoEnvio modo) {
   }
 }
 
-// The namespaces of the schemas the split cancellation declares beside its own.
+// The namespace of XML Schema the split cancellation declares beside its own and xsi.
 constexpr const char* kNameSpaceXsd = "http://www.w3.org/2001/XMLSchema";
-constexpr const char* kNameSpaceXsi = "http://www.w3.org/2001/XMLSchema-instance";
 
 }  // namespace
 

@@ -81,10 +81,4 @@ void TZUReNFSeProviderAbaco::UsarNameSpaceDaCidade() {
   ConfigMsgDados().DadosCabecalho = GetCabecalho(ns);
 }
 
-std::string TZUReNFSeProviderAbaco::GerarIdLote(const std::string& NumeroLote) {
-  if (ConfigGeral().Identificador.empty()) return {};
-  // The number comes escaped.
-  return " " + ConfigGeral().Identificador + "=\"L" + NumeroLote + "\"";
-}
-
 }  // namespace tarvo::nfse

@@ -52,10 +52,6 @@ public:
   // The messages (unless the row takes their namespace away) and the header in the Abaco
   // namespace: the city's service namespace of the environment, else the family's.
   void UsarNameSpaceDaCidade();
-
-protected:
-  // "L" and the batch number.
-  std::string GerarIdLote(const std::string& NumeroLote) override;
 };
 
 }  // namespace tarvo::nfse

@@ -20,6 +20,7 @@
 #include "nfse/providers/comum/CamposFixos.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/comum/NFSeR_ISSDSF.h"
 #include "nfse/providers/comum/NFSeW_ISSDSF.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr const char* kNameSpaceLote = "http://localhost:8080/WsNFe2/lote";
 constexpr const char* kNameSpaceTipos = "http://localhost:8080/WsNFe2/tp";
 constexpr const char* kEnderecoSchemas = "http://localhost:8080/WsNFe2/xsd/";
-constexpr const char* kNameSpaceXsiDSF = "http://www.w3.org/2001/XMLSchema-instance";
 
 std::string Elemento(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
 
@@ -45,8 +45,6 @@ std::string TextoComoErroDSF(const std::string& ARetorno) {
       TElementoXml("Erros").Xml(TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + Elemento("Descricao", texto))));
 }
 
-std::string Aparado(const std::string& ARetorno) { return Trim(ARetorno); }
-
 // The answer: the document escaped inside the return element, undone once; its declaration,
 // indentation, needless characters and prefixes gone; a bare "&" of a link escaped.
 std::vector<TPassoRetornoNFSe> TratamentoDSF() {
@@ -54,7 +52,7 @@ std::vector<TPassoRetornoNFSe> TratamentoDSF() {
           &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
           &RemoverIdentacao,            &RemoverCaracteresDesnecessarios,
           &RemoverPrefixosDesnecessarios, &EscaparEComercialSoltoNFSe,
-          &Aparado,                     &TextoComoErroDSF};
+          &RetornoAparadoNFSe,          &TextoComoErroDSF};
 }
 
 TOperacaoWSNFSe Operacao(TMetodo metodo, const std::string& nome, std::vector<std::string> tags, TDadosMsgNFSe dados) {
@@ -214,7 +212,7 @@ std::string TZUReNFSeProviderISSDSF::Mensagem(const std::string& ADocElemento, c
   }
   if (!m.XmlRps.xmlns.empty() && m.XmlRps.xmlns != ns)
     declaracoes += AtributoXml(m.PrefixoTS.empty() ? std::string("xmlns") : "xmlns:" + m.PrefixoTS, m.XmlRps.xmlns);
-  declaracoes += AtributoXml("xmlns:xsi", kNameSpaceXsiDSF);
+  declaracoes += AtributoXml("xmlns:xsi", kNameSpaceXsi);
   declaracoes += AtributoXml("xsi:schemaLocation", std::string(kNameSpaceLote) + " " + kEnderecoSchemas + AArquivoXsd);
   return TElementoXml(prefixo, ADocElemento).AtributosProntos(declaracoes).Xml(AConteudo);
 }

@@ -9,6 +9,7 @@
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/MensagensNFSe.h"
@@ -202,8 +203,27 @@ void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse
   GerarMsgDadosSubstituirNFSe(R, params);
 }
 
-void TZUReNFSeProviderProprio::LerMensagensRetorno(const TZUReXmlNode*, TNFSeWebserviceResponse&, const std::string&,
-                                                   const std::string&) {}
+void TZUReNFSeProviderProprio::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
+                                                   const std::string& AListTag, const std::string& AMessageTag) {
+  const TCamposMensagem& c = CamposMensagem;
+  if (!ANode || c.Descricao.empty()) return;
+  const TZUReXmlNode* lista = AListTag.empty() ? nullptr : ObterFilho(ANode, AListTag);
+  if (!lista && c.SemListaNada) return;
+  if (!lista) lista = ANode;
+  auto campo = [](const TZUReXmlNode* m, const std::string& nome) {
+    return nome.empty() ? std::string() : ObterTextoFilho(m, nome);
+  };
+  for (const TZUReXmlNode* m : lista->Childrens().FindAllAnyNs(AMessageTag)) {
+    std::string descricao = ObterTextoFilho(m, c.Descricao);
+    if (descricao.empty() && c.DescricaoDoConteudo) descricao = Trim(m->Content());
+    if (descricao.empty() && c.SemDescricaoIgnorada) continue;
+    if (c.SemErro && c.SemErro(m)) continue;
+    TNFSeEventoCollectionItem& e = *R.Erros.New();
+    e.Codigo = campo(m, c.Codigo);
+    e.Descricao = std::move(descricao);
+    e.Correcao = campo(m, c.Correcao);
+  }
+}
 
 // -- The query by kind ------------------------------------------------------------------------
 

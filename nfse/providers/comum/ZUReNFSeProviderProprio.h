@@ -41,9 +41,29 @@ public:
   virtual std::string AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto);
 
 protected:
-  // A provider's own answer handling reads its list of messages through it; none here.
+  // The fields of an answer's message, by the local names of the message's children (a name left
+  // empty reads nothing), and what passes a message over.
+  struct TCamposMensagem {
+    std::string Codigo = {};
+    std::string Descricao = {};
+    std::string Correcao = {};
+    // An empty description reads the message's own text, trimmed.
+    bool DescricaoDoConteudo = false;
+    // A message whose description stays empty is passed over.
+    bool SemDescricaoIgnorada = false;
+    // Without the list, nothing is read (else the node itself holds the messages).
+    bool SemListaNada = false;
+    // A message it accepts says the call succeeded: no error.
+    std::function<bool(const TZUReXmlNode*)> SemErro = {};
+  };
+  // A provider's own answer handling reads its list of messages through it. Here, when the
+  // provider names the description's field in CamposMensagem: each AMessageTag child of the list
+  // (the node's AListTag child, else the node) not passed over is an error of those fields, in
+  // document order; without that field, nothing.
   virtual void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
                                    const std::string& AListTag, const std::string& AMessageTag);
+  // The fields LerMensagensRetorno reads, set by the provider's Configuracao.
+  TCamposMensagem CamposMensagem;
   // The answer step's frame: within LerRetorno (X201 for an empty answer, X803 for whatever
   // fails), the answer parsed and its root handed to Ler; an answer without a root reads nothing.
   void LerRaizRetorno(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);

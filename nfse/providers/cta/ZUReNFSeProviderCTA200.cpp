@@ -20,6 +20,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/TabelaCodigosNFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/cta/NFSeR_CTA200.h"
@@ -55,8 +56,6 @@ std::string DigestCTA200(const std::string& ATexto, const EVP_MD* AAlgoritmo) {
     throw EZUReDFeException("Falha ao calcular a ChaveSeguranca do provedor CTA");
   return std::string(reinterpret_cast<const char*>(md), tamanho);
 }
-
-std::string AparadoCTA200(const std::string& ARetorno) { return Trim(ARetorno); }
 
 std::string MembroJsonCTA200(const nlohmann::json& o, const char* nome) {
   const auto m = o.find(nome);
@@ -121,7 +120,7 @@ const TServicoWSNFSe& ServicoCTA200() {
     // again, so the answer parses.
     r.TratamentoRetorno = {&TextoNoEncodingDeclaradoNFSe, &PaginaHtmlComoTextoNFSe,  &DecodificarRetornoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,         &RemoverCaracteresDesnecessarios,
-                           &TextoComoMensagemCTA200,      &EscaparEComercialSoltoNFSe, &AparadoCTA200};
+                           &TextoComoMensagemCTA200,      &EscaparEComercialSoltoNFSe, &RetornoAparadoNFSe};
     return r;
   }();
   return s;

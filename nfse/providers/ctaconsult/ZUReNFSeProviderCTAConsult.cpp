@@ -13,6 +13,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/TabelaCodigosNFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/ctaconsult/NFSeR_CTAConsult.h"
@@ -34,8 +35,6 @@ std::string TextoComoErroCTAConsult(const std::string& ARetorno) {
       TElementoXml("erros").Xml(TElementoXml("erro").Xml(TElementoXml("codigo").Vazio() +
                                                          ElementoCTAConsult("descricao", texto))));
 }
-
-std::string AparadoCTAConsult(const std::string& ARetorno) { return Trim(ARetorno); }
 
 constexpr TCodigoDescritoNFSe<TTributacao> kTributacoesCTAConsult[] = {
     {TTributacao::ttIsentaISS, "1", "1 - Isenta de ISS"},
@@ -62,7 +61,7 @@ const TServicoWSNFSe& ServicoCTAConsult() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverCaracteresDesnecessarios, &RemoverPrefixosDesnecessarios,
-                           &AparadoCTAConsult,              &TextoComoErroCTAConsult};
+                           &RetornoAparadoNFSe,              &TextoComoErroCTAConsult};
     return r;
   }();
   return s;
@@ -76,6 +75,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderCTAConsult::New(TZUReNFSeX*
 
 void TZUReNFSeProviderCTAConsult::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "erro" of "erros" (else of the root) is an error, its "descricao" else its whole text.
+  CamposMensagem = {.Codigo = "codigo", .Descricao = "descricao", .DescricaoDoConteudo = true};
   TConfigGeral& g = ConfigGeral();
   g.UseCertificateHTTP = false;
   g.ModoEnvio = TmodoEnvio::meUnitario;
@@ -188,20 +189,6 @@ void TZUReNFSeProviderCTAConsult::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse&
 }
 
 // -- Answers -----------------------------------------------------------------------------------
-
-void TZUReNFSeProviderCTAConsult::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                      const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* erro : lista->Childrens()) {
-    if (erro->LocalName() != AMessageTag) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(erro, "codigo");
-    e.Descricao = ObterTextoFilho(erro, "descricao");
-    if (e.Descricao.empty()) e.Descricao = Trim(erro->Content());
-  }
-}
 
 void TZUReNFSeProviderCTAConsult::LerRespostaCTAConsult(TNFSeWebserviceResponse& R,
                                                         const std::function<void(const TZUReXmlNode*)>& Ler) {

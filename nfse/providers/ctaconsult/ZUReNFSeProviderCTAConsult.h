@@ -44,9 +44,6 @@ protected:
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
-  // Each "erro" of "erros" (else of the root) is an error.
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
 
 private:
   // The answer step's frame: X201 for an empty answer; the protocol and the state, what Ler

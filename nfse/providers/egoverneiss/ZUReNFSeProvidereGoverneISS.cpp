@@ -10,6 +10,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/egoverneiss/NFSeR_eGoverneISS.h"
 #include "nfse/providers/egoverneiss/NFSeW_eGoverneISS.h"
@@ -23,8 +24,6 @@ constexpr const char* kResultadoTextoEGov = "Resultado";
 
 // The prefixes of the data contracts, each the name of its namespace in the city's table.
 const char* const kPrefixosEGov[] = {"eis", "eis1", "eis2"};
-
-std::string AparadoEGov(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // A text that is no XML as one failed result with that text, under the root "a" that the
 // answer extraction takes as it stands.
@@ -95,8 +94,8 @@ const TServicoWSNFSe& ServicoeGoverneISS() {
         OperacaoEGov(M::tmConsultarLote, "ConsultarLote"), OperacaoEGov(M::tmConsultarNFSePorRps, "Consultar"),
         OperacaoEGov(M::tmCancelarNFSe, "Cancelar"),
     };
-    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverPrefixosDesnecessarios, &AparadoEGov,
-                           &TextoComoErroEGov};
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverPrefixosDesnecessarios,
+                           &RetornoAparadoNFSe, &TextoComoErroEGov};
     return r;
   }();
   return s;

@@ -33,7 +33,7 @@ bool TNFSeR_EL::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   n.CodigoVerificacao = ObterTextoFilho(doc, "Id");
   n.Link = SemAmpEscapado(n.CodigoVerificacao);
   n.DataEmissao = ObterDataHoraFilho(doc, "DataEmissao");
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(doc, "Observacao"), FpQuebradeLinha);
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(doc, "Observacao"));
   n.SituacaoNfse = StrToStatusNFSe(ok, ObterTextoFilho(doc, "Status"));
   n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(doc, "IssRetido"));
   if (const TZUReXmlNode* id = ObterFilho(doc, "IdentificacaoNfse")) {
@@ -52,7 +52,7 @@ bool TNFSeR_EL::LerXmlRps(const TZUReXmlNode* ARaiz) {
   bool ok = false;
   n.CodigoVerificacao = ObterTextoFilho(ARaiz, "Id");
   n.DataEmissao = ObterDataHoraFilho(ARaiz, "DataEmissao");
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(ARaiz, "Observacao"), FpQuebradeLinha);
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(ARaiz, "Observacao"));
   n.SituacaoNfse = StrToStatusNFSe(ok, ObterTextoFilho(ARaiz, "Status"));
   n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(ARaiz, "IssRetido"));
   LerIdentificacaoRps(ObterFilho(ARaiz, "IdentificacaoRps"));
@@ -152,7 +152,7 @@ void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
     item.Quantidade = DecimalFilho(no, "Quantidade", kCasasEL);
     item.Unidade = ObterTextoFilho(no, "Unidade");
     item.ValorUnitario = DecimalFilho(no, "ValorServico", kCasasEL);
-    item.Descricao = RestaurarQuebrasDeLinha(ObterTextoFilho(no, "Descricao"), FpQuebradeLinha);
+    item.Descricao = ComQuebras(ObterTextoFilho(no, "Descricao"));
     item.Aliquota = DecimalFilho(no, "Aliquota", kCasasEL);
     item.ValorISS = DecimalFilho(no, "ValorIssqn", kCasasEL);
     item.ValorTotal = std::round(item.Quantidade * item.ValorUnitario * 100) / 100;

@@ -112,6 +112,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderEquiplano::New(TZUReNFSeX* 
 
 void TZUReNFSeProviderEquiplano::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // The "erro" items of "listaErros" (or of the node), each an error even without a text.
+  CamposMensagem = {.Codigo = "cdMensagem", .Descricao = "dsMensagem"};
   FpCodigoCidade = ConfigGeral().Params().ValorParametro("CodigoCidade");
   TConfigGeral& g = ConfigGeral();
   g.ModoEnvio = TmodoEnvio::meLoteAssincrono;
@@ -314,18 +316,6 @@ void TZUReNFSeProviderEquiplano::GuardarNfse(TNotaFiscal& ANota, const std::stri
                                              TNFSeWebserviceResponse& R) {
   const std::string rps = ANota.XmlRps().empty() ? ANota.XmlNfse() : ANota.XmlRps();
   if (TNotaFiscal* n = CarregarXmlNfse(&ANota, MontarCompNfse(rps, ANfse), R)) SalvarXmlNfse(*n);
-}
-
-void TZUReNFSeProviderEquiplano::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                     const std::string&, const std::string&) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = ObterFilho(ANode, "listaErros");
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* erro : lista->Childrens().FindAllAnyNs("erro")) {
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(erro, "cdMensagem");
-    e.Descricao = ObterTextoFilho(erro, "dsMensagem");
-  }
 }
 
 void TZUReNFSeProviderEquiplano::LerRespostaEquiplano(TNFSeWebserviceResponse& R,

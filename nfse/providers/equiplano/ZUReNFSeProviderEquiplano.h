@@ -58,10 +58,6 @@ protected:
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
 
-  // The "erro" items of "listaErros" (or of the node), each an error even without a text.
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
-
 private:
   std::string Prestador() const;
   std::string Mensagem(const std::string& AElemento, const std::string& AConteudo) const;

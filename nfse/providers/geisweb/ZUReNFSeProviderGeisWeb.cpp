@@ -12,6 +12,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/TabelaCodigosNFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/geisweb/NFSeR_GeisWeb.h"
@@ -27,8 +28,6 @@ constexpr const char* kServicoGeisWeb = "urn:{BaseURL}/{AmbienteGeisWeb}/webserv
 std::string ElementoGeisWeb(const std::string& nome, const std::string& valor) {
   return TElementoXml(nome).Texto(valor);
 }
-
-std::string AparadoGeisWeb(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // A text that is no XML (an error page's words) as the one "Msg" of an answer, which reads as
 // an error.
@@ -91,7 +90,7 @@ const TServicoWSNFSe& ServicoGeisWeb() {
                            &SemAtributosRpcNFSe,            &RemoverPrefixosDesnecessarios,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,               &RemoverCaracteresDesnecessarios,
-                           &EscaparEComercialSoltoNFSe,     &AparadoGeisWeb,
+                           &EscaparEComercialSoltoNFSe,     &RetornoAparadoNFSe,
                            &TextoComoErroGeisWeb};
     return r;
   }();
@@ -106,6 +105,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderGeisWeb::New(TZUReNFSeX* AO
 
 void TZUReNFSeProviderGeisWeb::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "Msg" of the answer is an error, its code in "Erro", its text in "Status" (else its whole text).
+  CamposMensagem = {.Codigo = "Erro", .Descricao = "Status", .DescricaoDoConteudo = true};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.ModoEnvio = TmodoEnvio::meLoteSincrono;
@@ -248,18 +249,6 @@ void TZUReNFSeProviderGeisWeb::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R)
 }
 
 // -- Answers -----------------------------------------------------------------------------------
-
-void TZUReNFSeProviderGeisWeb::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                   const std::string&, const std::string& AMessageTag) {
-  if (!ANode) return;
-  for (const TZUReXmlNode* msg : ANode->Childrens()) {
-    if (msg->LocalName() != AMessageTag) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(msg, "Erro");
-    e.Descricao = ObterTextoFilho(msg, "Status");
-    if (e.Descricao.empty()) e.Descricao = Trim(msg->Content());
-  }
-}
 
 TNotaFiscal* TZUReNFSeProviderGeisWeb::GuardarNota(const TZUReXmlNode* AElemento, const std::string& ANumeroRps,
                                                    TNFSeWebserviceResponse& R) {

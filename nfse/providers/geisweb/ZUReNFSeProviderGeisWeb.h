@@ -51,9 +51,6 @@ protected:
   void TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
-  // Each child "Msg" of the answer: an error, its code in "Erro", its text in "Status".
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
 
 private:
   // The answer element stored as the NFS-e of the note of its RPS number (a new note when none

@@ -10,6 +10,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/governa/NFSeR_Governa.h"
 #include "nfse/providers/governa/NFSeW_Governa.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr const char* kValidacaoTextoGoverna = "tcValida";
 
 std::string CampoGoverna(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
-
-std::string AparadoGoverna(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // A text that is no XML as one validation message with that text, under the root "a" that the
 // answer extraction takes as it stands.
@@ -80,7 +79,7 @@ const TServicoWSNFSe& ServicoGoverna() {
         OperacaoGoverna(M::tmCancelarNFSe, "RecepcionarLoteNotasCanceladas", "tcRetornoLoteCancelamento"),
     };
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,    &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe, &AparadoGoverna,  &TextoComoErroGoverna};
+                           &ExcluirDeclaracaoRetornoNFSe, &RetornoAparadoNFSe,  &TextoComoErroGoverna};
     return r;
   }();
   return s;
@@ -91,6 +90,12 @@ TZUReNFSeProviderGoverna::~TZUReNFSeProviderGoverna() = default;
 
 void TZUReNFSeProviderGoverna::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Every validation message not flagged "V" is an error with the flag as its code and
+  // "tsDesOco" (else the message's whole text) as its description.
+  CamposMensagem = {.Codigo = "tsFlgEtt",
+                    .Descricao = "tsDesOco",
+                    .DescricaoDoConteudo = true,
+                    .SemErro = [](const TZUReXmlNode* m) { return ObterTextoFilho(m, "tsFlgEtt") == "V"; }};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -130,20 +135,10 @@ void TZUReNFSeProviderGoverna::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeP
 
 void TZUReNFSeProviderGoverna::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
                                                    const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = AListTag.empty() ? nullptr : ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
   // The clean-up's own document names its one message so.
-  const std::string& tag = ANode->Name() == "a" ? std::string(kValidacaoTextoGoverna) : AMessageTag;
-  for (const TZUReXmlNode* m : lista->Childrens()) {
-    if (m->LocalName() != tag) continue;
-    const std::string flag = ObterTextoFilho(m, "tsFlgEtt");
-    if (flag == "V") continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = flag;
-    e.Descricao = ObterTextoFilho(m, "tsDesOco");
-    if (e.Descricao.empty()) e.Descricao = Trim(m->Content());
-  }
+  const bool limpo = ANode && ANode->Name() == "a";
+  TZUReNFSeProviderProprio::LerMensagensRetorno(ANode, R, AListTag,
+                                                limpo ? std::string(kValidacaoTextoGoverna) : AMessageTag);
 }
 
 void TZUReNFSeProviderGoverna::TratarRetornoEmitir(TNFSeEmiteResponse& R) {

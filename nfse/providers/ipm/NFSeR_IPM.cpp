@@ -155,7 +155,7 @@ void TNFSeR_IPM::LerItens(const TZUReXmlNode* ANo) {
     item.CodigoCnae = atividade.empty() ? std::string() : ZerosEsquerdaIPM(atividade, 9);
     item.Quantidade = Decimal(l, "unidade_quantidade");
     item.ValorUnitario = Decimal(l, "unidade_valor_unitario");
-    item.Descricao = RestaurarQuebrasDeLinha(ObterTextoFilho(l, "descritivo"), FpQuebradeLinha);
+    item.Descricao = ComQuebras(ObterTextoFilho(l, "descritivo"));
     item.Aliquota = Decimal(l, "aliquota_item_lista_servico");
     item.SituacaoTributaria = InteiroIPM(ObterTextoFilho(l, "situacao_tributaria"));
     item.ValorTributavel = Decimal(l, "valor_tributavel");
@@ -210,7 +210,7 @@ void TNFSeR_IPM::LerNF(const TZUReXmlNode* ANo) {
   }
   n.SituacaoNfse = ObterTextoFilho(ANo, "situacao") == "C" ? TStatusNFSe::snCancelado
                                                  : StrToStatusNFSe(ok, ObterTextoFilho(ANo, "situacao_codigo_nfse"));
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(ANo, "observacao"), FpQuebradeLinha);
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(ANo, "observacao"));
   TValores& v = n.Servico.Valores;
   v.ValorServicos = Decimal(ANo, "valor_total");
   v.ValorIr = Decimal(ANo, "valor_ir");

@@ -11,6 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/isscambe/NFSeR_ISSCambe.h"
 #include "nfse/providers/isscambe/NFSeW_ISSCambe.h"
@@ -49,8 +50,6 @@ E ValorCambe(const std::pair<E, const char*> (&tabela)[N], bool& ok, const std::
 
 std::string CampoCambe(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
 
-std::string AparadoCambe(const std::string& ARetorno) { return Trim(ARetorno); }
-
 TOperacaoWSNFSe OperacaoCambe(TMetodo metodo, const std::string& elemento) {
   TOperacaoWSNFSe o;
   o.Metodo = metodo;
@@ -82,7 +81,7 @@ const TServicoWSNFSe& ServicoISSCambe() {
     r.Operacoes = {OperacaoCambe(M::tmGerar, "GeracaoNFSeRequest"),
                    OperacaoCambe(M::tmConsultarNFSePorFaixa, "ConsultarNFSeRequest")};
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,     &ExtrairBodyNFSe,           &DecodificarRetornoEscapadoNFSe,
-                           &RemoverPrefixosDesnecessarios, &EscaparEComercialSoltoNFSe, &AparadoCambe,
+                           &RemoverPrefixosDesnecessarios, &EscaparEComercialSoltoNFSe, &RetornoAparadoNFSe,
                            &TextoComoMensagemNFSe};
     return r;
   }();
@@ -94,6 +93,12 @@ TZUReNFSeProviderISSCambe::~TZUReNFSeProviderISSCambe() = default;
 
 void TZUReNFSeProviderISSCambe::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "MensagemRetorno" of the list with a "Mensagem" as an error; no list, no error.
+  CamposMensagem = {.Codigo = "Codigo",
+                    .Descricao = "Mensagem",
+                    .Correcao = "Correcao",
+                    .SemDescricaoIgnorada = true,
+                    .SemListaNada = true};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -125,21 +130,6 @@ std::string TZUReNFSeProviderISSCambe::PrepararRpsParaLote(const std::string& xm
 
 void TZUReNFSeProviderISSCambe::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& Params) {
   R.ArquivoEnvio = Params.Xml;
-}
-
-void TZUReNFSeProviderISSCambe::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                    const std::string& AListTag, const std::string& AMessageTag) {
-  const TZUReXmlNode* lista = ANode ? ANode->Childrens().FindAnyNs(AListTag) : nullptr;
-  if (!lista) return;
-  for (const TZUReXmlNode* m : lista->Childrens()) {
-    if (m->LocalName() != AMessageTag) continue;
-    const std::string mensagem = ObterTextoFilho(m, "Mensagem");
-    if (mensagem.empty()) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(m, "Codigo");
-    e.Descricao = mensagem;
-    e.Correcao = ObterTextoFilho(m, "Correcao");
-  }
 }
 
 void TZUReNFSeProviderISSCambe::TratarRetornoNFSe(TNFSeWebserviceResponse& R) {

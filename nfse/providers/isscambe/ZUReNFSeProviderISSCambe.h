@@ -24,7 +24,6 @@ public:
   explicit TZUReNFSeProviderISSCambe(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderISSCambe() override;
 
-
   void Configuracao() override;
 
   // The provider's person types ("1" company of the city … "5" company abroad) and tax
@@ -42,10 +41,6 @@ protected:
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) override;
-
-  // Each "MensagemRetorno" of the list with a "Mensagem" as an error.
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
 
 private:
   // The messages, then every NFS-e of the answer into its note (found by its number, else new),

@@ -11,6 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/isslencois/NFSeR_ISSLencois.h"
 #include "nfse/providers/isslencois/NFSeW_ISSLencois.h"
@@ -24,8 +25,6 @@ constexpr const char* kNameSpaceGeracaoLencois = "NotaFiscal-Geracao.xsd";
 constexpr const char* kNameSpaceCancelamentoLencois = "NotaFiscal-Cancelamento.xsd";
 
 std::string CampoLencois(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
-
-std::string AparadoLencois(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // The answer's note in no namespace, as the readers take it.
 std::string SemNameSpaceGeracaoLencois(const std::string& ARetorno) {
@@ -69,7 +68,7 @@ const TServicoWSNFSe& ServicoISSLencois() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,             &RemoverCaracteresDesnecessarios,
-                           &SemNameSpaceGeracaoLencois,   &AparadoLencois,
+                           &SemNameSpaceGeracaoLencois,   &RetornoAparadoNFSe,
                            &TextoComoErroLencois};
     return r;
   }();
@@ -81,6 +80,12 @@ TZUReNFSeProviderISSLencois::~TZUReNFSeProviderISSLencois() = default;
 
 void TZUReNFSeProviderISSLencois::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each "Erro" of the list: its code, its description (else its whole text) and its technical
+  // notice as the correction.
+  CamposMensagem = {.Codigo = "Codigo",
+                    .Descricao = "Descricao",
+                    .Correcao = "AvisoTecnico",
+                    .DescricaoDoConteudo = true};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.UseCertificateHTTP = false;
@@ -104,21 +109,6 @@ std::string TZUReNFSeProviderISSLencois::PrepararRpsParaLote(const std::string& 
 
 void TZUReNFSeProviderISSLencois::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& Params) {
   R.ArquivoEnvio = Params.Xml;
-}
-
-void TZUReNFSeProviderISSLencois::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                      const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = ANode->Childrens().FindAnyNs(AListTag);
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* m : lista->Childrens()) {
-    if (m->LocalName() != AMessageTag) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(m, "Codigo");
-    e.Descricao = ObterTextoFilho(m, "Descricao");
-    if (e.Descricao.empty()) e.Descricao = Trim(m->Content());
-    e.Correcao = ObterTextoFilho(m, "AvisoTecnico");
-  }
 }
 
 TNotaFiscal* TZUReNFSeProviderISSLencois::NotaDoRetorno(const TZUReXmlNode* ANota) const {

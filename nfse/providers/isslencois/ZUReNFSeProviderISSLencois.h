@@ -22,7 +22,6 @@ public:
   explicit TZUReNFSeProviderISSLencois(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderISSLencois() override;
 
-
   void Configuracao() override;
 
 protected:
@@ -33,11 +32,6 @@ protected:
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
-
-  // Each "Erro" of the list as an error: its code, its description (else its whole text) and
-  // its technical notice as the correction.
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
 
 private:
   // The note of the list that the returned NFS-e names (by its number, then by its PAS number

@@ -18,6 +18,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/comum/CamposFixos.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 #include "nfse/providers/isssaopaulo/NFSeR_ISSSaoPaulo.h"
 #include "nfse/providers/isssaopaulo/NFSeW_ISSSaoPaulo.h"
@@ -44,8 +45,6 @@ std::string TextoComoErroSP(const std::string& ARetorno) {
   if (texto.empty() || texto.front() == '<') return ARetorno;
   return TElementoXml("a").Xml(TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + CampoSP("Descricao", texto)));
 }
-
-std::string AparadoSP(const std::string& ARetorno) { return Trim(ARetorno); }
 
 TOperacaoWSNFSe OperacaoSP(TMetodo metodo, const std::string& pedido, const std::string& acao,
                            const std::string& raiz) {
@@ -85,7 +84,7 @@ const TServicoWSNFSe& ServicoISSSaoPaulo() {
     };
     // The answer document escaped in RetornoXML, undone once; its own declaration gone.
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe, &AparadoSP, &TextoComoErroSP};
+                           &ExcluirDeclaracaoRetornoNFSe, &RetornoAparadoNFSe, &TextoComoErroSP};
     return r;
   }();
   return s;

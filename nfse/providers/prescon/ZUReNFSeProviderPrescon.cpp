@@ -12,6 +12,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/prescon/NFSeR_Prescon.h"
 #include "nfse/providers/prescon/NFSeW_Prescon.h"
@@ -22,8 +23,6 @@ namespace {
 
 // The element of the answer's clean-up for a text that is no XML (a page's words, a bare text).
 constexpr const char* kRespostaTextoPrescon = "respostaTexto";
-
-std::string AparadoPrescon(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // A text that is no XML as the one answer element of the clean-up's document, under the root
 // "a" that the answer extraction takes as it stands.
@@ -108,7 +107,7 @@ const TServicoWSNFSe& ServicoPrescon() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,     &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,            &RemoverCaracteresDesnecessarios,
-                           &RemoverPrefixosDesnecessarios, &AparadoPrescon,
+                           &RemoverPrefixosDesnecessarios, &RetornoAparadoNFSe,
                            &TextoComoRespostaPrescon};
     return r;
   }();

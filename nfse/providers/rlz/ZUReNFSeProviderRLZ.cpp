@@ -87,6 +87,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderRLZ::New(TZUReNFSeX* AOwner
 
 void TZUReNFSeProviderRLZ::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each note of the answer whose "codigo" is not "1" is an error of that code and its "mensagem".
+  CamposMensagem = {.Codigo = "codigo", .Descricao = "mensagem", .SemErro = NotaSemErroRLZ};
   TConfigGeral& g = ConfigGeral();
   g.Identificador.clear();
   g.ModoEnvio = TmodoEnvio::meUnitario;
@@ -116,17 +118,6 @@ void TZUReNFSeProviderRLZ::PrepararEmitir(TNFSeEmiteResponse& R) {
     mensagem += fim == std::string::npos ? x : x.substr(0, inicio) + x.substr(fim + 2);
   }
   R.ArquivoEnvio = AjustarQuebraDeLinha(mensagem, "");
-}
-
-void TZUReNFSeProviderRLZ::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                               const std::string&, const std::string& AMessageTag) {
-  if (!ANode) return;
-  for (const TZUReXmlNode* nota : ANode->Childrens()) {
-    if (nota->LocalName() != AMessageTag || NotaSemErroRLZ(nota)) continue;
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(nota, "codigo");
-    e.Descricao = ObterTextoFilho(nota, "mensagem");
-  }
 }
 
 void TZUReNFSeProviderRLZ::TratarRetornoEmitir(TNFSeEmiteResponse& R) {

@@ -32,10 +32,6 @@ protected:
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;
-  // Every child of the node named AMessageTag whose "codigo" is not "1" is an error of that
-  // code (empty when it gives none) and its "mensagem".
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
 };
 
 }  // namespace tarvo::nfse

@@ -9,6 +9,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/sigiss/NFSeR_SigISS.h"
 #include "nfse/providers/sigiss/NFSeW_SigISS.h"
@@ -33,14 +34,12 @@ std::string TextoComoErroSigISS(const std::string& ARetorno) {
                                                                  ElementoSigISS("DescricaoProcesso", texto))));
 }
 
-std::string AparadoSigISS(const std::string& ARetorno) { return Trim(ARetorno); }
-
 // The body's content, its escaped markup undone once, without declaration, prefixes or
 // indentation; a page or a bare text as one error.
 std::vector<TPassoRetornoNFSe> TratamentoSigISS() {
   return {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,      &DecodificarRetornoEscapadoNFSe,
           &RemoverPrefixosDesnecessarios, &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,
-          &AparadoSigISS,                 &TextoComoErroSigISS};
+          &RetornoAparadoNFSe,            &TextoComoErroSigISS};
 }
 
 TOperacaoWSNFSe OperacaoSigISS(TMetodo metodo, const std::string& nome) {

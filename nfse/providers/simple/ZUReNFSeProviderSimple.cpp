@@ -11,6 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/TabelaCodigosNFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/simple/NFSeR_Simple.h"
@@ -21,8 +22,6 @@ namespace tarvo::nfse {
 namespace {
 
 std::string ElementoSimple(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
-
-std::string AparadoSimple(const std::string& ARetorno) { return Trim(ARetorno); }
 
 // A text that is no XML (an error page's words) as one "CancelamentoNota" whose result is that
 // text, which reads as an error; no "Nota" is made of it.
@@ -79,7 +78,7 @@ const TServicoWSNFSe& ServicoSimple() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,         &ExtrairBodyNFSe,
                            &RemoverIdentacao,                &RemoverCaracteresDesnecessarios,
                            &RemoverPrefixosDesnecessarios,   &EscaparEComercialSoltoNFSe,
-                           &AparadoSimple,                   &TextoComoErroSimple};
+                           &RetornoAparadoNFSe,              &TextoComoErroSimple};
     return r;
   }();
   return s;

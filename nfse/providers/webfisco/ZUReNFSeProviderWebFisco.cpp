@@ -86,6 +86,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderWebFisco::New(TZUReNFSeX* A
 
 void TZUReNFSeProviderWebFisco::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
+  // Each message: its Codigo and Descricao, or its whole text as the description.
+  CamposMensagem = {.Codigo = "Codigo", .Descricao = "Descricao", .DescricaoDoConteudo = true};
   TConfigGeral& g = ConfigGeral();
   g.Identificador = "";
   g.ModoEnvio = TmodoEnvio::meUnitario;
@@ -174,19 +176,6 @@ void TZUReNFSeProviderWebFisco::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
                        .Xml(ParametrosIniciais() +
                             ParametroWebFisco("ctr", porRps ? std::to_string(c.NumeroRps) : c.NumeroNFSe) +
                             ParametroWebFisco("tipo", porRps ? "2" : "1") + ParametroWebFisco("obs", c.MotCancelamento));
-}
-
-void TZUReNFSeProviderWebFisco::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
-                                                    const std::string& AListTag, const std::string& AMessageTag) {
-  if (!ANode) return;
-  const TZUReXmlNode* lista = AListTag.empty() ? nullptr : ObterFilho(ANode, AListTag);
-  if (!lista) lista = ANode;
-  for (const TZUReXmlNode* m : lista->Childrens().FindAllAnyNs(AMessageTag)) {
-    TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = ObterTextoFilho(m, "Codigo");
-    e.Descricao = ObterTextoFilho(m, "Descricao");
-    if (e.Descricao.empty()) e.Descricao = Trim(m->Content());
-  }
 }
 
 bool TZUReNFSeProviderWebFisco::LerSituacao(const TZUReXmlNode* raiz, TNFSeWebserviceResponse& R) {

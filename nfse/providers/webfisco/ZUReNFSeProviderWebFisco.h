@@ -41,11 +41,6 @@ protected:
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
 
-  // Each AMessageTag child of the list (the node's AListTag child, else the node): its Codigo and
-  // Descricao, or its whole text as the description.
-  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
-                           const std::string& AListTag, const std::string& AMessageTag) override;
-
 private:
   // The credentials and the city hall's CNPJ the queries and the cancellation need: the first
   // one missing is the error.

@@ -73,3 +73,30 @@ TEST(ElementoXmlTest, OParserLeDeVoltaOsValores) {
     EXPECT_EQ(raiz->Childrens().FindAnyNs("c")->Attributes()["u"]->Content(), v);
   }
 }
+
+TEST(ElementoXmlTest, RenomeiaAsMarcasDoElementoSoEmMarcacao) {
+  struct Caso {
+    const char* Texto;
+    const char* Renomeado;
+  } casos[] = {
+      {"<GerarNfseEnvio><Rps/></GerarNfseEnvio>", "<Arg><Rps/></Arg>"},
+      // Attributes, an empty element and any blank after the name.
+      {"<GerarNfseEnvio xmlns=\"urn:a\">x</GerarNfseEnvio>", "<Arg xmlns=\"urn:a\">x</Arg>"},
+      {"<GerarNfseEnvio/>", "<Arg/>"},
+      {"<GerarNfseEnvio\n\tId=\"1\"></GerarNfseEnvio >", "<Arg\n\tId=\"1\"></Arg >"},
+      // A longer name that begins with it, another prefix, and the name in content stay.
+      {"<GerarNfseEnvioResposta></GerarNfseEnvioResposta>", "<GerarNfseEnvioResposta></GerarNfseEnvioResposta>"},
+      {"<p:GerarNfseEnvio></p:GerarNfseEnvio>", "<p:GerarNfseEnvio></p:GerarNfseEnvio>"},
+      {"<a>GerarNfseEnvio &lt;GerarNfseEnvio&gt;</a>", "<a>GerarNfseEnvio &lt;GerarNfseEnvio&gt;</a>"},
+      // A text that ends in the bare name, or is only "<", is left as it is.
+      {"<GerarNfseEnvio", "<GerarNfseEnvio"},
+      {"<", "<"},
+      {"", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Texto);
+    EXPECT_EQ(RenomearElementoXml(c.Texto, "GerarNfseEnvio", "Arg"), c.Renomeado);
+  }
+  // A prefixed name is renamed as written.
+  EXPECT_EQ(RenomearElementoXml("<p:Rps><p:Rps/></p:Rps>", "p:Rps", "rps"), "<rps><rps/></rps>");
+}
