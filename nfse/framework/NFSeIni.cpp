@@ -63,9 +63,19 @@ TCampo<O> Texto(const char* secao, const char* chave, F campo) {
           [campo](O& o, const std::string& v) { campo(o) = Desescapar(v); }};
 }
 
+}  // namespace
+
+std::string ValorIniNFSe(double AValor) { return AValor == 0 ? std::string() : Numero(AValor); }
+
+std::string DataIniNFSe(TDateTime AData) {
+  return AData == 0 ? std::string() : FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", AData);
+}
+
+namespace {
+
 template <class O, class F>
 TCampo<O> Valor(const char* secao, const char* chave, F campo) {
-  return {secao, chave, [campo](O& o) { return campo(o) == 0 ? std::string() : Numero(campo(o)); },
+  return {secao, chave, [campo](O& o) { return ValorIniNFSe(campo(o)); },
           [campo](O& o, const std::string& v) { campo(o) = LerDecimal(v); }};
 }
 
@@ -77,10 +87,7 @@ TCampo<O> Inteiro(const char* secao, const char* chave, F campo) {
 
 template <class O, class F>
 TCampo<O> Data(const char* secao, const char* chave, F campo) {
-  return {secao, chave,
-          [campo](O& o) {
-            return campo(o) == 0 ? std::string() : FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", campo(o));
-          },
+  return {secao, chave, [campo](O& o) { return DataIniNFSe(campo(o)); },
           [campo](O& o, const std::string& v) { campo(o) = LerDataHora(v); }};
 }
 

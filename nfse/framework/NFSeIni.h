@@ -10,9 +10,16 @@
 
 #include <string>
 
+#include "dfe/base/DateTime.h"
+
 namespace tarvo::nfse {
 
 class TNFSe;
+
+// The form's values, for the sections a provider adds of its own: a number (empty for 0) and a
+// date-time (empty for none), read back by LerDecimal and LerDataHora.
+std::string ValorIniNFSe(double AValor);
+std::string DataIniNFSe(TDateTime AData);
 
 std::string GerarIniNFSe(const TNFSe& ANFSe);
 // Fills the note from the text: keys it lacks leave their fields as they are; items are

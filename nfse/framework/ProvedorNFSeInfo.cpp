@@ -120,6 +120,7 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   definir(g.ConsultaPorFaixaPreencherNumNfseFinal, l.ConsultaPorFaixaPreencherNumNfseFinal);
   definir(g.ConsultaSitLote, l.ConsultaSitLote);
   definir(g.ConsultaLote, l.ConsultaLote);
+  definir(g.ConsultaNFSe, l.ConsultaNFSe);
   definir(m.GerarPrestadorLoteRps, l.GerarPrestadorLoteRps);
   definir(m.GerarNSLoteRps, l.GerarNSLoteRps);
   definir(m.UsarNumLoteConsLote, l.UsarNumLoteConsLote);

@@ -300,6 +300,8 @@ struct TProvedorNFSeInfo {
   std::optional<bool> ConsultaPorFaixaPreencherNumNfseFinal = {};
   std::optional<bool> ConsultaSitLote = {};
   std::optional<bool> ConsultaLote = {};
+  // Whether the component queries the NFS-e after a cancellation.
+  std::optional<bool> ConsultaNFSe = {};
   std::optional<bool> GerarPrestadorLoteRps = {};
   std::optional<bool> GerarNSLoteRps = {};
   std::optional<bool> UsarNumLoteConsLote = {};

@@ -12,7 +12,6 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
-#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
@@ -240,6 +239,8 @@ void TNFSeR_NFSeBrasil::LerInfNfse(No e) {
   NFSe->ValorCredito = Valor(i, "ValorCredito");
   LerPrestadorServico(i);
   LerTomadorServico(i);
+  LerIntermediarioServico(i);
+  LerOrgaoGerador(i);
   LerConstrucaoCivil(i);
 }
 
@@ -251,6 +252,8 @@ void TNFSeR_NFSeBrasil::LerServico(No i) {
   const std::string codigo = ObterTextoFilho(s, "ItemListaServico");
   sv.ItemListaServico = codigo.empty() ? std::string() : NormatizarItemListaServico(codigo);
   sv.xItemListaServico = sv.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(sv.ItemListaServico);
+  // A code the service table does not know keeps the description the note gives.
+  if (sv.xItemListaServico.empty()) sv.xItemListaServico = ObterTextoFilho(s, "DescricaoItemListaServico");
   sv.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
   sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
   sv.Discriminacao = ComQuebras(ObterTextoFilho(s, "Discriminacao"));
@@ -349,10 +352,13 @@ void TZUReNFSeProviderNFSeBrasil::PrepararEmitir(TNFSeEmiteResponse& R) {
   const bool homologacao = FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2;
   const std::string ns = homologacao ? ConfigWebServices().Homologacao().XMLNameSpace
                                      : ConfigWebServices().Producao().XMLNameSpace;
-  // The location is one value of one attribute: the program declares xsi itself.
-  if (ns.find_first_of("\"'<>") != std::string::npos)
-    throw EZUReNFSeException("O XMLNameSpace da cidade para o provedor NFSeBrasil deve ser só o endereço do "
-                             "esquema (rps.xsd), sem aspas nem outras declarações: " + ns);
+  // The location is one value of one attribute: the program declares xsi itself. A city's value
+  // that would carry more is an error of the emission, as a missing city datum is: nothing is sent.
+  if (ns.find_first_of("\"'<>") != std::string::npos) {
+    AdicionarMensagem(R.Erros, X999, "O XMLNameSpace da cidade para o provedor NFSeBrasil deve ser só o endereço do "
+                                     "esquema (rps.xsd), sem aspas nem outras declarações: " + ns);
+    return;
+  }
   SetXmlNameSpace(ns);
   TZUReNFSeProviderABRASFv1::PrepararEmitir(R);
 }

@@ -1116,7 +1116,8 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesiiBrasil204},
     // Centi: one RPS per call over REST with the web-service login in the JSON body; every
-    // message in the system's namespace, the RPS and the cancellation signed.
+    // message in the system's namespace, the RPS and the cancellation signed; no range query,
+    // so none follows a cancellation.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderCenti202,
      .Fabrica = &TZUReNFSeProviderCenti202::New, .Leitor = &LeitorNFSe<TNFSeR_Centi202>,
      .Servico = &ServicoCenti202(),
@@ -1129,6 +1130,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .ModoEnvio = TmodoEnvio::meUnitario,
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
      .CancPreencherCodVerificacao = true,
+     .ConsultaNFSe = false,
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesCenti202},

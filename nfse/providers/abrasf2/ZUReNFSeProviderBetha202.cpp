@@ -9,6 +9,16 @@
 
 namespace tarvo::nfse {
 
+namespace {
+
+// The substitution's answer under the schema's root name is brought to the name it is looked up
+// by, so that either spelling is read.
+std::string RaizSubstituicaoBetha202(const std::string& ARetorno) {
+  return StringReplace(ARetorno, "SubstituirNfseResposta", "SubstutuirNfseResposta");
+}
+
+}  // namespace
+
 const TServicoWSNFSe& ServicoBetha202() {
   static const TServicoWSNFSe servico = [] {
     using M = TMetodo;
@@ -30,8 +40,10 @@ const TServicoWSNFSe& ServicoBetha202() {
         {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio",
          "ConsultarNfseServicoTomadoResposta"},
         {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
-        // The answer root as the system's schema names it.
-        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", "SubstituirNfseResposta"},
+        // The answer root under the name the provider's answers are looked up by (Libre's too);
+        // nfse_v202.xsd names it SubstituirNfseResposta, which RaizSubstituicaoBetha202 brings
+        // to this one.
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", "SubstutuirNfseResposta"},
     };
     TServicoWSNFSe s;
     s.MimeType = "text/xml";
@@ -50,7 +62,7 @@ const TServicoWSNFSe& ServicoBetha202() {
     s.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,
                            &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe,    &RemoverIdentacao,
-                           &TextoComoMensagemNFSe};
+                           &RaizSubstituicaoBetha202,        &TextoComoMensagemNFSe};
     return s;
   }();
   return servico;

@@ -16,17 +16,23 @@ const TServicoWSNFSe& ServicoGiss204() {
   // The answer is followed down to its root element, which the readers take whole. outputXML
   // holds the message escaped once: it is decoded once, so a text of the message that was
   // itself escaped stays escaped and the message still parses.
-  static const TServicoWSNFSe servico =
-      ServicoAbrasf2({.Prefixo = "nfse",
-                      .Sufixo = "Request",
-                      .Acao = "{SoapAction}",
-                      .Resposta = "outputXML",
-                      .Dados = TDadosMsgNFSe::dmTexto,
-                      .NameSpacePadrao = {}},
-                     OperacoesAbrasf2(),
-                     {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
-                      &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe, &RemoverPrefixosDesnecessarios,
-                      &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  // A city whose table names no namespace or action base speaks the ABRASF service namespace,
+  // under which every Giss city publishes its actions ("http://nfse.abrasf.org.br/<operation>").
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s =
+        ServicoAbrasf2({.Prefixo = "nfse",
+                        .Sufixo = "Request",
+                        .Acao = "{SoapAction}",
+                        .Resposta = "outputXML",
+                        .Dados = TDadosMsgNFSe::dmTexto,
+                        .NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2},
+                       OperacoesAbrasf2(),
+                       {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
+                        &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe, &RemoverPrefixosDesnecessarios,
+                        &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    s.SoapActionPadrao = "{NameSpace}/";
+    return s;
+  }();
   return servico;
 }
 

@@ -37,8 +37,8 @@ void TNFSeW_Agili::Configuracao() {
   const TZUReNFSeXConfigParams& p = Provider().ConfigGeral().Params();
   const std::string tag = Trim(p.ValorParametro("NomeTagAtividadeEconomica"));
   FNomeTagAtividade = tag.empty() ? "CodigoCnaeAtividadeEconomica" : tag;
-  // An item's CNAE goes whenever it has one: the schema takes no empty CodigoCnae, and an item
-  // without it would make the whole RPS refused.
+  // An item's CNAE goes whenever it has one: nfse_v_1.00.xsd takes no empty CodigoCnae
+  // (tsCodigoCnae, minLength 1), and an item without it would make the whole RPS refused.
   FNrOcorrCnaeItem = p.ParamTemValor("NaoGerarTag", "CodigoCnae") ? -1 : 0;
   FNrOcorrItemLei116 = p.ParamTemValor("NaoGerarTag", "ItemLei116") ? -1 : 1;
 }
@@ -208,8 +208,8 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarIntermediario() {
   using enum TZUReTipoCampo;
   const TDadosIntermediario& i = NFSe->Intermediario;
   if (i.RazaoSocial.empty() && i.Identificacao.CpfCnpj.empty()) return nullptr;
-  // The schema names the group DadosIntermediario; a document that calls it otherwise is
-  // refused by its validation.
+  // nfse_v_1.00.xsd names the group DadosIntermediario (tcDadosIntermediario); a document that
+  // calls it Intermediario is refused by its validation.
   TNoXml no = CreateElement("DadosIntermediario");
   TNoXml id = CreateElement("IdentificacaoIntermediario");
   id->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj));
@@ -287,8 +287,9 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarDadosServico(const TItemServicoCollection
     id->AppendChild(
         AddNode(tcStr, "#1", "InscricaoMunicipal", 1, 100, 1, parceiro.IdentificacaoParceiro.InscricaoMunicipal));
     dados->AppendChild(std::move(id));
-    // The partner's share has no element in the system's schema, which refuses a group that
-    // carries one: the group names the partner only.
+    // The partner's share (PercentualProfissionalParceiro) has no element in nfse_v_1.00.xsd's
+    // tcDadosProfissionalParceiro, which refuses a group that carries one: the group names the
+    // partner only.
     dados->AppendChild(AddNode(tcStr, "#1", "RazaoSocial", 1, 120, 1, parceiro.RazaoSocial));
     no->AppendChild(std::move(dados));
   }

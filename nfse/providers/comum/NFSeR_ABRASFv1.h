@@ -29,6 +29,9 @@ protected:
   virtual TDateTime LerCompetencia(const TZUReXmlNode* ANode);
   virtual void LerInfNfse(const TZUReXmlNode* ANode);
   virtual void LerConstrucaoCivil(const TZUReXmlNode* ANode);
+  // The groups beside the service, for a reader that reads its note in an order of its own.
+  void LerIntermediarioServico(const TZUReXmlNode* ANode);
+  void LerOrgaoGerador(const TZUReXmlNode* ANode);
   bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 private:
@@ -52,8 +55,6 @@ private:
   void LerIdentificacaoTomador(const TZUReXmlNode* ANode);
   void LerEnderecoTomador(const TZUReXmlNode* ANode);
   void LerContatoTomador(const TZUReXmlNode* ANode);
-  void LerIntermediarioServico(const TZUReXmlNode* ANode);
-  void LerOrgaoGerador(const TZUReXmlNode* ANode);
 
   // The fields of an address element, the city's name and state from the city table.
   void LerEndereco(const TZUReXmlNode* A, TEndereco& E) const;

@@ -1,12 +1,17 @@
 #include "nfse/providers/comum/ZUReNFSeProviderBetha.h"
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 
+#include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReIniFile.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/NFSeIni.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
@@ -23,6 +28,13 @@ constexpr std::pair<C, const char*> kCondicoesBetha[] = {
     {C::cpAVista, "A_VISTA"},           {C::cpNaApresentacao, "NA_APRESENTACAO"}, {C::cpAPrazo, "A_PRAZO"},
     {C::cpCartaoDebito, "CARTAO_DEBITO"}, {C::cpCartaoCredito, "CARTAO_CREDITO"},
 };
+
+// The INI section of the instalment of that index, counted from 0.
+std::string SecaoParcelaBetha(int i) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "Parcelas%03d", i + 1);
+  return buf;
+}
 
 // The system answers a cancellation under a misspelt root.
 std::string RaizCancelamentoBetha(const std::string& ARetorno) {
@@ -101,6 +113,22 @@ TNFSeWClass::TNosXml TNFSeW_Betha::GerarParcelas() {
   return nos;
 }
 
+std::string TNFSeW_Betha::GerarIni() {
+  TZUReIniFile ini;
+  ini.SetText(TNFSeW_ABRASFv1::GerarIni());
+  const TCondicaoPagamento& c = NFSe->CondicaoPagamento;
+  ini.WriteString("CondicaoPagamento", "Condicao", NomeMembro(c.Condicao));
+  if (c.QtdParcela != 0) ini.WriteInteger("CondicaoPagamento", "QtdParcela", c.QtdParcela);
+  for (int i = 0; i < c.Parcelas.Count(); ++i) {
+    const TParcelasCollectionItem& p = *c.Parcelas.Items(i);
+    const std::string secao = SecaoParcelaBetha(i);
+    ini.WriteString(secao, "Parcela", p.Parcela);
+    if (std::string d = DataIniNFSe(p.DataVencimento); !d.empty()) ini.WriteString(secao, "DataVencimento", d);
+    if (std::string v = ValorIniNFSe(p.Valor); !v.empty()) ini.WriteString(secao, "Valor", v);
+  }
+  return ini.Text();
+}
+
 // -- Reader -----------------------------------------------------------------------------------
 
 TNFSeR_Betha::~TNFSeR_Betha() = default;
@@ -120,6 +148,29 @@ bool TNFSeR_Betha::LerXmlRps(const TZUReXmlNode* ANode) {
     item.Valor = DecimalFilho(p, "Valor");
   }
   return lido;
+}
+
+bool TNFSeR_Betha::LerIni() {
+  TNFSeR_ABRASFv1::LerIni();
+  TZUReIniFile ini;
+  ini.SetText(Arquivo());
+  TCondicaoPagamento& c = NFSe->CondicaoPagamento;
+  if (ini.ValueExists("CondicaoPagamento", "Condicao")) {
+    const std::string nome = ini.ReadString("CondicaoPagamento", "Condicao");
+    const std::optional<C> condicao = MembroPorNome<C>(nome, true);
+    if (!condicao) throw EZUReException("Valor inválido para CondicaoPagamento.Condicao: " + nome);
+    c.Condicao = *condicao;
+  }
+  if (ini.ValueExists("CondicaoPagamento", "QtdParcela"))
+    c.QtdParcela = StrToIntDef(ini.ReadString("CondicaoPagamento", "QtdParcela"), 0);
+  for (int i = 0; ini.SectionExists(SecaoParcelaBetha(i)); ++i) {
+    const std::string secao = SecaoParcelaBetha(i);
+    TParcelasCollectionItem& p = *c.Parcelas.New();
+    p.Parcela = ini.ReadString(secao, "Parcela");
+    p.DataVencimento = tarvo::LerDataHora(ini.ReadString(secao, "DataVencimento"));
+    p.Valor = LerDecimal(ini.ReadString(secao, "Valor"));
+  }
+  return true;
 }
 
 // -- Provider ---------------------------------------------------------------------------------

@@ -37,6 +37,10 @@ public:
   bool DeclararPrefixoLote = false;
 
   bool GerarXml() override;
+  // The family's INI form and the payment condition's sections: "CondicaoPagamento" (Condicao
+  // by its member's name, QtdParcela) and one "Parcelas001", "Parcelas002", … per instalment
+  // (Parcela, DataVencimento, Valor).
+  std::string GerarIni() override;
 
 protected:
   TNoXml GerarCondicaoPagamento() override;
@@ -48,6 +52,10 @@ class TNFSeR_Betha : public TNFSeR_ABRASFv1 {
 public:
   using TNFSeR_ABRASFv1::TNFSeR_ABRASFv1;
   ~TNFSeR_Betha() override;
+
+  // The family's INI form and the payment condition's sections GerarIni of the writer adds;
+  // the instalments are appended.
+  bool LerIni() override;
 
 protected:
   bool LerXmlRps(const TZUReXmlNode* ANode) override;

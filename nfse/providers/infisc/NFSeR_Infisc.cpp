@@ -180,7 +180,8 @@ void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
     it.CodServ = ObterTextoFilho(s, "cServ");
     it.Descricao = it.CodServ + " - " + ObterTextoFilho(s, "xServ");
     it.Quantidade = DecimalFilho(s, "qTrib", 4);
-    // 1.0 writes the unit value with three decimals, 1.1 with four.
+    // vUnit is TDec_1303 in NFSe-Infisc-v1.xsd (1.0) but TDec_1304 in SchemaCaxias-NFSe.xsd, the
+    // schema of the 1.1 elements: one reader serves both, so the fourth decimal is kept.
     it.ValorUnitario = DecimalFilho(s, "vUnit", 4);
     it.DescontoIncondicionado = DecimalFilho(s, "vDesc");
     it.Aliquota = DecimalFilho(s, "pISS");
@@ -302,8 +303,12 @@ void TNFSeR_Infisc::LerInformacoesAdicionais(const TZUReXmlNode* ANode) {
   const TZUReXmlNodeArray pedacos = ANode->Childrens().FindAllAnyNs("infAdic");
   std::string texto;
   for (const TZUReXmlNode* p : pedacos) texto += p->Content();
-  if (pedacos.empty()) texto = FObservacoes;
-  n.OutrasInformacoes = FpQuebradeLinha.empty() ? texto : StringReplace(texto, FpQuebradeLinha, "\r\n");
+  // Only the pieces of infAdic carry the layout's line-break mark; the observations are kept as
+  // they stand.
+  if (pedacos.empty())
+    n.OutrasInformacoes = FObservacoes;
+  else
+    n.OutrasInformacoes = FpQuebradeLinha.empty() ? texto : StringReplace(texto, FpQuebradeLinha, "\r\n");
   n.infAdicAT = ObterTextoFilho(ANode, "infAdicAT") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
 }
 

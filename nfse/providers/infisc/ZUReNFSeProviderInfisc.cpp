@@ -180,7 +180,9 @@ const TZUReXmlNode* TZUReNFSeProviderInfisc::LerResposta(TZUReXmlDocument& Docum
 void TZUReNFSeProviderInfisc::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    LerLote(LerResposta(doc, R, "confirmaLote"), R);
+    const TZUReXmlNode* resposta = LerResposta(doc, R, "confirmaLote");
+    LerLote(resposta, R);
+    LerMensagensRetorno(resposta, R, "motivos", "mot");
   });
 }
 
@@ -191,7 +193,6 @@ void TZUReNFSeProviderInfisc::LerLote(const TZUReXmlNode* AResposta, TNFSeWebser
   if (!lote.empty()) R.NumeroLote = lote;
   R.Data = ObterDataHoraFilho(AResposta, "dhRecbto");
   R.Situacao = ObterTextoFilho(AResposta, "sit");
-  LerMensagensRetorno(AResposta, R, "motivos", "mot");
 }
 
 // -- Messages ---------------------------------------------------------------------------------
@@ -255,7 +256,8 @@ void TZUReNFSeProviderInfisc::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRps
     TZUReXmlDocument doc;
     const TZUReXmlNode* resposta = LerResposta(doc, R, "resultadoLote");
     if (!resposta) return;
-    // A lot refused as a whole says why under the answer itself.
+    // resultadoLote (SchemaCaxias-NFSe.xsd) has no messages of its own: each NFS-e carries its
+    // motivos, and only those are read.
     LerLote(resposta, R);
     const std::vector<const TZUReXmlNode*> notas = NotasDaResposta(resposta);
     if (notas.empty()) {

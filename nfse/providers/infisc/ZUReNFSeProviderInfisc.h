@@ -72,7 +72,7 @@ private:
   // with the answer's words as the one error, when the answer is no XML.
   const TZUReXmlNode* LerResposta(TZUReXmlDocument& Documento, TNFSeWebserviceResponse& Response,
                                   const std::string& AElemento);
-  // The lot's code, the moment it was received, its situation and its messages.
+  // The lot's code, the moment it was received and its situation.
   void LerLote(const TZUReXmlNode* AResposta, TNFSeWebserviceResponse& Response);
   // The NFS-e of an answer: its NFS-e children, else its NFSe ones.
   static std::vector<const TZUReXmlNode*> NotasDaResposta(const TZUReXmlNode* AResposta);

@@ -95,6 +95,15 @@ bool LerDeslocamento(const std::string& t, TPartesData& p) {
   return true;
 }
 
+// The free form's parts completed as mail dates are: the year 1980, the month and the day 1
+// when missing, a day past the month's end its last day.
+void CompletarPartes(TPartesData& p) {
+  if (p.Ano < 0) p.Ano = 1980;
+  if (p.Mes < 1) p.Mes = 1;
+  if (p.Dia < 1) p.Dia = 1;
+  if (p.Dia > DaysInMonth(p.Ano, p.Mes)) p.Dia = DaysInMonth(p.Ano, p.Mes);
+}
+
 std::optional<TDateTime> Compor(const TPartesData& p) {
   if (p.Ano < 0 || p.Mes < 1 || p.Mes > 12 || p.Dia < 1) return std::nullopt;
   if (p.Dia > DaysInMonth(p.Ano, p.Mes)) return std::nullopt;
@@ -195,6 +204,8 @@ std::optional<TDateTime> LerDataSigISS(const std::string& Texto) {
     // Any other word (a weekday, "de") says nothing.
   }
   p.ZonaMinutos += minutosDST;
+  if (p.Ano < 0 && p.Mes < 0 && p.Dia < 0) return std::nullopt;
+  CompletarPartes(p);
   return Compor(p);
 }
 
@@ -231,7 +242,10 @@ void TNFSeR_SigISS::NomearCidade(const std::string& ACodigo, std::string& AMunic
 }
 
 TDateTime TNFSeR_SigISS::DataDoElemento(const TZUReXmlNode* APai, const std::string& ANome) {
-  const std::string texto = Trim(ObterTextoFilho(APai, ANome));
+  // Only the date is read: the first 11 characters ("10 May 2023", "2023-05-10 "), so a time
+  // after them is not taken.
+  std::string texto = Trim(ObterTextoFilho(APai, ANome).substr(0, 11));
+  if (texto.size() == 11 && (texto.back() == 'T' || texto.back() == 't')) texto.pop_back();
   if (texto.empty()) return 0;
   if (std::optional<TDateTime> d = LerDataSigISS(texto)) return *d;
   ListaDeAlertas.push_back("Data em formato desconhecido em " + ANome + ": \"" + texto + "\"");

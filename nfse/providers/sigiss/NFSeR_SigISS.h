@@ -17,8 +17,10 @@ namespace tarvo::nfse {
 // free form of mail headers ("Wed, 10 May 2023 14:00:00 -0300", a month by its short name in
 // English, Portuguese, French, German or Czech, a zone by its offset or abbreviation, "DST"
 // adding an hour). A value with a zone is that instant in the machine's local time; one without
-// is the date and time as written, so a date alone is that date in any time zone. None when the
-// text has no day, month and year that make a date.
+// is the date and time as written, so a date alone is that date in any time zone. In the free
+// form a missing year is 1980, a missing month or day 1, and a day past the month's end its last
+// day; a numeric form that names no real day gives none, as does a text in which no year, month
+// or day is found at all.
 std::optional<TDateTime> LerDataSigISS(const std::string& Texto);
 
 class TNFSeR_SigISS : public TNFSeRClass {

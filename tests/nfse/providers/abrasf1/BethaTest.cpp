@@ -216,6 +216,63 @@ TEST_F(BethaTest, CondicaoDePagamento) {
   }
 }
 
+// The INI form carries the payment condition and its instalments beside the family's sections,
+// and reads them back; a note paid at once has only its condition.
+TEST_F(BethaTest, CondicaoDePagamentoNoIniReescrita) {
+  NovaNotaAPrazo("1");
+  TNFSe& n = Notas().Items(0)->NFSe();
+  n.CondicaoPagamento.Parcelas.Items(1)->Valor = 49.95;
+  const std::string ini = C->P().GerarIni(n);
+  for (const char* trecho : {"[IdentificacaoRps]\r\nNumero=1\r\n", "[CondicaoPagamento]\r\nCondicao=cpAPrazo\r\n"
+                             "QtdParcela=2\r\n", "[Parcelas001]\r\nParcela=1\r\nDataVencimento=2026-04-10T00:00:00\r\n"
+                             "Valor=50\r\n", "[Parcelas002]\r\nParcela=2\r\nDataVencimento=2026-05-10T00:00:00\r\n"
+                             "Valor=49.95\r\n"})
+    EXPECT_NE(ini.find(trecho), std::string::npos) << trecho << "\n" << ini;
+  EXPECT_EQ(ini.find("[Parcelas003]"), std::string::npos) << ini;
+
+  TNFSe lida;
+  ASSERT_TRUE(C->P().LerIni(ini, lida));
+  EXPECT_EQ(lida.IdentificacaoRps.Numero, "1");
+  const TCondicaoPagamento& c = lida.CondicaoPagamento;
+  EXPECT_EQ(c.Condicao, TnfseCondicaoPagamento::cpAPrazo);
+  EXPECT_EQ(c.QtdParcela, 2);
+  ASSERT_EQ(c.Parcelas.Count(), 2);
+  EXPECT_EQ(c.Parcelas.Items(0)->Parcela, "1");
+  EXPECT_EQ(c.Parcelas.Items(0)->DataVencimento, EncodeDate(2026, 4, 10));
+  EXPECT_DOUBLE_EQ(c.Parcelas.Items(0)->Valor, 50);
+  EXPECT_EQ(c.Parcelas.Items(1)->DataVencimento, EncodeDate(2026, 5, 10));
+  EXPECT_DOUBLE_EQ(c.Parcelas.Items(1)->Valor, 49.95);
+
+  // Paid at once: the condition alone, read back with no instalment.
+  TNFSe aVista = n;
+  aVista.CondicaoPagamento = TCondicaoPagamento();
+  const std::string iniAVista = C->P().GerarIni(aVista);
+  EXPECT_NE(iniAVista.find("[CondicaoPagamento]\r\nCondicao=cpAVista\r\n"), std::string::npos) << iniAVista;
+  EXPECT_EQ(iniAVista.find("QtdParcela"), std::string::npos) << iniAVista;
+  EXPECT_EQ(iniAVista.find("[Parcelas"), std::string::npos) << iniAVista;
+  TNFSe lidaAVista;
+  ASSERT_TRUE(C->P().LerIni(iniAVista, lidaAVista));
+  EXPECT_EQ(lidaAVista.CondicaoPagamento.Condicao, TnfseCondicaoPagamento::cpAVista);
+  EXPECT_EQ(lidaAVista.CondicaoPagamento.Parcelas.Count(), 0);
+
+  // The condition by its member's name, in any letter case; a name of none is refused.
+  const struct {
+    const char* Condicao;
+    bool Aceita;
+  } casos[] = {{"cpcartaocredito", true}, {"CARTAO_CREDITO", false}, {"", false}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Condicao);
+    TNFSe t;
+    const std::string texto = std::string("[CondicaoPagamento]\r\nCondicao=") + caso.Condicao + "\r\n";
+    if (caso.Aceita) {
+      ASSERT_TRUE(C->P().LerIni(texto, t));
+      EXPECT_EQ(t.CondicaoPagamento.Condicao, TnfseCondicaoPagamento::cpCartaoCredito);
+    } else {
+      EXPECT_THROW(C->P().LerIni(texto, t), EZUReException);
+    }
+  }
+}
+
 TEST_F(BethaTest, TextosDaCondicao) {
   using CP = TnfseCondicaoPagamento;
   TZUReNFSeXProvider& p = C->P();

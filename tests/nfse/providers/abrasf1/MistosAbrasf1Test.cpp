@@ -407,6 +407,42 @@ TEST_F(MistosAbrasf1Test, SimplISSSenhaForaDosArquivosSalvos) {
   EXPECT_GT(arquivos, 0);
 }
 
+// SimplISS: its login travels in every call, so a user or password left empty (or blank) stops
+// the operation before anything is built or sent, the user named first.
+TEST_F(MistosAbrasf1Test, SimplISSRecusaCredenciaisVazias) {
+  const struct {
+    const char* Nome;
+    const char* Usuario;
+    const char* Senha;
+    const char* Erro;
+  } casos[] = {
+      {"sem usuário", "", "senha", "X119"},
+      {"usuário em branco", "  ", "senha", "X119"},
+      {"sem senha", "usuario", "", "X120"},
+      {"senha em branco", "usuario", " ", "X120"},
+      {"nenhum", "", "", "X119"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    for (const bool lote : {true, false}) {
+      SCOPED_TRACE(lote ? "lote" : "situação");
+      NovoDaClasse(C1::TZUReNFSeProviderSimplISS, "simpliss-3/nfse_3.xsd");
+      TEmitenteConfNFSe& e = C->Configuracoes().Geral().Emitente();
+      e.WSUser = caso.Usuario;
+      e.WSSenha = caso.Senha;
+      Responder({TRespostaMunicipal::Soap11("<r/>")});
+      if (lote) NovaNota(Notas(), "1");
+      TNFSeWebserviceResponse& r = lote ? static_cast<TNFSeWebserviceResponse&>(Emitir())
+                                        : static_cast<TNFSeWebserviceResponse&>(ConsultarSituacao());
+      ASSERT_EQ(r.Erros.Count(), 1) << Erros(r);
+      EXPECT_EQ(r.Erros.Items(0)->Codigo, caso.Erro);
+      EXPECT_FALSE(r.Sucesso);
+      EXPECT_TRUE(r.ArquivoEnvio.empty()) << r.ArquivoEnvio;
+      EXPECT_EQ(Servidor->RequestCount(), 0u);
+    }
+  }
+}
+
 // SimplISS: its own codes of the special tax regimes, and its service items: more than 999 all
 // written, with one alert.
 TEST_F(MistosAbrasf1Test, SimplISSRegimesEItens) {

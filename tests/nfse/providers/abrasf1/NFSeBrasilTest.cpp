@@ -159,14 +159,11 @@ TEST_F(NFSeBrasilTest, RecusasAntesDeEnviar) {
          ini.SetText("[9999999]\nHomXMLNameSpace=" + kLocalRpsNFSeBrasil + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\n");
          C->P().ConfigWebServices().LoadXMLNameSpaceHomologacao(ini, "9999999");
          NovaNota(Notas(), "1");
-         try {
-           Emitir("7", TmodoEnvio::meTeste);
-         } catch (const EZUReNFSeException& e) {
-           return std::string("[recusado] ") + e.what();
-         }
-         return std::string("aceito");
+         // An error of the answer, not an exception out of the emission.
+         return Mensagens(Emitir("7", TmodoEnvio::meTeste).Erros);
        },
-       "[recusado]"},
+       "[X999] Erro de Conexão: O XMLNameSpace da cidade para o provedor NFSeBrasil deve ser só o endereço do "
+       "esquema"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -284,6 +281,45 @@ TEST_F(NFSeBrasilTest, ValoresLidos) {
       EXPECT_NE(r.Erros.Items(0)->Descricao.find("ValorServicos"), std::string::npos) << Mensagens(r.Erros);
       EXPECT_NE(r.Erros.Items(0)->Descricao.find("501"), std::string::npos) << Mensagens(r.Erros);
       EXPECT_EQ(Notas().Count(), 1);
+    }
+  }
+}
+
+// The note's groups beside the service: the intermediary and the generating body as the family
+// reads them; the item's description from the service table, else the one the note carries.
+TEST_F(NFSeBrasilTest, GruposLidosDaNota) {
+  const std::string grupos =
+      "</TomadorServico><IntermediarioServico><RazaoSocial>Intermediaria</RazaoSocial><CpfCnpj><Cnpj>99888777000166"
+      "</Cnpj></CpfCnpj><InscricaoMunicipal>4455</InscricaoMunicipal></IntermediarioServico><OrgaoGerador>"
+      "<CodigoMunicipio>3550308</CodigoMunicipio><Uf>SP</Uf></OrgaoGerador></InfNfse>";
+  const struct {
+    const char* Codigo;
+    bool DaTabela;  // the table knows the code: its description wins
+  } casos[] = {{"0101", true}, {"9999", false}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Codigo);
+    Usar();
+    std::string nota = NotaRespostaNFSeBrasil("501", "1");
+    nota = StringReplace(nota, "<ItemListaServico>0101</ItemListaServico>",
+                         std::string("<ItemListaServico>") + caso.Codigo +
+                             "</ItemListaServico><DescricaoItemListaServico>Descrição da nota</DescricaoItemListaServico>");
+    nota = StringReplace(nota, "</PrestadorServico></InfNfse>",
+                         "</PrestadorServico><TomadorServico><RazaoSocial>Cliente</RazaoSocial>" + grupos);
+    Responder({RespostaRpcNFSeBrasil("consultarLoteRPS", "<RespostaLoteRps><status>4</status><notas>" + nota +
+                                                          "</notas></RespostaLoteRps>")});
+    auto& r = ConsultarLote();
+    ASSERT_EQ(Notas().Count(), 1) << Mensagens(r.Erros);
+    const TNFSe& n = Notas().Items(0)->NFSe();
+    EXPECT_EQ(n.Intermediario.RazaoSocial, "Intermediaria");
+    EXPECT_EQ(n.Intermediario.Identificacao.CpfCnpj, "99888777000166");
+    EXPECT_EQ(n.Intermediario.Identificacao.InscricaoMunicipal, "4455");
+    EXPECT_EQ(n.OrgaoGerador.CodigoMunicipio, "3550308");
+    EXPECT_EQ(n.OrgaoGerador.Uf, "SP");
+    if (caso.DaTabela) {
+      EXPECT_FALSE(n.Servico.xItemListaServico.empty());
+      EXPECT_NE(n.Servico.xItemListaServico, "Descrição da nota");
+    } else {
+      EXPECT_EQ(n.Servico.xItemListaServico, "Descrição da nota");
     }
   }
 }

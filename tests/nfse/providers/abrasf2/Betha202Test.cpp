@@ -224,5 +224,38 @@ TEST_F(Betha202, EComercialDoRetorno) {
   EXPECT_EQ(armazenado.find("\\s\\n"), std::string::npos) << armazenado;
 }
 
+// The substitution's answer is looked up under the root the provider's row names,
+// "SubstutuirNfseResposta"; an answer under the schema's SubstituirNfseResposta is read the
+// same.
+TEST_F(Betha202, RespostaDaSubstituicaoEmCadaGrafia) {
+  auto comp = [](const std::string& numero) {
+    return "<CompNfse><Nfse versao=\"2.02\"><InfNfse Id=\"n" + numero + "\"><Numero>" + numero +
+           "</Numero><CodigoVerificacao>CV" + numero + "</CodigoVerificacao><DataEmissao>2026-02-05T08:15:30"
+           "</DataEmissao><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>" +
+           numero + "</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps></Rps></InfDeclaracaoPrestacaoServico>"
+           "</DeclaracaoPrestacaoServico></InfNfse></Nfse></CompNfse>";
+  };
+  for (const char* raiz : {"SubstutuirNfseResposta", "SubstituirNfseResposta"}) {
+    SCOPED_TRACE(raiz);
+    SetUp();
+    AdicionarNota("11");
+    Servidor->SetAnswers({RespostaBetha202(
+        "SubstituirNfse", std::string("<") + raiz + " xmlns=\"" + kNsBetha202 + "\"><RetSubstituicao><NfseSubstituida>" +
+                              comp("10") + "</NfseSubstituida><NfseSubstituidora>" + comp("11") +
+                              "</NfseSubstituidora></RetSubstituicao></" + raiz + ">")});
+    TNFSeSubstituiNFSeResponse& r = W().SubstituiNFSe;
+    r.Clear();
+    r.InfCancelamento.NumeroNFSe = "10";
+    r.InfCancelamento.CodCancelamento = "1";
+    P().SubstituiNFSe();
+    for (int i = 0; i < r.Erros.Count(); ++i) ADD_FAILURE() << r.Erros.Items(i)->Codigo << " " << r.Erros.Items(i)->Descricao;
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), "SubstituirNfseEnvio");
+    EXPECT_EQ(r.NumNotaSubstituida, "10");
+    EXPECT_EQ(r.NumNotaSubstituidora, "11");
+    EXPECT_EQ(r.CodigoVerificacao, "CV10");
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste

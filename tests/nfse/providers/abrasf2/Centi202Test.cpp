@@ -312,6 +312,28 @@ TEST_F(Centi, RespostasDoCancelamento) {
   }
 }
 
+// The component's cancellation, with its query after a cancellation on, asks Centi for nothing
+// more: the system has no range query, so the cancellation's answer is the whole result.
+TEST_F(Centi, CancelamentoSemConsultaDepois) {
+  UsarCenti();
+  ASSERT_TRUE(C->Configuracoes().Geral().ConsultaAposCancelar());
+  EXPECT_FALSE(P().ConfigGeral().ConsultaNFSe);
+  Servidor->SetAnswers({TScriptedAnswer::Text("<CancelarNfseResposta xmlns=\"" + kNsCenti + "\"><ListaNfse>" +
+                                                  CompNfseCenti("10", "1", "3") + "</ListaNfse></CancelarNfseResposta>",
+                                              "application/xml")});
+  TInfCancelamento i;
+  i.NumeroNFSe = "10";
+  i.CodCancelamento = "1";
+  i.CodVerificacao = "CV10";
+  i.ChaveNFSe = "N10";
+  W().ConsultaNFSe.Clear();
+  C->CancelarNFSe(i);
+  EXPECT_TRUE(W().CancelaNFSe.Sucesso) << Descrever(W().CancelaNFSe.Erros);
+  EXPECT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(W().ConsultaNFSe.Erros.Count(), 0) << Descrever(W().ConsultaNFSe.Erros);
+  EXPECT_TRUE(W().ConsultaNFSe.ArquivoEnvio.empty());
+}
+
 // The action the transmit event is handed: the operation's name, "Homologacao" after it in
 // homologation.
 TEST_F(Centi, AcaoDoEventoDeTransmissao) {

@@ -302,6 +302,39 @@ TEST_F(Giss204, PedidosDeCadaOperacao) {
   }
 }
 
+// A city whose table gives no namespace (as Santos's) or no action base speaks the ABRASF
+// service namespace every Giss city publishes its actions under; what the table gives wins.
+TEST_F(Giss204, NameSpaceEAcaoPadraoDaFamilia) {
+  const std::string abrasf = "http://nfse.abrasf.org.br";
+  const struct {
+    const char* Nome;
+    std::string Chaves;  // of the city's section besides its address
+    std::string NameSpace;
+    std::string Acao;
+  } casos[] = {
+      {"sem chaves", "", abrasf, abrasf + "/ConsultarLoteRps"},
+      {"só a ação, como Santos", "HomSoapAction=http://nfse.abrasf.org.br/\n", abrasf, abrasf + "/ConsultarLoteRps"},
+      {"as duas", "HomSoapAction=http://acao.cidade/\nHomNameSpace=http://ns.cidade\n", "http://ns.cidade",
+       "http://acao.cidade/ConsultarLoteRps"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    SetUp();
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nHomRecepcionar=" + Servidor->URL("/nfse") + "\n" + caso.Chaves);
+    P().ConfigWebServices().LoadUrlHomologacao(ini, "9999999");
+    P().ConfigWebServices().LoadSoapActionHomologacao(ini, "9999999");
+    P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
+    TNFSeConsultaLoteRpsResponse& r =
+        ConsultarLote(Retorno("ConsultarLoteRpsResposta", "consultar-lote-rps-resposta-v2_04.xsd", "<Situacao>1</Situacao>"));
+    ASSERT_EQ(Servidor->RequestCount(), 1u) << (r.Erros.Count() ? r.Erros.Items(0)->Descricao : "");
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), caso.Acao);
+    EXPECT_NE(pedido.Body.find("xmlns:nfse=\"" + caso.NameSpace + "\""), std::string::npos) << pedido.Body;
+    EXPECT_EQ(pedido.Body.find("xmlns:nfse=\"\""), std::string::npos) << pedido.Body;
+  }
+}
+
 // The batch, each RPS in it as it stands in the list, the cancellation and the single RPS
 // verify.
 TEST_F(Giss204, AssinaturasVerificam) {

@@ -188,6 +188,44 @@ TEST(NFSeW_Agili, GruposPorNota) {
   }
 }
 
+// Where the writer follows nfse_v_1.00.xsd: the intermediary as DadosIntermediario, no empty
+// CodigoCnae of an item, no partner's share. The RPS so written passes the schema; each form
+// it leaves out is refused by it.
+TEST(NFSeW_Agili, FormasDoSchemaNaoAsQueEleRecusa) {
+  TAgiliSemServidor a;
+  TNFSe& n = NovaNotaAgili(a.C->NotasFiscais());
+  n.Intermediario.Identificacao.CpfCnpj = "12345678909";
+  n.Intermediario.Identificacao.InscricaoMunicipal = "55";
+  n.Intermediario.RazaoSocial = "Intermediaria";
+  TItemServicoCollectionItem& i = *n.Servico.ItemServico.Items(0);
+  i.CodigoCnae.clear();
+  i.DadosProfissionalParceiro.IdentificacaoParceiro.CpfCnpj = "12345678000195";
+  i.DadosProfissionalParceiro.IdentificacaoParceiro.InscricaoMunicipal = "77";
+  i.DadosProfissionalParceiro.RazaoSocial = "Parceira";
+  i.DadosProfissionalParceiro.PercentualProfissionalParceiro = 10;
+  const std::string rps = a.Rps(n);
+  ASSERT_EQ(ErrosDeSchema(GerarNfseEnvioAgili(rps), SchemaAgili().Xsd()), "");
+  EXPECT_EQ(rps.find("<CodigoCnae>"), std::string::npos) << rps;
+  EXPECT_EQ(rps.find("Percentual"), std::string::npos) << rps;
+
+  const struct {
+    const char* Nome;
+    std::string De;
+    std::string Para;
+  } casos[] = {
+      {"Intermediario", "DadosIntermediario>", "Intermediario>"},
+      {"CodigoCnae vazio", "</Discriminacao>", "</Discriminacao><CodigoCnae></CodigoCnae>"},
+      {"percentual do parceiro", "</RazaoSocial></DadosProfissionalParceiro>",
+       "</RazaoSocial><PercentualProfissionalParceiro>10.00</PercentualProfissionalParceiro>"
+       "</DadosProfissionalParceiro>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    ASSERT_NE(rps.find(c.De), std::string::npos) << rps;
+    EXPECT_NE(ErrosDeSchema(GerarNfseEnvioAgili(StringReplace(rps, c.De, c.Para)), SchemaAgili().Xsd()), "");
+  }
+}
+
 TEST(NFSeW_Agili, OnzeItensTodosEscritosComUmAlerta) {
   TAgiliSemServidor a;
   TNFSe& n = NovaNotaAgili(a.C->NotasFiscais());

@@ -341,7 +341,7 @@ TEST_F(InfiscDocumentoTest, LeituraDeUmaNFSe100) {
   EXPECT_EQ(n.Servico.ItemServico.Items(1)->Descricao, "08 - Projeto");
   EXPECT_DOUBLE_EQ(n.Servico.Valores.RetencoesFederais, 6.75);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 0.76);
-  EXPECT_EQ(n.OutrasInformacoes, "Linha 1\r\nLinha 2");
+  EXPECT_EQ(n.OutrasInformacoes, "Linha 1;Linha 2");  // the observation as it stands
 }
 
 TEST_F(InfiscDocumentoTest, LeituraDeUmaNFSe101) {
@@ -372,6 +372,28 @@ TEST_F(InfiscDocumentoTest, LeituraDeUmaNFSe101) {
   EXPECT_DOUBLE_EQ(n.CondicaoPagamento.Parcelas.Items(0)->Valor, 98);
   EXPECT_EQ(n.OutrasInformacoes, "Parte 1\r\nParte 2\r\nParte 3");
   EXPECT_EQ(n.infAdicAT, TnfseSimNao::snSim);
+}
+
+TEST_F(InfiscDocumentoTest, OutrasInformacoesDoInfAdicOuDaObservacao) {
+  // The pieces of infAdic are joined and their marks become line breaks; without any, the
+  // observation is the text, as it stands.
+  const struct {
+    const char* Nome;
+    const char* Grupos;
+    const char* Texto;
+  } casos[] = {
+      {"só a observação", "<Observacoes><xinf>Obra 1;Etapa 2</xinf></Observacoes>", "Obra 1;Etapa 2"},
+      {"observação como xInf", "<Observacoes><xInf>Obra;1</xInf></Observacoes>", "Obra;1"},
+      {"os dois", "<Observacoes><xinf>Obra;1</xinf></Observacoes><infAdic>Parte;</infAdic><infAdic>2</infAdic>",
+       "Parte\r\n2"},
+      {"nenhum", "", ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    const TNFSe& n = Ler(std::string("<NFS-e><infNFSe><Id><cNFS-e>1</cNFS-e></Id>") + caso.Grupos +
+                         "</infNFSe></NFS-e>");
+    EXPECT_EQ(n.OutrasInformacoes, caso.Texto);
+  }
 }
 
 TEST_F(InfiscDocumentoTest, DocumentoUmNivelAbaixo) {
@@ -429,7 +451,9 @@ TEST_F(InfiscDocumentoTest, NotaEscritaELida) {
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 24.19);
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorPis, 0.5);
     EXPECT_DOUBLE_EQ(n.Servico.Valores.BaseCalculo, 24.69);
-    EXPECT_EQ(n.OutrasInformacoes, "Linha 1\r\nLinha 2");
+    // 1.1 carries the text in infAdic, whose marks become line breaks again; 1.0 in the
+    // observation, which is read as it stands.
+    EXPECT_EQ(n.OutrasInformacoes, v101 ? "Linha 1\r\nLinha 2" : "Linha 1;Linha 2");
     EXPECT_EQ(n.infAdicAT, TnfseSimNao::snNao);
     // 1.1 carries the expenses and instalments back; 1.0 has no expenses and its cobr is not read.
     EXPECT_EQ(n.Despesa.Count(), v101 ? 1 : 0);

@@ -346,6 +346,36 @@ TEST_F(InfiscTest, CadaRespostaPelaSuaPropriaSituacao) {
   }
 }
 
+TEST_F(InfiscTest, MensagensDoLoteSoNasSuasNFSe) {
+  // The status of a lot carries its messages in each NFS-e; words under the answer itself are not
+  // the system's and are not read, neither when an NFS-e follows nor when none does.
+  const std::string raiz = "<motivos><mot>Lote processado</mot></motivos>";
+  const struct {
+    const char* Nome;
+    std::string Notas;
+    std::string Erros;
+  } casos[] = {
+      {"com NFS-e", NotaRespostaInfisc("16", "300", "<motivos><mot>CEP inválido</mot></motivos>"), "|CEP inválido|\n"},
+      {"sem NFS-e", "", "X203|Não foi retornado nenhuma NFSe.|\n"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    SetUp();
+    Responder({RespostaInfisc("obterCriticaLote",
+                              "<resultadoLote><cLote>77</cLote><sit>300</sit>" + raiz + caso.Notas + "</resultadoLote>")});
+    TNFSeConsultaLoteRpsResponse& lote = ConsultarLoteInfisc("77");
+    EXPECT_EQ(Lista(lote.Erros), caso.Erros);
+    EXPECT_EQ(Lista(lote.Alertas), "");
+  }
+  // The send's answer has no NFS-e: its own messages are read.
+  SetUp();
+  NovaNotaInfisc(Notas(), "15");
+  Responder({RespostaInfisc("enviarLoteNotas", "<confirmaLote><cLote>77</cLote><sit>300</sit><motivos><mot>"
+                                               "CNPJ inválido</mot></motivos></confirmaLote>")});
+  C->Emitir("15");
+  EXPECT_EQ(Lista(C->WebService().Emite.Erros), "|CNPJ inválido|\n");
+}
+
 TEST_F(InfiscTest, FaixaComUmaNotaRuimGuardaAsOutras) {
   Responder({RespostaInfisc("obterLoteNotaFiscal", "<resPedidoLoteNFSe>" + NotaRespostaInfisc("501") +
                                                        "<NFS-e><chvAcessoNFSe>CH502</chvAcessoNFSe></NFS-e>" +

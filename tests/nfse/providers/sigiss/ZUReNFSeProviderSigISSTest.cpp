@@ -279,7 +279,7 @@ TEST_F(SigISSTest, ConsultaLeDadosNotaEGuardaANota) {
   EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 1500.5);
   EXPECT_EQ(n.Servico.ItemListaServico, "0107");
-  EXPECT_EQ(n.DataEmissao, EncodeDateTime(2023, 5, 10, 14, 0, 0));
+  EXPECT_EQ(n.DataEmissao, EncodeDate(2023, 5, 10));  // the date only: its first 11 characters
 
   // Without DadosNota, the answer is still kept, as a new note.
   Responder({RespostaSigISS("ConsultarNotaPrestador", "<RetornoNota><Resultado>1</Resultado></RetornoNota>")});
@@ -422,8 +422,12 @@ TEST(SigISSDatas, IndependentesDoFusoQuandoSemZona) {
         {"10 May 2023 14:00 EST DST", utc(2023, 5, 10, 18, 0)},
         {"10 mai 2023 14:00 -0300", utc(2023, 5, 10, 17, 0)},
         {"10 fév 2023", EncodeDate(2023, 2, 10)},
-        {"31 Feb 2023", std::nullopt},
-        {"2023-05", std::nullopt},
+        // The free form completes what it lacks: the month's last day, 1980, the first month.
+        {"31 Feb 2023", EncodeDate(2023, 2, 28)},
+        {"10 May", EncodeDate(1980, 5, 10)},
+        {"May 2023", EncodeDate(2023, 5, 1)},
+        {"2023-05", EncodeDate(2023, 1, 5)},  // a month given as a number is none
+        {"31/02/2023", std::nullopt},         // a numeric form names its day or none
         {"ontem", std::nullopt},
     };
     for (const auto& c : casos) {
@@ -438,6 +442,36 @@ TEST(SigISSDatas, IndependentesDoFusoQuandoSemZona) {
   if (antigo) setenv("TZ", salvo.c_str(), 1);
   else unsetenv("TZ");
   tzset();
+}
+
+// The issued note's dates are read from their first 11 characters: the date, never a time or a
+// zone after it; a free-form date lacking its year is of 1980.
+TEST_F(SigISSTest, DatasDaNotaPelosOnzePrimeirosCaracteres) {
+  const struct {
+    const char* Texto;
+    TDateTime Esperada;
+  } casos[] = {
+      {"10 May 2023 14:00", EncodeDate(2023, 5, 10)},
+      {"2023-05-10T14:00:00-03:00", EncodeDate(2023, 5, 10)},
+      {"2023-05-10 23:30:00", EncodeDate(2023, 5, 10)},
+      {"10/05/2023 08:15:30", EncodeDate(2023, 5, 10)},
+      {"31 Feb 2023 10:00", EncodeDate(2023, 2, 28)},
+      {"Wed, 10 May 2023 14:00:00 GMT", EncodeDate(1980, 5, 10)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Texto);
+    const std::string nota = std::string("<ConsultarNotaPrestadorResponse><DadosNota><nota>9</nota><dt_conversao>") +
+                             c.Texto + "</dt_conversao><emissao_rps>" + c.Texto +
+                             "</emissao_rps></DadosNota></ConsultarNotaPrestadorResponse>";
+    TNFSe n;
+    TtpXML tipo{};
+    std::string tratado;
+    std::string alertas;
+    ASSERT_TRUE(C->P().LerXML(nota, n, tipo, tratado, alertas));
+    EXPECT_EQ(alertas, "");
+    EXPECT_EQ(n.DataEmissao, c.Esperada);
+    EXPECT_EQ(n.DataEmissaoRps, c.Esperada);
+  }
 }
 
 // The readers: an RPS reads back with what the writer wrote; a date in no known form is named
