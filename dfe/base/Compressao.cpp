@@ -128,6 +128,9 @@ std::string PrimeiraEntradaZip(std::string_view d, std::size_t limite) {
     if (tamanho > limite) AcimaDoLimite();
     saida.assign(d.substr(p, tamanho));
   } else if (metodo == 8) {
+    // The size the header declares is the entry's (else the entry is refused as damaged): one
+    // over the bound is refused before a byte is unpacked.
+    if (!(flags & 0x08) && tamanho > limite) AcimaDoLimite();
     std::size_t consumidos = 0;
     saida = Inflar(d.substr(p), kBitsDeflate, limite, &consumidos);
     if (flags & 0x08) {
@@ -150,6 +153,8 @@ std::string PrimeiraEntradaZip(std::string_view d, std::size_t limite) {
 
 std::string DescompactarDados(std::string_view dados, std::size_t limite) {
   auto b = [&](std::size_t i) { return i < dados.size() ? static_cast<std::uint8_t>(dados[i]) : 0; };
+  // gzip declares its size only in its trailer, which a cut or damaged stream does not end
+  // with: it is bounded while it is unpacked, never by what its last bytes seem to say.
   if (b(0) == 0x1F && b(1) == 0x8B && b(2) == 0x08) return Inflar(dados, kBitsGZip, limite);
   if (b(0) == 0x78 && (b(1) == 0x01 || b(1) == 0x5E || b(1) == 0x9C || b(1) == 0xDA))
     return Inflar(dados, kBitsZLib, limite);

@@ -9,8 +9,9 @@
 
 namespace tarvo {
 
-// True when the protocol may go into the document: either digest is absent (blank), or the
-// two, trimmed, are the same text. Base64 is case-sensitive, so a digest that differs only in
+// True when the protocol may go into the document: the protocol's digest is absent (blank), or
+// the two, trimmed, are the same text (a document without a digest takes no protocol that has
+// one). Base64 is case-sensitive, so a digest that differs only in
 // letter case is another digest.
 bool DigestDoProtocoloConfere(std::string_view ADoDocumento, std::string_view ADoProtocolo);
 

@@ -57,10 +57,10 @@ TZUReNFSeXConfigParams::TZUReNFSeXConfigParams() = default;
 TZUReNFSeXConfigParams::~TZUReNFSeXConfigParams() = default;
 
 void TZUReNFSeXConfigParams::SetAsString(const std::string& Value) {
-  // Compared trimmed, so that the same text written again adds no second copy of its entries.
-  std::string texto = Trim(Value);
-  if (texto == FAsString) return;
-  FAsString = std::move(texto);
+  // A new text replaces the entries of the one before.
+  FAsString = Trim(Value);
+  FEntradas.clear();
+  if (FAsString.empty()) return;
   // The table's texts separate a key from its values with ":"; the entries are name=value.
   for (std::string& peca : Split(StringReplace(FAsString, ":", "="), '|')) FEntradas.push_back(std::move(peca));
 }

@@ -12,6 +12,24 @@
 
 namespace tarvo::nfse {
 
+// A yes/no flag that knows whether it was given: a new note's flag reads as its default, and
+// only an assignment makes it given (a provider whose file treats an unset flag otherwise asks).
+class TSimNaoInformado {
+public:
+  constexpr TSimNaoInformado(TnfseSimNao APadrao) : FValor(APadrao) {}
+  constexpr TSimNaoInformado& operator=(TnfseSimNao AValor) {
+    FValor = AValor;
+    FInformado = true;
+    return *this;
+  }
+  constexpr operator TnfseSimNao() const { return FValor; }
+  constexpr bool Informado() const { return FInformado; }
+
+private:
+  TnfseSimNao FValor;
+  bool FInformado = false;
+};
+
 // Deduction data of one item.
 struct TDadosDeducao {
   TTipoDeducao TipoDeducao = TTipoDeducao::tdNenhum;
@@ -142,12 +160,12 @@ struct TValores {
   double ValorTotalRecebido = 0;
   double ValorTotalTributos = 0;
   double IrrfIndenizacao = 0;
-  TnfseSimNao RetidoPis = TnfseSimNao::snSim;
-  TnfseSimNao RetidoCofins = TnfseSimNao::snSim;
-  TnfseSimNao RetidoInss = TnfseSimNao::snSim;
-  TnfseSimNao RetidoIr = TnfseSimNao::snSim;
-  TnfseSimNao RetidoCsll = TnfseSimNao::snSim;
-  TnfseSimNao RetidoCpp = TnfseSimNao::snSim;
+  TSimNaoInformado RetidoPis = TnfseSimNao::snSim;
+  TSimNaoInformado RetidoCofins = TnfseSimNao::snSim;
+  TSimNaoInformado RetidoInss = TnfseSimNao::snSim;
+  TSimNaoInformado RetidoIr = TnfseSimNao::snSim;
+  TSimNaoInformado RetidoCsll = TnfseSimNao::snSim;
+  TSimNaoInformado RetidoCpp = TnfseSimNao::snSim;
   double QtdeDiaria = 0;
   double ValorTaxaTurismo = 0;
   double ValorRecebido = 0;

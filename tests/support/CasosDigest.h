@@ -46,7 +46,8 @@ inline const std::vector<TCasoDigest>& CasosDigest() {
       {"another digest", true, Mesmo, Outro, false},
       {"the same letters in another case", true, Mesmo, OutraCaixa, false},
       {"no digest in the protocol", true, Mesmo, Ausente, true},
-      {"no digest in the document", true, Ausente, Mesmo, true},
+      {"no digest in the document", true, Ausente, Mesmo, false},
+      {"no digest in either", true, Ausente, Ausente, true},
       {"another digest, the check turned off", false, Mesmo, Outro, true},
   };
   return casos;

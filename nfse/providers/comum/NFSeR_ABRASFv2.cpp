@@ -355,7 +355,7 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
   struct TTributo {
     const char* Nome;
     double& Aliquota;
-    TnfseSimNao& Retido;
+    TSimNaoInformado& Retido;
     double& Valor;
   };
   const TTributo tributos[] = {{"Pis", vl.AliquotaPis, vl.RetidoPis, vl.ValorPis},

@@ -136,7 +136,8 @@ bool TNFSeW_ISSDSF::GerarXml() {
   raiz->AppendChild(AddNode(tcDatHor, "#1", "DataEmissaoRPS", 1, 21, 1, Variant::FromDateTime(n.DataEmissaoRps)));
   texto("SituacaoRPS", 1, 1, 1, FPSituacao);
   if (!n.RpsSubstituido.Numero.empty()) {
-    // The layout's schema puts the replaced RPS's number before the replaced NFS-e's.
+    // Kept in the order of the layout's schema (dsf-1.0 Tipos.xsd, tpRPS): the replaced RPS's
+    // number comes before the replaced NFS-e's.
     texto("SerieRPSSubstituido", 0, 2, 1, n.RpsSubstituido.Serie.empty() ? "NF" : n.RpsSubstituido.Serie);
     texto("NumeroRPSSubstituido", 0, 12, 1, n.RpsSubstituido.Numero);
     texto("NumeroNFSeSubstituida", 0, 12, 1, n.RpsSubstituido.Numero);

@@ -25,7 +25,8 @@ std::string TextoComoNotaRecusadaGiap(const std::string& ARetorno) {
   const std::string texto = Trim(ARetorno);
   if (texto.empty()) return {};
   using E = TElementoXml;
-  return E("nfeReposta").Xml(E("notaFiscal").Xml(E("messages").Xml(E("code").Vazio() + E("message").Texto(texto))));
+  return E("nfeReposta").Xml(E("notaFiscal").Xml(
+      E("messages").Xml(E("code").Vazio() + E("message").Texto(texto) + E("Correcao").Vazio())));
 }
 
 TOperacaoWSNFSe OperacaoGiap(TMetodo metodo) {
@@ -77,9 +78,20 @@ void LerConsultaGiap(const TZUReXmlNode* raiz, TNFSeConsultaNFSeporRpsResponse& 
   }
   R.NumeroNota = ObterTextoFilho(raiz, "numeroNota");
   R.Link = ObterTextoFilho(raiz, "wsLink");
-  // The system writes its dates day first, as Brazil does; never by the machine's locale.
-  if (ALerData && ObterFilho(raiz, "dataEmissao"))
+  // The system writes its dates day first, as Brazil's short date does; never by the machine's
+  // locale. A date that does not read as one ends the reading (X999); what was read stays.
+  if (!ALerData || !ObterFilho(raiz, "dataEmissao")) return;
+  const std::string data = Trim(ObterTextoFilho(raiz, "dataEmissao"));
+  std::string erro;
+  try {
     R.Data = ObterDataHoraFilho(raiz, "dataEmissao", TZUReTipoCampo::tcDatVcto);
+  } catch (const std::exception& e) {
+    R.Data = 0;
+    erro = e.what();
+  }
+  if (R.Data != 0) return;
+  AdicionarMensagem(R.Erros, X999, erro.empty() ? "\"" + data + "\" não é uma data válida (dd/mm/aaaa)" : erro);
+  R.Sucesso = false;
 }
 
 void LerCancelamentoGiap(const TZUReXmlNode* raiz, TNFSeCancelaNFSeResponse& R,

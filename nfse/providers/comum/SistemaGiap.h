@@ -26,7 +26,8 @@ std::string PedidoConsultaGiap(const std::string& AInscMun, const std::string& A
 // The cancellation; empty, with X109 or X108 in the response, when its code or number is missing.
 std::string PedidoCancelamentoGiap(TNFSeCancelaNFSeResponse& Response);
 // The answer of the query: the code from ATagCodigo, the situation, the cancellation, the
-// number, the link and, when ALerData, the emission date (day first).
+// number, the link and, when ALerData, the emission date (day first; one that does not read as
+// a date is X999, with what was read before it kept).
 void LerConsultaGiap(const TZUReXmlNode* ARaiz, TNFSeConsultaNFSeporRpsResponse& Response,
                      const std::string& ATagCodigo, bool ALerData);
 // The answer of a cancellation: the messages of each notaFiscal (else of the root) through

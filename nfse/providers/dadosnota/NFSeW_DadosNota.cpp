@@ -172,10 +172,10 @@ std::string TNFSeW_XTRTecnologia::GerarJson() const {
   o["temail"] = t.Contato.Email;
   o["tfone"] = t.Contato.Telefone;
   o["valor_base"] = v.BaseCalculo;
-  // The layout names two discounts; the system's own integration sends the IR and the PIS in
-  // them, and the service is fed so.
-  o["valor_desc"] = v.ValorIr;
-  o["valor_desci"] = v.ValorPis;
+  // The layout's two discounts: the conditional one, and ("i") the unconditional one. The IR and
+  // the PIS have members of their own below.
+  o["valor_desc"] = v.DescontoCondicionado;
+  o["valor_desci"] = v.DescontoIncondicionado;
   o["aliquota_iss"] = v.Aliquota;
   o["valor_iss"] = v.ValorIss;
   o["valor_outros"] = v.ValorDeducoes;

@@ -35,7 +35,7 @@ std::string DireitaBarueri(const std::string& texto, std::size_t largura, char p
 
 struct TRetencaoBarueri {
   const char* Codigo;
-  TnfseSimNao TValores::*Retido;
+  TSimNaoInformado TValores::*Retido;
   double TValores::*Valor;
 };
 constexpr TRetencaoBarueri kRetencoesBarueri[] = {
@@ -44,8 +44,11 @@ constexpr TRetencaoBarueri kRetencoesBarueri[] = {
     {"03", &TValores::RetidoCofins, &TValores::ValorCofins},
     {"04", &TValores::RetidoCsll, &TValores::ValorCsll},
 };
+// A tax is withheld only when its flag was set to yes: a new note's flags read yes, and a note
+// whose withholdings nobody gave would otherwise withhold every federal tax it carries.
 bool RetidoBarueri(const TValores& v, const TRetencaoBarueri& r) {
-  return v.*r.Retido == TnfseSimNao::snSim && v.*r.Valor > 0;
+  const TSimNaoInformado& retido = v.*r.Retido;
+  return retido.Informado() && retido == TnfseSimNao::snSim && v.*r.Valor > 0;
 }
 
 }  // namespace
@@ -55,8 +58,9 @@ TNFSeW_ISSBarueri::~TNFSeW_ISSBarueri() = default;
 
 std::string TNFSeW_ISSBarueri::CampoValor(double Valor) {
   // Whole cents, whatever the process's number format: a fraction of a cent is rounded away
-  // rather than written with a separator the service cannot read.
-  const long long centavos = std::llround(std::fabs(Valor) * 100);
+  // rather than written with a separator the service cannot read. A negative value keeps its
+  // sign, laid out right with zeros as any other text of the field.
+  const long long centavos = std::llround(Valor * 100);
   return DireitaBarueri(std::to_string(centavos), 15);
 }
 
@@ -75,8 +79,7 @@ int TNFSeW_ISSBarueri::QuantidadeRetencoes(const TNFSe& n) {
 }
 
 std::string TNFSeW_ISSBarueri::RegistroCabecalho(const std::string& AInscricao, const std::string& AIdentificacao) {
-  if (AIdentificacao.size() > 11)
-    throw EZUReNFSeException("Identificação da remessa com mais de 11 caracteres: " + AIdentificacao);
+  // A longer identification keeps its first 11 characters, as every right-aligned field.
   return "1" + EsquerdaBarueri(AInscricao, 7) + "PMB002" + DireitaBarueri(AIdentificacao, 11);
 }
 
@@ -153,7 +156,7 @@ std::string TNFSeW_ISSBarueri::GerarRegistroTipo2() const {
   r += EsquerdaBarueri(s.Endereco.Bairro, 40);
   r += EsquerdaBarueri(s.Endereco.xMunicipio, 40);
   r += EsquerdaBarueri(s.Endereco.UF, 2);
-  r += EsquerdaBarueri(OnlyNumbers(s.Endereco.CEP), 8);
+  r += EsquerdaBarueri(s.Endereco.CEP, 8);
   r += DireitaBarueri(std::to_string(quantidade < 0 ? 0 : quantidade), 6);
   r += CampoValor(s.Valores.ValorServicos);
   r += std::string(5, ' ');
@@ -170,7 +173,7 @@ std::string TNFSeW_ISSBarueri::GerarRegistroTipo2() const {
   r += EsquerdaBarueri(t.Endereco.Bairro, 40);
   r += EsquerdaBarueri(t.Endereco.xMunicipio, 40);
   r += EsquerdaBarueri(t.Endereco.UF, 2);
-  r += EsquerdaBarueri(OnlyNumbers(t.Endereco.CEP), 8);
+  r += EsquerdaBarueri(t.Endereco.CEP, 8);
   r += EsquerdaBarueri(t.Contato.Email, 152);
   r += std::string(6 + 15 + 15, ' ');
   r += EsquerdaBarueri(descricao, 1000);

@@ -176,16 +176,10 @@ void ErroDoArquivoBarueri(TNFSeWebserviceResponse& R, const std::string& codigo,
 
 }  // namespace
 
-bool TZUReNFSeProviderISSBarueri::GerarArquivoRemessa(TNFSeWebserviceResponse& R, const std::vector<TNotaFiscal*>& Notas,
-                                                      const std::string& AIdentificacao, std::string& AArquivo) {
+std::string TZUReNFSeProviderISSBarueri::GerarArquivoRemessa(const std::vector<TNotaFiscal*>& Notas,
+                                                             const std::string& AIdentificacao) {
   const TEmitenteConfNFSe& e = Owner()->Configuracoes().Geral().Emitente();
-  std::string cabecalho;
-  try {
-    cabecalho = TNFSeW_ISSBarueri::RegistroCabecalho(e.InscMun, AIdentificacao);
-  } catch (const EZUReNFSeException& x) {
-    ErroDoArquivoBarueri(R, "102", x.what());
-    return false;
-  }
+  const std::string cabecalho = TNFSeW_ISSBarueri::RegistroCabecalho(e.InscMun, AIdentificacao);
   int linhas = 2;
   double servicos = 0;
   double retencoes = 0;
@@ -197,8 +191,7 @@ bool TZUReNFSeProviderISSBarueri::GerarArquivoRemessa(TNFSeWebserviceResponse& R
     servicos += n.Servico.Valores.ValorServicos;
     retencoes += TNFSeW_ISSBarueri::TotalRetencoes(n);
   }
-  AArquivo = cabecalho + "\r\n" + corpo + TNFSeW_ISSBarueri::RegistroRodape(linhas, servicos, retencoes) + "\r\n";
-  return true;
+  return cabecalho + "\r\n" + corpo + TNFSeW_ISSBarueri::RegistroRodape(linhas, servicos, retencoes) + "\r\n";
 }
 
 void TZUReNFSeProviderISSBarueri::PrepararEmitir(TNFSeEmiteResponse& R) {
@@ -231,9 +224,7 @@ void TZUReNFSeProviderISSBarueri::PrepararEmitir(TNFSeEmiteResponse& R) {
   std::string identificacao = primeira.IdentificacaoRemessa;
   if (identificacao.empty()) identificacao = Trim(primeira.IdentificacaoRps.Numero);
   if (primeira.StatusRps == TStatusRPS::srCancelado) identificacao = FormatDateTime("yyyymmddzzz", Now());
-  std::string arquivo;
-  if (!GerarArquivoRemessa(R, lista, identificacao, arquivo)) return;
-  R.ArquivoEnvio = MensagemEnvioArquivo("Rps-0" + identificacao + ".txt", arquivo);
+  R.ArquivoEnvio = MensagemEnvioArquivo("Rps-0" + identificacao + ".txt", GerarArquivoRemessa(lista, identificacao));
 }
 
 void TZUReNFSeProviderISSBarueri::PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
@@ -300,9 +291,8 @@ void TZUReNFSeProviderISSBarueri::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse&
   }
   std::vector<std::string> rps = {nota->XmlRps()};
   if (!AssinarRpsDasNotas(R, {nota}, rps, false)) return;
-  std::string arquivo;
-  if (!GerarArquivoRemessa(R, {nota}, FormatDateTime("yyyymmddzzz", Now()), arquivo)) return;
-  R.ArquivoEnvio = MensagemEnvioArquivo("Rps-Canc-" + chave + ".txt", arquivo);
+  R.ArquivoEnvio =
+      MensagemEnvioArquivo("Rps-Canc-" + chave + ".txt", GerarArquivoRemessa({nota}, FormatDateTime("yyyymmddzzz", Now())));
 }
 
 void TZUReNFSeProviderISSBarueri::PrepararConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {

@@ -77,10 +77,8 @@ private:
   std::string NameSpaceBarueri() const;
   // An upload message: the file named, in Base64.
   std::string MensagemEnvioArquivo(const std::string& ANomeArquivo, const std::string& AArquivo) const;
-  // The remessa file: header, the RPS texts as written, trailer. False with the service's code
-  // in the response when a note's values do not fit the file.
-  bool GerarArquivoRemessa(TNFSeWebserviceResponse& Response, const std::vector<TNotaFiscal*>& Notas,
-                           const std::string& AIdentificacao, std::string& AArquivo);
+  // The remessa file: header, the RPS texts as written, trailer.
+  std::string GerarArquivoRemessa(const std::vector<TNotaFiscal*>& Notas, const std::string& AIdentificacao);
   // The answer's document read by Ler from the element that holds its elements, after its
   // messages (Sucesso without them); an answer without a document is X201, a failure X803.
   void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);

@@ -96,8 +96,8 @@ void TNFSeR_SoftPlan::LerItens(const TZUReXmlNode* ANode) {
   itens.Clear();
   for (const TZUReXmlNode* x : ANode->Childrens().FindAllAnyNs("itemServico")) {
     TItemServicoCollectionItem& i = *itens.New();
-    // Written as a fraction (0.0500), held as the percentage it stands for.
-    i.Aliquota = DecimalFilho(x, "aliquota", kCasasAliquota) * 100;
+    // The rate as the document gives it (a fraction: 0.0200), not turned back into a percentage.
+    i.Aliquota = DecimalFilho(x, "aliquota", kCasasAliquota);
     i.BaseCalculo = DecimalFilho(x, "baseCalculo", kCasasAliquota);
     i.CodigoCnae = TextoSoftPlan(x, "codigoCNAE");
     i.CodServ = TextoSoftPlan(x, "cst");

@@ -313,12 +313,16 @@ void TZUReNFSeProviderSoftPlan::LerMensagensRetorno(const TZUReXmlNode* ANode, T
 
 void TZUReNFSeProviderSoftPlan::LerErroJson(const std::string& AJson, TNFSeWebserviceResponse& R,
                                             bool ACodigoX999) const {
-  const nlohmann::json j = nlohmann::json::parse(AJson, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    // Not the system's JSON: a page or a line of text, whose words are the error.
-    R.Erros.New()->Descricao = Trim(PaginaHtmlComoTextoNFSe(AJson));
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(AJson);
+  } catch (const std::exception& e) {
+    // Not JSON at all (a line of text of a gateway): the reading failed, as X999 with what the
+    // parser says; the answer's words go along as the correction.
+    AdicionarMensagem(R.Erros, X999, e.what())->Correcao = Trim(PaginaHtmlComoTextoNFSe(AJson));
     return;
   }
+  if (!j.is_object()) j = nlohmann::json::object();
   const std::string erro = MembroJsonSoftPlan(j, "error");
   const std::string descricao = MembroJsonSoftPlan(j, "error_description");
   TNFSeEventoCollectionItem& e = *R.Erros.New();
@@ -380,9 +384,9 @@ void TZUReNFSeProviderSoftPlan::TratarRetornoEmitir(TNFSeEmiteResponse& R) { Ler
 void TZUReNFSeProviderSoftPlan::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
   LerRespostaNfpse(R, "numeroSerie");
 }
-// The note cancelled is the NFS-e of numeroSerie; identificacao is its RPS's number.
+// The cancellation's answer gives the number cancelled in identificacao.
 void TZUReNFSeProviderSoftPlan::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  LerRespostaNfpse(R, "numeroSerie");
+  LerRespostaNfpse(R, "identificacao");
 }
 
 void TZUReNFSeProviderSoftPlan::TratarRetornoGerarToken(TNFSeGerarTokenResponse& R) {

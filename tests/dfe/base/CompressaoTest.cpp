@@ -87,6 +87,23 @@ TEST(CompressaoTest, LimitePorEntradaEDaResposta) {
   EXPECT_THROW(DescompactarDados(Zip(mega, {0, false, Crc32DoTexto(mega), 1 << 20}), 1000), EZUReException);
   EXPECT_EQ(DescompactarDados(CompactarGZip(mega), 1 << 20).size(), mega.size());
 
+  // A ZIP entry whose header declares more than the bound is refused before it is unpacked: a
+  // short stream declaring a megabyte is refused for its size, not for the length it would be
+  // found not to have once unpacked. Under a bound the declared size fits, it is damaged data.
+  const std::string declarado = Zip("abc", {8, false, Crc32DoTexto("abc"), 1u << 20});
+  try {
+    DescompactarDados(declarado, 1000);
+    ADD_FAILURE() << "the declared size was let through";
+  } catch (const EZUReException& e) {
+    EXPECT_STREQ(e.what(), "Erro ao descompactar: conteúdo maior que o limite");
+  }
+  try {
+    DescompactarDados(declarado, 2u << 20);
+    ADD_FAILURE() << "a damaged entry was read as good";
+  } catch (const EZUReException& e) {
+    EXPECT_NE(std::string(e.what()).find("tamanho divergente"), std::string::npos) << e.what();
+  }
+
   // Four documents each under the per-document bound, together over the answer's.
   TDescompactador d(1 << 20, 3 << 20);
   const std::string gz = CompactarGZip(mega);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/framework/ConfigProvedorNFSe.h"
@@ -49,6 +50,20 @@ TEST(ZUReNFSeXConfigParams, KeepsTheTrimmedTextAndTheEntriesOfOneText) {
   p.SetAsString("  Assinar:NaoAssinar|Dividir100:  ");
   EXPECT_EQ(p.AsString(), "Assinar:NaoAssinar|Dividir100:");
   EXPECT_EQ(p.Entradas().size(), 2u);
+}
+
+// A new text replaces the entries of the one before: a city's parameters never linger into the
+// next city's, and an empty text leaves none.
+TEST(ZUReNFSeXConfigParams, ANewTextReplacesTheEntries) {
+  TZUReNFSeXConfigParams p;
+  p.SetAsString("Aliquota4Casas:|CodigoCidade:18");
+  p.SetAsString("CodigoCidade:20");
+  EXPECT_FALSE(p.TemParametro("Aliquota4Casas"));
+  EXPECT_EQ(p.ValorParametro("CodigoCidade"), "20");
+  EXPECT_EQ(p.Entradas(), std::vector<std::string>{"CodigoCidade=20"});
+  p.SetAsString("");
+  EXPECT_TRUE(p.Entradas().empty());
+  EXPECT_EQ(p.AsString(), "");
 }
 
 // Whole values only: a value that merely begins with the asked one is not it.

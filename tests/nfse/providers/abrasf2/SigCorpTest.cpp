@@ -94,8 +94,9 @@ TEST_F(SigCorp203, OperacoesFixasEMensagensAssinadas) {
 // The lot's reception date month first whatever the city says; the NFS-e's and its RPS's dates
 // in the orders the city names.
 TEST_F(SigCorp203, DatasDasRespostas) {
-  P().ConfigGeral().Params().SetAsString("FormatoData:NFSeDDMMAAAA,RpsMMDDAAAA,CancDDMMAAAA");
+  // After the configuration, which loads the city's own parameters from the table.
   P().Configuracao();
+  P().ConfigGeral().Params().SetAsString("FormatoData:NFSeDDMMAAAA,RpsMMDDAAAA,CancDDMMAAAA");
   P().ConfigGeral().UseCertificateHTTP = true;
   P().ConfigSchemas().Validar = false;
   CarregarEnderecos(P(), Servidor->URL("/nfse"));
@@ -190,7 +191,9 @@ protected:
   void SetUp() override { Usar(CP::TZUReNFSeProviderSigCorp204); }
   // The city's namespace and action base for the current environment.
   void Cidade(const std::string& acao, const std::string& params = "") {
-    P().ConfigGeral().Params().SetAsString(params);
+    // The city's section of the table, from which the configuration loads its parameters.
+    C->Configuracoes().WebServices().SetParams(
+        {"[" + std::to_string(C->Configuracoes().Geral().CodigoMunicipio()) + "]", "Params=" + params});
     P().Configuracao();
     P().ConfigGeral().UseCertificateHTTP = true;
     P().ConfigSchemas().Validar = false;

@@ -22,7 +22,9 @@ protected:
   // The class again, for a city whose parameters are those given.
   void UsarComParametros(TClasseProvedorNFSe classe, const std::string& params) {
     Usar(classe);
-    P().ConfigGeral().Params().SetAsString(params);
+    // The parameters are the city's, in its section of the table: the configuration loads them.
+    C->Configuracoes().WebServices().SetParams(
+        {"[" + std::to_string(C->Configuracoes().Geral().CodigoMunicipio()) + "]", "Params=" + params});
     P().Configuracao();
     UsarCidade(C->Configuracoes().Geral().CodigoMunicipio());
   }

@@ -147,6 +147,56 @@ TEST_F(EscritorDSFTest, RpsSubstituidoECancelamento) {
   EXPECT_NE(alertas.find("MotCancelamento"), std::string::npos) << alertas;
 }
 
+// "CodigoServico" belongs to layout 1.01 only: the digits of the service item, absent otherwise.
+TEST_F(EscritorDSFTest, CodigoServicoSoNaVersao101) {
+  const struct {
+    TVersaoNFSe Versao;
+    const char* Item;
+    const char* Esperado;
+  } casos[] = {
+      {TVersaoNFSe::ve100, "14.01", "(ausente)"},
+      {TVersaoNFSe::ve101, "14.01", "1401"},
+      {TVersaoNFSe::ve101, "07.02", "0702"},
+      {TVersaoNFSe::ve101, "1401", "1401"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.Item) + (caso.Versao == TVersaoNFSe::ve101 ? " em 1.01" : " em 1.00"));
+    C->Configuracoes().Geral().SetVersao(caso.Versao);
+    TNFSe n = Nota();
+    n.Servico.ItemListaServico = caso.Item;
+    const std::string xml = Gerar(n);
+    EXPECT_EQ(TextoDe(xml, "CodigoServico"), caso.Esperado) << xml;
+    if (caso.Versao == TVersaoNFSe::ve101)
+      EXPECT_NE(xml.find("</CodigoAtividade><CodigoServico>"), std::string::npos) << xml;
+  }
+}
+
+// The collection letter follows the ISS withholding; a withholding by substitution has no letter:
+// the element is written empty and the writer warns that no value was given.
+TEST_F(EscritorDSFTest, TipoRecolhimentoVazioAlerta) {
+  const struct {
+    TnfseSituacaoTributaria IssRetido;
+    const char* Letra;
+    bool Alerta;
+  } casos[] = {
+      {TnfseSituacaoTributaria::stNormal, "A", false},
+      {TnfseSituacaoTributaria::stRetencao, "R", false},
+      {TnfseSituacaoTributaria::stSubstituicao, "", true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Letra);
+    TNFSe n = Nota();
+    n.Servico.Valores.IssRetido = caso.IssRetido;
+    std::string alertas;
+    const std::string xml = Gerar(n, &alertas);
+    EXPECT_NE(xml.find(std::string("<TipoRecolhimento>") + caso.Letra + "</TipoRecolhimento>"), std::string::npos)
+        << xml;
+    const bool alertou = alertas.find("TipoRecolhimento") != std::string::npos &&
+                         alertas.find("Nenhum valor informado") != std::string::npos;
+    EXPECT_EQ(alertou, caso.Alerta) << alertas;
+  }
+}
+
 TEST_F(EscritorDSFTest, OnzeItensTodosEscritosComAlerta) {
   TNFSe n = Nota();
   while (n.Servico.ItemServico.Count() < 11) {

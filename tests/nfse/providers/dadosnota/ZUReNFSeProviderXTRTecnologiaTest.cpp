@@ -43,6 +43,37 @@ TEST_F(XTRTecnologiaTest, Emissao) {
             "valor_ir,valor_pis,valor_cofins,valor_csll,valor_materiais,codigo_obra,nr_art,motivo_canc,itens");
 }
 
+// The layout's two discounts carry the note's conditional and unconditional discounts; the IR
+// and the PIS go in their own members only.
+TEST_F(XTRTecnologiaTest, DescontosEmSeusMembros) {
+  NovaNotaDadosNota(Notas());
+  TValores& v = Notas().Items(0)->NFSe().Servico.Valores;
+  v.ValorIr = 1.5;
+  v.ValorPis = 0.98;
+  v.DescontoCondicionado = 3.25;
+  v.DescontoIncondicionado = 7;
+  std::string json, alertas;
+  C->P().GerarXml(Notas().Items(0)->NFSe(), json, alertas);
+  EXPECT_EQ(JqDadosNota(json, ".valor_desc == 3.25 and .valor_desci == 7 and .valor_ir == 1.5 and .valor_pis == 0.98"),
+            "");
+}
+
+// A zero-byte body is an empty answer (X201) for every operation, whatever its HTTP status.
+TEST_F(XTRTecnologiaTest, CorpoVazioEX201) {
+  const std::string x201 = "X201|WebService retornou um XML vazio.|\n";
+  for (int status : {200, 500}) {
+    SCOPED_TRACE(status);
+    SetUp();
+    NovaNotaDadosNota(Notas());
+    Responder({JsonDadosNota("", status)});
+    EXPECT_EQ(Lista(Emitir().Erros), x201);
+    Responder({JsonDadosNota("", status)});
+    EXPECT_EQ(Lista(ConsultarRps("15").Erros), x201);
+    Responder({JsonDadosNota("", status)});
+    EXPECT_EQ(Lista(Cancelar("77", "", "Duplicada").Erros), x201);
+  }
+}
+
 TEST_F(XTRTecnologiaTest, TokenEmProducaoEModalidade) {
   C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
   const struct {

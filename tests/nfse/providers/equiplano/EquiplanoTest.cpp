@@ -53,7 +53,9 @@ public:
   }
   // The city's entity as its parameters give it, the provider set up again.
   void ComCodigoCidade(const std::string& codigo) {
-    C->P().ConfigGeral().Params().SetAsString("CodigoCidade:" + codigo);
+    // The city's section of the table, from which the configuration loads its parameters.
+    C->Configuracoes().WebServices().SetParams(
+        {"[" + std::to_string(C->Configuracoes().Geral().CodigoMunicipio()) + "]", "Params=CodigoCidade:" + codigo});
     C->P().Configuracao();
     CarregarEnderecos(C->P(), Servidor->URL("/enfsws/services/Enfs"));
   }

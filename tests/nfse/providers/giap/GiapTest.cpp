@@ -130,6 +130,11 @@ TEST_F(GiapTest, RespostasRuins) {
     EXPECT_EQ(Lista(r.Erros), caso.Erros);
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(Notas().Items(0)->XmlNfse(), "");
+    // A text that is no XML is read as the system's refusal of one note, with an empty correction.
+    if (std::string(caso.Nome) == "texto")
+      EXPECT_EQ(r.ArquivoRetorno,
+                "<nfeReposta><notaFiscal><messages><code/><message>Chave de autorização inválida</message>"
+                "<Correcao/></messages></notaFiscal></nfeReposta>");
   }
 }
 
@@ -156,6 +161,97 @@ TEST_F(GiapTest, ConsultaPorCodigoDeVerificacao) {
   EXPECT_EQ(r.Cancelamento.DataHora, EncodeDate(2024, 3, 20));
   EXPECT_EQ(r.NumeroNota, "901");
   EXPECT_EQ(r.Data, EncodeDate(2024, 3, 5));
+}
+
+// An emission date that does not read as a day-first date ends the reading with X999; the code,
+// situation, number and link read before it stay.
+TEST_F(GiapTest, ConsultaComDataIlegivel) {
+  for (const char* data : {"31/02/2024", "32/01/2024", "amanhã"}) {
+    SCOPED_TRACE(data);
+    SetUp();
+    Responder({RespostaGiap(std::string("<consultaResposta><codVerificacao>CV9</codVerificacao>"
+                                        "<notaExiste>Sim</notaExiste><numeroNota>901</numeroNota>"
+                                        "<wsLink>https://giap.example/n</wsLink><dataEmissao>") +
+                            data + "</dataEmissao></consultaResposta>")});
+    auto& r = C->WebService().ConsultaNFSeporRps;
+    r.Clear();
+    r.CodigoVerificacao = "CV9";
+    C->P().ConsultaNFSeporRps();
+    ASSERT_EQ(r.Erros.Count(), 1) << Lista(r.Erros);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+    EXPECT_EQ(r.Erros.Items(0)->Descricao.rfind("Erro de Conexão: ", 0), 0u) << r.Erros.Items(0)->Descricao;
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.CodigoVerificacao, "CV9");
+    EXPECT_EQ(r.DescSituacao, "Nota Autorizada");
+    EXPECT_EQ(r.NumeroNota, "901");
+    EXPECT_EQ(r.Link, "https://giap.example/n");
+    EXPECT_EQ(r.Data, 0);
+  }
+}
+
+// A note is judged by its own statusEmissao: 200 gives no error even beside messages, a missing
+// status is not 200. Two accepted notes give two summaries and update both notes; the response
+// keeps the last one's numbers.
+TEST_F(GiapTest, StatusDaNotaEDuasNotasAceitas) {
+  const struct {
+    const char* Nome;
+    std::string Nota;
+    std::string Erros;
+  } casos[] = {
+      {"200 com mensagens", NotaFiscalGiap("15", "200", "901", "<messages code=\"A1\" message=\"Aviso\"/>"), ""},
+      {"sem status", "<notaFiscal><numeroNota>901</numeroNota><numeroRps>15</numeroRps>"
+                     "<messages code=\"E7\" message=\"Recusada\"/></notaFiscal>",
+       "E7|Recusada|\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    SetUp();
+    NovaNotaGiap(Notas(), "15");
+    Responder({RespostaGiap("<nfeResposta>" + c.Nota + "</nfeResposta>")});
+    TNFSeEmiteResponse& r = Emitir();
+    EXPECT_EQ(Lista(r.Erros), c.Erros);
+    EXPECT_EQ(r.Sucesso, c.Erros.empty());
+    EXPECT_EQ(Notas().Items(0)->NFSe().Numero, c.Erros.empty() ? "901" : "");
+  }
+
+  SetUp();
+  NovaNotaGiap(Notas(), "15");
+  NovaNotaGiap(Notas(), "16");
+  Responder({RespostaGiap("<nfeResposta>" + NotaFiscalGiap("15", "200", "901") + NotaFiscalGiap("16", "200", "902") +
+                          "</nfeResposta>")});
+  TNFSeEmiteResponse& r = Emitir();
+  EXPECT_EQ(Lista(r.Erros), "");
+  EXPECT_TRUE(r.Sucesso);
+  ASSERT_EQ(r.Resumos.Count(), 2);
+  EXPECT_EQ(r.Resumos.Items(0)->NumeroNota, "901");
+  EXPECT_EQ(r.Resumos.Items(0)->NumeroRps, "15");
+  EXPECT_EQ(r.Resumos.Items(0)->Link, "https://giap.example/n?a=901&b=1");
+  EXPECT_EQ(r.Resumos.Items(1)->NumeroNota, "902");
+  EXPECT_EQ(r.Resumos.Items(1)->CodigoVerificacao, "CV902");
+  EXPECT_EQ(r.Resumos.Items(1)->Situacao, "200");
+  EXPECT_EQ(r.NumeroNota, "902");
+  EXPECT_EQ(r.NumeroRps, "16");
+  EXPECT_EQ(r.CodigoVerificacao, "CV902");
+  ASSERT_EQ(Notas().Count(), 2);
+  EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "901");
+  EXPECT_EQ(Notas().Items(1)->NFSe().Numero, "902");
+  EXPECT_NE(Notas().Items(1)->XmlNfse().find("<numeroNota>902</numeroNota>"), std::string::npos);
+}
+
+// The rate goes with two decimals, or four when the city's parameters ask for them.
+TEST_F(GiapTest, Aliquota4Casas) {
+  const struct {
+    const char* Params;
+    const char* Aliquota;
+  } casos[] = {{"", "<aliquota>2.50</aliquota>"}, {"Aliquota4Casas:", "<aliquota>2.5000</aliquota>"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Params);
+    SetUp();
+    C->P().ConfigGeral().Params().SetAsString(c.Params);
+    NovaNotaGiap(Notas(), "15");
+    const std::string xml = Notas().Items(0)->GerarXML();
+    EXPECT_NE(xml.find(c.Aliquota), std::string::npos) << xml;
+  }
 }
 
 TEST_F(GiapTest, Cancelamento) {

@@ -28,7 +28,7 @@ const std::string kNsBarueri = "http://nfse.teste/ws";
 using P = TZUReNFSeProviderISSBarueri;
 
 // The worked RPS: series A, number 123, 5 March 2024 at 14:35:20, 1234.50 of activity 0107 to
-// a company, nothing withheld.
+// a company, no withholding given.
 void NovaNotaBarueri(TNotasFiscais& notas, const std::string& numero = "123") {
   TNFSe& n = notas.New()->NFSe();
   n.IdentificacaoRps.Serie = "A";
@@ -44,8 +44,6 @@ void NovaNotaBarueri(TNotasFiscais& notas, const std::string& numero = "123") {
   s.Endereco.UF = "SP";
   s.Endereco.CEP = "06454-000";
   s.Valores.ValorServicos = 1234.5;
-  for (TnfseSimNao* r : {&s.Valores.RetidoIr, &s.Valores.RetidoPis, &s.Valores.RetidoCofins, &s.Valores.RetidoCsll})
-    *r = TnfseSimNao::snNao;
   s.Discriminacao = "Desenvolvimento|Suporte";
   TDadosTomador& t = n.Tomador;
   t.IdentificacaoTomador.CpfCnpj = "98765432000110";
@@ -221,7 +219,7 @@ TEST_F(ISSBarueriTest, RegistroDoRps) {
   EXPECT_EQ(Pos(l, 26, 15), "20240305000000E");  // the time is never sent
   EXPECT_EQ(Pos(l, 41, 202), std::string(202, ' '));
   EXPECT_EQ(Pos(l, 243, 11), "0107     12");
-  EXPECT_EQ(Pos(l, 450, 8), "06454000");
+  EXPECT_EQ(Pos(l, 450, 8), "06454-00");  // the postal code as given, cut to its width
   EXPECT_EQ(Pos(l, 458, 6), "000001");
   EXPECT_EQ(Pos(l, 464, 15), "000000000123450");
   EXPECT_EQ(Pos(l, 479, 5), "     ");
@@ -238,6 +236,10 @@ TEST_F(ISSBarueriTest, RegistroDoRps) {
   } casos[] = {
       {"0,1 + 0,2 em centavos inteiros", [](TNFSe& x) { x.Servico.Valores.ValorServicos = 0.1 + 0.2; }, 464,
        "000000000000030"},
+      {"valor negativo mantém o sinal", [](TNFSe& x) { x.Servico.Valores.ValorServicos = -10.5; }, 464,
+       "0000000000-1050"},
+      {"CEP só com dígitos", [](TNFSe& x) { x.Tomador.Endereco.CEP = "06401000"; }, 775, "06401000"},
+      {"CEP vazio: brancos", [](TNFSe& x) { x.Tomador.Endereco.CEP.clear(); }, 775, std::string(8, ' ')},
       {"fração de centavo arredondada", [](TNFSe& x) { x.Servico.Valores.ValorServicos = 10.006; }, 464,
        "000000000001001"},
       {"CPF de 11 dígitos", [](TNFSe& x) { x.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; }, 499,
@@ -298,6 +300,67 @@ TEST_F(ISSBarueriTest, Retencoes) {
   ASSERT_EQ(linhas.size(), 2u);
   EXPECT_EQ(linhas[1], "301000000000001000");
   EXPECT_EQ(Pos(linhas[0], 484, 15), "000000000001000");
+}
+
+// A federal tax is withheld only when its flag was set to yes: values with flags nobody gave,
+// or set to no, give no retention record and no retention total.
+TEST_F(ISSBarueriTest, RetidoSoQuandoInformado) {
+  const struct {
+    const char* Nome;
+    std::function<void(TValores&)> Ajustar;
+    std::vector<std::string> Retencoes;
+  } casos[] = {
+      {"nenhuma bandeira dada", [](TValores&) {}, {}},
+      {"todas dadas como não", [](TValores& v) {
+         v.RetidoIr = v.RetidoPis = v.RetidoCofins = v.RetidoCsll = TnfseSimNao::snNao;
+       },
+       {}},
+      {"PIS e CSLL dados como sim", [](TValores& v) {
+         v.RetidoPis = TnfseSimNao::snSim;
+         v.RetidoCsll = TnfseSimNao::snSim;
+       },
+       {"302000000000000500", "304000000000000100"}},
+      {"dada como sim e depois como não", [](TValores& v) {
+         v.RetidoIr = TnfseSimNao::snSim;
+         v.RetidoIr = TnfseSimNao::snNao;
+       },
+       {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    Notas().Clear();
+    NovaNotaBarueri(Notas());
+    TNFSe& n = Notas().Items(0)->NFSe();
+    TValores& v = n.Servico.Valores;
+    v.ValorIr = 10;
+    v.ValorPis = 5;
+    v.ValorCofins = 3;
+    v.ValorCsll = 1;
+    c.Ajustar(v);
+    TNFSe copia = n;  // a copy keeps what was given
+    const std::vector<std::string> linhas = LinhasCRLF(Rps(copia));
+    ASSERT_EQ(linhas.size(), 1 + c.Retencoes.size());
+    EXPECT_EQ(std::vector<std::string>(linhas.begin() + 1, linhas.end()), c.Retencoes);
+    EXPECT_EQ(Pos(linhas[0], 484, 15), c.Retencoes.empty() ? std::string(15, '0') : "000000000000600");
+  }
+}
+
+// The header's identification is right-aligned with zeros and, longer than its 11 characters,
+// keeps its first 11; the trailer's totals keep a negative sign.
+TEST_F(ISSBarueriTest, CabecalhoERodape) {
+  const struct {
+    const char* Identificacao;
+    const char* Cabecalho;
+  } casos[] = {
+      {"77", "11234567PMB00200000000077"},
+      {"12345678901", "11234567PMB00212345678901"},
+      {"1234567890123", "11234567PMB00212345678901"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Identificacao);
+    EXPECT_EQ(TNFSeW_ISSBarueri::RegistroCabecalho("1234567", c.Identificacao), c.Cabecalho);
+  }
+  EXPECT_EQ(TNFSeW_ISSBarueri::RegistroRodape(3, -20, 0), "93      " "0000000000-2000" "000000000000000");
 }
 
 TEST_F(ISSBarueriTest, LoteDeDoisRps) {

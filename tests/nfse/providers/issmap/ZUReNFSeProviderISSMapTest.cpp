@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <locale>
 #include <regex>
 
 #include "dfe/base/DateTime.h"
@@ -122,6 +125,41 @@ TEST_F(ISSMapTest, ValoresCifrados) {
     EXPECT_EQ(Decifrar(TNFSeW_ISSMap::CifrarValor("SP", texto), texto, bits), Hexa("SP") + "0e0e0e0e0e0e0e0e0e0e0e0e0e0e");
   }
   EXPECT_THROW(TNFSeW_ISSMap::CifrarValor("SP", ""), std::exception);
+}
+
+// Under Brazilian regional settings (a comma for decimals, a dot for thousands) the amounts
+// still go with a dot: the service reads one, whatever the machine's settings. The locale is
+// compiled into a folder of the test's own, so the test needs no locale of the system.
+TEST_F(ISSMapTest, ValoresSobLocaleBrasileiro) {
+  TTempFolder pasta;
+  std::string saida;
+  ASSERT_EQ(tarvo::teste::ExecutarComando("localedef -i pt_BR -f UTF-8 '" + pasta.Path("pt_BR.UTF-8") + "'", &saida), 0)
+      << saida;
+  const char* anterior = std::getenv("LOCPATH");
+  const std::string locpath = anterior ? anterior : "";
+  ::setenv("LOCPATH", pasta.Path().c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "pt_BR.UTF-8"), nullptr);
+  const std::locale global = std::locale::global(std::locale("pt_BR.UTF-8"));
+  char virgula[16];
+  std::snprintf(virgula, sizeof virgula, "%.2f", 1.5);
+  EXPECT_STREQ(virgula, "1,50");  // the locale is in force
+
+  const struct {
+    double Valor;
+    const char* Texto;
+  } casos[] = {{1234.5, "1234.50"}, {0.5, ".50"}, {0, ".00"}, {-0.25, "-.25"}, {1000000, "1000000.00"}};
+  for (const auto& c : casos) EXPECT_EQ(TNFSeW_ISSMap::ValorISSMap(c.Valor), c.Texto) << c.Valor;
+  NovaNotaISSMap(Notas());
+  const std::string xml = Rps(Notas().Items(0)->NFSe());
+  const std::string base = Decifrar(ElementoISSMap(xml, "valorBaseCalculo"), "0123456789abcdef", 128);
+
+  std::locale::global(global);
+  std::setlocale(LC_ALL, "C");
+  if (anterior)
+    ::setenv("LOCPATH", locpath.c_str(), 1);
+  else
+    ::unsetenv("LOCPATH");
+  EXPECT_EQ(base.substr(0, 14), Hexa("1234.50"));
 }
 
 TEST_F(ISSMapTest, Rotas) {

@@ -562,6 +562,83 @@ TEST_F(ISSSaoPauloTest, EscritorELeitor) {
   }
 }
 
+// The document's edge cases: what each version writes, the rate as a fraction, money with its
+// cents only when it has them, the taker without document or address, the long series and the
+// place of service of a note taxed in the city.
+TEST_F(ISSSaoPauloTest, EscritorCasosDeFronteira) {
+  const std::vector<const char*> kSoDaVersao2 = {"ValorInicialCobrado", "ValorFinalCobrado",
+                                                 "ValorIPI",            "ExigibilidadeSuspensa",
+                                                 "PagamentoParceladoAntecipado", "NBS",
+                                                 "cLocPrestacao",       "cPaisPrestacao"};
+  const struct {
+    const char* Nome;
+    TVersaoNFSe Versao;
+    std::function<void(TNFSe&)> Ajustar;
+    std::vector<std::pair<const char*, const char*>> Esperados;
+    bool Alerta;
+  } casos[] = {
+      {"versão 1: valor dos serviços, PIS zero omitido", TVersaoNFSe::ve100,
+       [](TNFSe& x) { x.Servico.Valores.ValorPis = 0; },
+       {{"ValorServicos", "1500"}, {"ValorPIS", "(ausente)"}}, false},
+      {"versão 2: valor cobrado, PIS zero escrito", TVersaoNFSe::ve200,
+       [](TNFSe& x) { x.Servico.Valores.ValorPis = 0; },
+       {{"ValorServicos", "(ausente)"}, {"ValorInicialCobrado", "1500"}, {"ValorPIS", "0"}, {"ValorIPI", "0"},
+        {"ExigibilidadeSuspensa", "0"}, {"PagamentoParceladoAntecipado", "0"}, {"cLocPrestacao", "3550308"}},
+       false},
+      {"versão 2, serviço zero: valor final cobrado", TVersaoNFSe::ve200,
+       [](TNFSe& x) { x.Servico.Valores.ValorServicos = 0; },
+       {{"ValorFinalCobrado", "0"}, {"ValorInicialCobrado", "(ausente)"}}, false},
+      {"versão 2 sem município: país da prestação", TVersaoNFSe::ve200,
+       [](TNFSe& x) {
+         x.Servico.CodigoMunicipio.clear();
+         x.Servico.CodigoPais = 1058;
+       },
+       {{"cLocPrestacao", "(ausente)"}, {"cPaisPrestacao", "BR"}}, false},
+      {"alíquota 5: 0.05", TVersaoNFSe::ve100, [](TNFSe&) {}, {{"AliquotaServicos", "0.05"}}, false},
+      {"alíquota 0: 0", TVersaoNFSe::ve100, [](TNFSe& x) { x.Servico.Valores.Aliquota = 0; },
+       {{"AliquotaServicos", "0"}}, false},
+      {"valor quebrado com centavos", TVersaoNFSe::ve100,
+       [](TNFSe& x) { x.Servico.Valores.ValorServicos = 1234.5; }, {{"ValorServicos", "1234.50"}}, false},
+      {"tomador sem documento", TVersaoNFSe::ve100,
+       [](TNFSe& x) { x.Tomador.IdentificacaoTomador.CpfCnpj.clear(); },
+       {{"CPFCNPJTomador", "(ausente)"}, {"CNPJ", "(ausente)"}}, false},
+      {"série de seis: escrita inteira, com alerta", TVersaoNFSe::ve100,
+       [](TNFSe& x) { x.IdentificacaoRps.Serie = "ABCDEF"; }, {{"SerieRPS", "ABCDEF"}}, true},
+      {"tributada no município: sem município da prestação", TVersaoNFSe::ve100,
+       [](TNFSe& x) { x.TipoTributacaoRPS = TTipoTributacaoRPS::ttTribnoMun; },
+       {{"MunicipioPrestacao", "(ausente)"}}, false},
+      {"tributada fora: município da prestação", TVersaoNFSe::ve100,
+       [](TNFSe& x) { x.TipoTributacaoRPS = TTipoTributacaoRPS::ttTribforaMun; },
+       {{"MunicipioPrestacao", "3550308"}}, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    NovoSP(c.Versao);
+    NovaNotaSP(Notas());
+    TNFSe n = Notas().Items(0)->NFSe();
+    c.Ajustar(n);
+    std::string xml, alertas;
+    ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
+    for (const auto& [elemento, valor] : c.Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
+    if (c.Versao == TVersaoNFSe::ve100)
+      for (const char* elemento : kSoDaVersao2)
+        EXPECT_EQ(xml.find(std::string("<") + elemento), std::string::npos) << elemento << "\n" << xml;
+    // The worked note has no signature yet, whose alert every case shares.
+    EXPECT_EQ(alertas.find("Serie do RPS") != std::string::npos, c.Alerta) << alertas;
+    Notas().Clear();
+  }
+}
+
+// A taker without address still has its address element, empty.
+TEST_F(ISSSaoPauloTest, EnderecoDoTomadorVazio) {
+  NovaNotaSP(Notas());
+  TNFSe n = Notas().Items(0)->NFSe();
+  n.Tomador.Endereco = TEndereco{};
+  std::string xml, alertas;
+  ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
+  EXPECT_TRUE(std::regex_search(xml, std::regex("<EnderecoTomador( xmlns=\"\")?(/>|></EnderecoTomador>)"))) << xml;
+}
+
 TEST(ProvedoresSaoPaulo, ACidadeChegaAoSeuProvedor) {
   const TCriarProvedorNFSe anterior = CriadorDeProvedores();
   TZUReNFSeXProviderManager::Instalar();

@@ -265,7 +265,9 @@ TEST_F(SoftPlanTest, CancelamentoAssinadoComOsValoresEscapados) {
   EXPECT_EQ(ObterTextoFilho(doc.Root(), "nuNotaFiscal"), "901");
   EXPECT_EQ(ObterTextoFilho(doc.Root(), "codigoVerificacao"), "CV<901>");
   EXPECT_TRUE(pedido.Body.starts_with("<xmlCancelamentoNfpse><motivoCancelamento>")) << pedido.Body;
-  EXPECT_EQ(r.NumeroNota, "901");
+  // The cancellation's number is the answer's identificacao, not its numeroSerie (which an
+  // emission's answer gives as the number).
+  EXPECT_EQ(r.NumeroNota, "15");
   EXPECT_EQ(r.DataCanc, EncodeDate(2026, 3, 11));
   EXPECT_EQ(r.DescSituacao, "Erro");
 
@@ -352,8 +354,11 @@ TEST_F(SoftPlanTest, RespostasRuins) {
        "invalid_token|Access token expired: tok|" + expirado + "\n"},
       {"página", TScriptedAnswer::Text("<html><body><p>Bad Gateway</p></body></html>", "text/html", 502),
        "|Bad Gateway|\n"},
+      // Not JSON: the reading fails, X999 with the parser's words, the answer's as the correction.
       {"texto", TScriptedAnswer::Text("Serviço em manutenção", "text/plain; charset=UTF-8", 503),
-       "|Serviço em manutenção|\n"},
+       "X999|Erro de Conexão: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+       "parsing value - invalid literal; last read: 'S'|Serviço em manutenção\n"},
+      {"json que não é objeto", TRespostaMunicipal::Json("[1]", 400), "||\n"},
       {"latin-1", TScriptedAnswer::Text(Utf8ToWin1252("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
                                                       "<xmlNfpse><message>Inscrição inválida</message></xmlNfpse>"),
                                         "application/xml; charset=ISO-8859-1"),
@@ -410,22 +415,25 @@ TEST_F(SoftPlanTest, LeitorDoXmlNfpse) {
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 250);
   ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
   const TItemServicoCollectionItem& i = *n.Servico.ItemServico.Items(0);
-  EXPECT_DOUBLE_EQ(i.Aliquota, 2);
+  // The rate as the document gives it: no turning back into a percentage.
+  EXPECT_DOUBLE_EQ(i.Aliquota, 0.02);
   EXPECT_EQ(i.CodigoCnae, "6201");
   EXPECT_DOUBLE_EQ(i.Quantidade, 2);
   EXPECT_DOUBLE_EQ(i.ValorUnitario, 125);
   EXPECT_EQ(i.Descricao, "(6201 - Software)\r\nConsultoria\r\nmensal");
 
-  // Written and read back: the rate as it was, the CNAE before the description once.
+  // Written and read back: the rate as the document holds it, the CNAE before the description once.
   std::string rps, alertas;
   n.Producao = TnfseSimNao::snSim;
+  n.Servico.ItemServico.Items(0)->Aliquota = 2;
   ASSERT_TRUE(C->P().GerarXml(n, rps, alertas));
   EXPECT_NE(rps.find("<aliquota>0.0200</aliquota>"), std::string::npos) << rps;
   TNFSe lida;
   ASSERT_TRUE(C->P().LerXML(rps, lida, tipo, tratado));
   EXPECT_EQ(tipo, TtpXML::txmlRPS);
   ASSERT_EQ(lida.Servico.ItemServico.Count(), 1);
-  EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(0)->Aliquota, 2);
+  // A rate of 2 is written 0.0200 and read back as 0.02.
+  EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(0)->Aliquota, 0.02);
   EXPECT_EQ(lida.Servico.ItemServico.Items(0)->Descricao, "(6201 - Software)\r\nConsultoria\r\nmensal");
 }
 
