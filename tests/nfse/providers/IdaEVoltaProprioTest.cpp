@@ -13,6 +13,7 @@
 
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/el/ELTestSupport.h"
+#include "nfse/providers/ipm/IPMTestSupport.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
@@ -72,6 +73,41 @@ constexpr const char* kRpsEL =
     "<RpsSubstituido><Id>0000000000011A1</Id></RpsSubstituido><Observacao>Pedido 77</Observacao>"
     "<Status>1</Status><CodigoMunicipioPrestacao>2903201</CodigoMunicipioPrestacao></Rps>";
 
+// Every group of IPM's RPS (the layout has no published schema), read in homologation. Stated
+// otherwise than an issued note's: the production identifier and no test mark, "S" for yes, no
+// unit code on the first item, a situation "00", a rate with two decimals and an amount with one.
+constexpr const char* kRpsIPM =
+    "<nfse><identificador>nfse_15.A</identificador>"
+    "<rps><nro_recibo_provisorio>15</nro_recibo_provisorio><serie_recibo_provisorio>A</serie_recibo_provisorio>"
+    "<data_emissao_recibo_provisorio>10/03/2026</data_emissao_recibo_provisorio>"
+    "<hora_emissao_recibo_provisorio>14:05:09</hora_emissao_recibo_provisorio></rps>"
+    "<nf><data_fato_gerador>01/03/2026</data_fato_gerador><valor_total>1334,50</valor_total>"
+    "<valor_desconto>10,00</valor_desconto><valor_ir>0,00</valor_ir><valor_inss>11,00</valor_inss>"
+    "<valor_contribuicao_social>12,00</valor_contribuicao_social><valor_pis>6,50</valor_pis>"
+    "<valor_cofins>30,00</valor_cofins><observacao>Pedido 7 &amp; 8</observacao></nf>"
+    "<prestador><cpfcnpj>11222333000181</cpfcnpj><cidade>8055</cidade></prestador>"
+    "<tomador><endereco_informado>1</endereco_informado><tipo>J</tipo><cpfcnpj>99888777000166</cpfcnpj>"
+    "<ie>254123456</ie><nome_razao_social>Tomador &amp; Cia</nome_razao_social><sobrenome_nome_fantasia>Cia"
+    "</sobrenome_nome_fantasia><logradouro>Rua Azambuja</logradouro><email>tomador@exemplo.com.br</email>"
+    "<numero_residencia>10</numero_residencia><complemento>Sala 4</complemento><ponto_referencia>Praça"
+    "</ponto_referencia><bairro>Centro</bairro><cidade>8055</cidade><cep>88350000</cep><ddd_fone_comercial>47"
+    "</ddd_fone_comercial><fone_comercial>33330000</fone_comercial><ddd_fone_residencial></ddd_fone_residencial>"
+    "<fone_residencial></fone_residencial><ddd_fax></ddd_fax><fone_fax></fone_fax></tomador>"
+    "<itens><lista><tributa_municipio_prestador>S</tributa_municipio_prestador>"
+    "<codigo_local_prestacao_servico>8055</codigo_local_prestacao_servico>"
+    "<codigo_item_lista_servico>0706</codigo_item_lista_servico><descritivo>Consultoria</descritivo>"
+    "<aliquota_item_lista_servico>2,00</aliquota_item_lista_servico>"
+    "<situacao_tributaria>00</situacao_tributaria><valor_tributavel>1234,5</valor_tributavel></lista>"
+    "<lista><tributa_municipio_prestador>0</tributa_municipio_prestador>"
+    "<codigo_local_prestacao_servico>8055</codigo_local_prestacao_servico><unidade_codigo>2</unidade_codigo>"
+    "<unidade_quantidade>2,0000000000</unidade_quantidade><unidade_valor_unitario>50,0000000000"
+    "</unidade_valor_unitario><codigo_item_lista_servico>0107</codigo_item_lista_servico>"
+    "<descritivo>Suporte</descritivo><aliquota_item_lista_servico>3,0000</aliquota_item_lista_servico>"
+    "<situacao_tributaria>3</situacao_tributaria><valor_tributavel>90,00</valor_tributavel>"
+    "<valor_deducao>5,00</valor_deducao><valor_desconto_incondicional>5,00</valor_desconto_incondicional>"
+    "<valor_issrf>2,70</valor_issrf><cno>123456789012</cno></lista></itens>"
+    "<genericos><linha><titulo>Contrato</titulo><descricao>C-88</descricao></linha></genericos></nfse>";
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -86,6 +122,8 @@ struct TCasoIdaEVolta {
 const TCasoIdaEVolta kCasos[] = {
     {"EL", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteEL(p, "https://127.0.0.1:1/el"); }, kRpsEL,
      "Rps", [](const std::string& xml) { return ErrosDeSchema(LoteEL(xml), SchemaEL()); }},
+    {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
+     "nfse", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
