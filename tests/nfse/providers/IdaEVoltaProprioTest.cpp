@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/el/ELTestSupport.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
 #include "support/TestFiles.h"
@@ -108,6 +109,37 @@ constexpr const char* kRpsIPM =
     "<valor_issrf>2,70</valor_issrf><cno>123456789012</cno></lista></itens>"
     "<genericos><linha><titulo>Contrato</titulo><descricao>C-88</descricao></linha></genericos></nfse>";
 
+// Conam's RPS record as the system's own example batch carries it (its layout has no published
+// schema), without the additional fields (Reg40) and the empty tax elements the model has no
+// place for, the contribution's acronym as the writer spells it: amounts with a point and one
+// decimal, a masked postcode and telephone, a kind "DPS".
+constexpr const char* kRpsConam =
+    "<Reg20Item><TipoNFS>DPS</TipoNFS><NumRps>10000001</NumRps><SerRps>A1</SerRps><DtEmi>27/11/2025</DtEmi>"
+    "<RetFonte>NAO</RetFonte><CodSrv>01.01</CodSrv><DiscrSrv>Exemplo de RPS</DiscrSrv><VlNFS>1100.22</VlNFS>"
+    "<VlDed>100.00</VlDed><DiscrDed>Teste Dedução</DiscrDed><VlBasCalc>1000.22</VlBasCalc><AlqIss>5.5</AlqIss>"
+    "<VlIss>55.01</VlIss><VlIssRet>0.00</VlIssRet><CpfCnpTom>67868941000112</CpfCnpTom>"
+    "<RazSocTom>Raz Soc Tomador</RazSocTom><TipoLogtom>J</TipoLogtom><LogTom>Rua Joao Antonio Lofredo</LogTom>"
+    "<NumEndTom>551</NumEndTom><ComplEndTom>Compl End</ComplEndTom><BairroTom>JARDIM SENADOR VERGUEIRO</BairroTom>"
+    "<MunTom>TAUBATE</MunTom><SiglaUFTom>SP</SiglaUFTom><CepTom>12080-170</CepTom><Telefone>(99)123.456.789"
+    "</Telefone><InscricaoMunicipal>IM123456</InscricaoMunicipal><TipoLogLocPre>Rua</TipoLogLocPre>"
+    "<LogLocPre>Laguna</LogLocPre><NumEndLocPre>231</NumEndLocPre><ComplEndLocPre>Comp End Loc Pre"
+    "</ComplEndLocPre><BairroLocPre>Jardim Paulista</BairroLocPre><MunLocPre>RIBEIRAO PRETO</MunLocPre>"
+    "<SiglaUFLocpre>SP</SiglaUFLocpre><CepLocPre>14090-060</CepLocPre><Email1>email1@gmail.com</Email1>"
+    "<Email2>email2@gmail.com</Email2><Email3>email3@gmail.com</Email3>"
+    "<Reg30><Reg30Item><TributoSigla>CSLL</TributoSigla><TributoAliquota>3.00</TributoAliquota>"
+    "<TributoValor>10.01</TributoValor></Reg30Item><Reg30Item><TributoSigla>INSS</TributoSigla>"
+    "<TributoAliquota>5.00</TributoAliquota><TributoValor>50.05</TributoValor></Reg30Item></Reg30></Reg20Item>";
+
+// A component of Conam for Bebedouro (SP).
+std::unique_ptr<TZUReNFSeX> NovoComponenteConam(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderConam;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3506102);
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -124,6 +156,7 @@ const TCasoIdaEVolta kCasos[] = {
      "Rps", [](const std::string& xml) { return ErrosDeSchema(LoteEL(xml), SchemaEL()); }},
     {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
      "nfse", nullptr},
+    {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
