@@ -117,10 +117,6 @@ std::string URLSemConsulta(const std::string& url) {
   return q == std::string::npos ? u : u.substr(0, q);
 }
 
-std::string EmCDATA(std::string_view s) {
-  return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>";
-}
-
 // The markup between the end of the start tag of the text's first element and the start of
 // its end tag; empty for an empty element or a text without one. A declaration, a comment or a
 // processing instruction before the element is passed over; a ">" inside an attribute's quotes
@@ -197,6 +193,10 @@ std::string SemCaracteresDeControle(const std::string& valor) {
 }
 
 }  // namespace
+
+std::string EmCDATA(std::string_view s) {
+  return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>";
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -38,6 +38,10 @@ namespace tarvo::nfse {
 class TZUReNFSeX;
 class TConfiguracoesNFSe;
 
+// The text in a CDATA section ("<![CDATA[" … "]]>"), a "]]>" of the text split over two
+// sections, as the data message goes in dmCDATA.
+std::string EmCDATA(std::string_view s);
+
 // How the data message goes inside the request element.
 enum class TDadosMsgNFSe {
   dmXml,    // as markup

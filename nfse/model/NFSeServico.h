@@ -99,6 +99,7 @@ struct TItemServicoCollectionItem {
   std::string CodMunPrestacao;
   int SituacaoTributaria = 0;
   std::string CodCNO;
+  std::string NumeroAlvara;  // the licence the service is rendered under
   double ValorTributavel = 0;
   TDadosProfissionalParceiro DadosProfissionalParceiro;
   std::string idCnae;

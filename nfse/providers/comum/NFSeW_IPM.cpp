@@ -51,6 +51,25 @@ bool TNFSeW_IPM::ComIBSCBS(const TNFSe& ANFSe) {
          !i.imovel.ender.endExt.cEndPost.empty() || i.valores.trib.gIBSCBS.CST != TCSTIBSCBS::cstNenhum;
 }
 
+std::string TNFSeW_IPM::GrupoDoItem(int Indice) { return "lista[" + std::to_string(Indice) + "]"; }
+
+std::string TNFSeW_IPM::ChaveIdentificador(const TNFSe& ANFSe) {
+  return ANFSe.IdentificacaoRps.Numero + "\n" + ANFSe.IdentificacaoRps.Serie;
+}
+
+TNFSeWClass::TNoXml TNFSeW_IPM::TextoDeclarado(const std::string& Grupo, const std::string& Tag, int Min, int Max,
+                                               int Ocorrencia, const std::string& Valor, const std::string& Escrito) {
+  if (const std::optional<std::string> lido = NFSe->Lidos.Texto(Grupo + "/" + Tag, Valor);
+      lido && lido->empty() && Ocorrencia == 0)
+    return nullptr;
+  return AddNodeLido(Grupo, "#", Tag, Min, Max, Ocorrencia, Valor, Escrito);
+}
+
+TNFSeWClass::TNoXml TNFSeW_IPM::DecimalDeclarado(const std::string& Grupo, TZUReTipoCampo Tipo, const std::string& Tag,
+                                                 int Max, int Ocorrencia, double Valor, const std::string& Descricao) {
+  return AddNodeLido(Grupo, Tipo, "#", Tag, 1, Max, Ocorrencia, Valor, Descricao);
+}
+
 void TNFSeW_IPM::AlertarMaximo(int Quantidade, const std::string& Tag) {
   AlertarOcorrencias(Quantidade, MaxLinhas, "#", Tag);
 }
@@ -70,9 +89,15 @@ bool TNFSeW_IPM::GerarXml() {
   const bool teste = Ambiente == TZUReTipoAmbiente::taHomologacao &&
                      (VersaoNFSe == TVersaoNFSe::ve100 || VersaoNFSe == TVersaoNFSe::ve101);
   const std::string rps = n.IdentificacaoRps.Numero + "." + n.IdentificacaoRps.Serie;
+  // The identifier and the test mark of an issued note follow the environment; a document read
+  // keeps its own (or their absence) while it is that RPS.
   if (!FpNaoGerarGrupoRps)
-    raiz->AppendChild(AddNode(tcStr, "#", "identificador", 1, 80, 0, (teste ? "nfseh_" : "nfse_") + rps, ""));
-  if (teste) raiz->AppendChild(AddNode(tcStr, "#", "nfse_teste", 1, 1, 1, "1", ""));
+    raiz->AppendChild(TextoDeclarado(GrupoRaiz, "identificador", 1, 80, 0, ChaveIdentificador(n),
+                                     (teste ? "nfseh_" : "nfse_") + rps));
+  const std::optional<std::string> testeLido =
+      NFSe->Lidos.Texto(std::string(GrupoRaiz) + "/nfse_teste", ChaveIdentificador(n));
+  if (testeLido ? !testeLido->empty() : teste)
+    raiz->AppendChild(AddNode(tcStr, "#", "nfse_teste", 1, 1, 1, testeLido ? *testeLido : std::string("1"), ""));
   raiz->AppendChild(GerarRps());
   raiz->AppendChild(GerarNF());
   raiz->AppendChild(GerarPrestador());
@@ -110,13 +135,13 @@ TNFSeWClass::TNoXml TNFSeW_IPM::GerarNF() {
   }
   no->AppendChild(
       AddNode(tcDatVcto, "#", "data_fato_gerador", 1, 10, 0, Variant::FromDateTime(n.Competencia), "Data de emissão"));
-  no->AppendChild(AddNode(tcDe2, "#", "valor_total", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
-  no->AppendChild(AddNode(tcDe2, "#", "valor_desconto", 1, 15, 0, v.DescontoIncondicionado, "Valor do desconto"));
-  no->AppendChild(AddNode(tcDe2, "#", "valor_ir", 1, 15, 1, v.ValorIr, ""));
-  no->AppendChild(AddNode(tcDe2, "#", "valor_inss", 1, 15, 0, v.ValorInss, ""));
-  no->AppendChild(AddNode(tcDe2, "#", "valor_contribuicao_social", 1, 15, 0, v.ValorCsll, ""));
-  no->AppendChild(AddNode(tcDe2, "#", "valor_pis", 1, 15, 0, v.ValorPis, "Valor do PIS"));
-  no->AppendChild(AddNode(tcDe2, "#", "valor_cofins", 1, 15, 0, v.ValorCofins, "Valor do COFINS"));
+  no->AppendChild(DecimalDeclarado("nf", tcDe2, "valor_total", 15, 1, v.ValorServicos, "Valor do Serviço"));
+  no->AppendChild(DecimalDeclarado("nf", tcDe2, "valor_desconto", 15, 0, v.DescontoIncondicionado, "Valor do desconto"));
+  no->AppendChild(DecimalDeclarado("nf", tcDe2, "valor_ir", 15, 1, v.ValorIr));
+  no->AppendChild(DecimalDeclarado("nf", tcDe2, "valor_inss", 15, 0, v.ValorInss));
+  no->AppendChild(DecimalDeclarado("nf", tcDe2, "valor_contribuicao_social", 15, 0, v.ValorCsll));
+  no->AppendChild(DecimalDeclarado("nf", tcDe2, "valor_pis", 15, 0, v.ValorPis, "Valor do PIS"));
+  no->AppendChild(DecimalDeclarado("nf", tcDe2, "valor_cofins", 15, 0, v.ValorCofins, "Valor do COFINS"));
   no->AppendChild(
       AddNode(tcStr, "#", "observacao", 1, 1000, 0, ComQuebrasDeLinha(n.OutrasInformacoes), "Outras Informações"));
   return no;
@@ -178,25 +203,29 @@ TNFSeWClass::TNoXml TNFSeW_IPM::GerarItens() {
   for (int i = 0; i < s.ItemServico.Count(); ++i) {
     const TItemServicoCollectionItem& item = *s.ItemServico.Items(i);
     TNoXml l = CreateElement("lista");
-    l->AppendChild(
-        AddNode(tcStr, "#", "tributa_municipio_prestador", 1, 1, 1, Provider().SimNaoToStr(item.TribMunPrestador), ""));
+    const std::string g = GrupoDoItem(i);
+    // A code the document stated ("S" for yes, "00" for a situation) is written as it stood.
+    const std::string tributa = Provider().SimNaoToStr(item.TribMunPrestador);
+    l->AppendChild(TextoDeclarado(g, "tributa_municipio_prestador", 1, 1, 1, tributa, tributa));
     l->AppendChild(AddNode(tcStr, "#", "codigo_local_prestacao_servico", 1, 9, 1, CodigoTOM(item.CodMunPrestacao), ""));
-    l->AppendChild(AddNode(tcStr, "#", "unidade_codigo", 1, 9, 0, UnidadeToStr(item.TipoUnidade), ""));
-    l->AppendChild(AddNode(tcDe10, "#", "unidade_quantidade", 1, 15, 0, item.Quantidade, ""));
-    l->AppendChild(AddNode(tcDe10, "#", "unidade_valor_unitario", 1, 15, 0, item.ValorUnitario, ""));
+    const std::string unidade = UnidadeToStr(item.TipoUnidade);
+    l->AppendChild(TextoDeclarado(g, "unidade_codigo", 1, 9, 0, unidade, unidade));
+    l->AppendChild(DecimalDeclarado(g, tcDe10, "unidade_quantidade", 15, 0, item.Quantidade));
+    l->AppendChild(DecimalDeclarado(g, tcDe10, "unidade_valor_unitario", 15, 0, item.ValorUnitario));
     l->AppendChild(AddNode(tcStr, "#", "codigo_item_lista_servico", 1, 9, 1, OnlyNumbers(item.ItemListaServico), ""));
     l->AppendChild(AddNode(tcStr, "#", "codigo_atividade", 1, 9, FpNrOcorrCodigoAtividade, OnlyNumbers(item.CodigoCnae), ""));
     const std::string descricao = item.Descricao.empty() ? s.Discriminacao : item.Descricao;
     l->AppendChild(AddNode(tcStr, "#", "descritivo", 1, 1000, 1, ComQuebrasDeLinha(descricao), ""));
-    l->AppendChild(AddNode(tcDe4, "#", "aliquota_item_lista_servico", 1, 15, 1,
-                           item.Aliquota != 0 ? item.Aliquota : s.Valores.Aliquota, ""));
-    l->AppendChild(AddNode(tcInt, "#", "situacao_tributaria", 1, 4, 1, item.SituacaoTributaria, ""));
-    l->AppendChild(AddNode(tcDe2, "#", "valor_tributavel", 1, 15, 0, item.ValorTributavel, ""));
-    l->AppendChild(AddNode(tcDe2, "#", "valor_deducao", 1, 15, 0, item.ValorDeducoes, ""));
-    l->AppendChild(AddNode(tcDe2, "#", "valor_desconto_incondicional", 1, 15, 0, item.DescontoIncondicionado, ""));
+    l->AppendChild(DecimalDeclarado(g, tcDe4, "aliquota_item_lista_servico", 15, 1,
+                                    item.Aliquota != 0 ? item.Aliquota : s.Valores.Aliquota));
+    const std::string situacao = std::to_string(item.SituacaoTributaria);
+    l->AppendChild(TextoDeclarado(g, "situacao_tributaria", 1, 4, 1, situacao, situacao));
+    l->AppendChild(DecimalDeclarado(g, tcDe2, "valor_tributavel", 15, 0, item.ValorTributavel));
+    l->AppendChild(DecimalDeclarado(g, tcDe2, "valor_deducao", 15, 0, item.ValorDeducoes));
+    l->AppendChild(DecimalDeclarado(g, tcDe2, "valor_desconto_incondicional", 15, 0, item.DescontoIncondicionado));
     const int issrf = item.SituacaoTributaria == 3 || item.SituacaoTributaria == 4 ? 1 : 0;
     l->AppendChild(
-        AddNode(tcDe2, "#", "valor_issrf", 1, 15, issrf, item.ValorISSRetido, "Valor do Imposto sobre Serviço"));
+        DecimalDeclarado(g, tcDe2, "valor_issrf", 15, issrf, item.ValorISSRetido, "Valor do Imposto sobre Serviço"));
     l->AppendChild(AddNode(tcStr, "#", "cno", 1, 15, 0, item.CodCNO, ""));
     no->AppendChild(std::move(l));
   }

@@ -27,6 +27,14 @@ public:
   // The most items, generic lines and instalments of one document.
   static constexpr int MaxLinhas = 10;
 
+  // Where the reader keeps a document's texts (TNFSe::Lidos) for what the writer computes for an
+  // issued note: the group of the item of that index, the root's, and the RPS its identifier
+  // names. An optional element the document left out is kept as an empty text, so that a note
+  // read is written without it while it says what was read.
+  static std::string GrupoDoItem(int Indice);
+  static constexpr const char* GrupoRaiz = "nfse";
+  static std::string ChaveIdentificador(const TNFSe& ANFSe);
+
 protected:
   void Configuracao() override;
 
@@ -45,6 +53,13 @@ private:
   TNoXml GerarFormaPagamento();
   // The alert of a list beyond MaxLinhas.
   void AlertarMaximo(int Quantidade, const std::string& Tag);
+  // A computed text element (Escrito for an issued note): as the document read stated it while
+  // the note's Valor is the one read, nothing where the document left it out; else AddNode.
+  TNoXml TextoDeclarado(const std::string& Grupo, const std::string& Tag, int Min, int Max, int Ocorrencia,
+                        const std::string& Valor, const std::string& Escrito);
+  // A decimal: as the document stated it while the note's value is the one read.
+  TNoXml DecimalDeclarado(const std::string& Grupo, TZUReTipoCampo Tipo, const std::string& Tag, int Max,
+                          int Ocorrencia, double Valor, const std::string& Descricao = {});
 };
 
 class TNFSeW_IPM101 : public TNFSeW_IPM {

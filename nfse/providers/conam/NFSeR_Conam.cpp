@@ -11,12 +11,20 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
 namespace {
 
 double DecimalConam(const TZUReXmlNode* pai, const std::string& nome) { return LerDecimal(ObterTextoFilho(pai, nome)); }
+
+// The same, its text kept for the writer under the group while the note's value is the one read.
+double DecimalLidoConam(const TZUReXmlNode* pai, const std::string& grupo, const std::string& nome, TTextosLidos& lidos) {
+  const double valor = DecimalConam(pai, nome);
+  GuardarLido(pai, grupo, nome, lidos, valor);
+  return valor;
+}
 
 // A day-first date of the record; EConvertError naming the element for a text that is none.
 TDateTime DataConam(const std::string& texto, const std::string& elemento) {
@@ -63,14 +71,16 @@ bool TNFSeR_Conam::VerificarXmlNFSe(const std::string& AXml) const {
          AXml.find("CompNfse") != std::string::npos;
 }
 
+std::string TNFSeR_Conam::GrupoDoTributo(const std::string& Sigla) { return "Reg30/" + Sigla; }
+
 void TNFSeR_Conam::LerReg30(const TZUReXmlNode* no) {
   const TZUReXmlNode* reg30 = ObterFilho(no, "Reg30");
   if (!reg30) return;
   TValores& v = NFSe->Servico.Valores;
   for (const TZUReXmlNode* item : reg30->Childrens().FindAllAnyNs("Reg30Item")) {
     const std::string sigla = ObterTextoFilho(item, "TributoSigla");
-    const double aliquota = DecimalConam(item, "TributoAliquota");
-    const double valor = DecimalConam(item, "TributoValor");
+    const double aliquota = DecimalLidoConam(item, GrupoDoTributo(sigla), "TributoAliquota", NFSe->Lidos);
+    const double valor = DecimalLidoConam(item, GrupoDoTributo(sigla), "TributoValor", NFSe->Lidos);
     if (sigla == "IR") v.AliquotaIr = aliquota, v.ValorIr = valor;
     else if (sigla == "PIS") v.AliquotaPis = aliquota, v.ValorPis = valor;
     else if (sigla == "COFINS") v.AliquotaCofins = aliquota, v.ValorCofins = valor;
@@ -173,13 +183,16 @@ bool TNFSeR_Conam::LerXmlRps(const TZUReXmlNode* raiz) {
   // The writer puts "NAO" for an ISS that is not withheld.
   v.IssRetido = ObterTextoFilho(no, "RetFonte") == "SIM" ? TnfseSituacaoTributaria::stRetencao
                                                     : TnfseSituacaoTributaria::stNormal;
-  v.ValorServicos = DecimalConam(no, "VlNFS");
-  v.ValorDeducoes = DecimalConam(no, "VlDed");
+  // The amounts as the record wrote them (with a point or a comma), kept while the note's values
+  // are the ones read.
+  TTextosLidos& lidos = n.Lidos;
+  v.ValorServicos = DecimalLidoConam(no, GrupoRegistro, "VlNFS", lidos);
+  v.ValorDeducoes = DecimalLidoConam(no, GrupoRegistro, "VlDed", lidos);
   v.JustificativaDeducao = ComQuebras(ObterTextoFilho(no, "DiscrDed"));
-  v.BaseCalculo = DecimalConam(no, "VlBasCalc");
-  v.Aliquota = DecimalConam(no, "AlqIss");
-  v.ValorIss = DecimalConam(no, "VlIss");
-  v.ValorIssRetido = DecimalConam(no, "VlIssRet");
+  v.BaseCalculo = DecimalLidoConam(no, GrupoRegistro, "VlBasCalc", lidos);
+  v.Aliquota = DecimalLidoConam(no, GrupoRegistro, "AlqIss", lidos);
+  v.ValorIss = DecimalLidoConam(no, GrupoRegistro, "VlIss", lidos);
+  v.ValorIssRetido = DecimalLidoConam(no, GrupoRegistro, "VlIssRet", lidos);
   TDadosTomador& t = n.Tomador;
   t.RazaoSocial = ObterTextoFilho(no, "RazSocTom");
   t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CpfCnpTom");
@@ -206,8 +219,22 @@ bool TNFSeR_Conam::LerXmlRps(const TZUReXmlNode* raiz) {
   }
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   LerReg30(no);
+  // The texts an issued note's writer makes from the model (a kind, a default series, digits
+  // only), kept as the record stated them; and every text as it stood.
+  GuardarLido(no, GrupoRegistro, "TipoNFS", lidos, ChaveTipoNFS(n));
+  GuardarLido(no, GrupoRegistro, "SerRps", lidos, n.IdentificacaoRps.Serie);
+  GuardarLido(no, GrupoRegistro, "CpfCnpTom", lidos, t.IdentificacaoTomador.CpfCnpj);
+  GuardarLido(no, GrupoRegistro, "CepTom", lidos, t.Endereco.CEP);
+  GuardarLido(no, GrupoRegistro, "Telefone", lidos, t.Contato.Telefone);
+  GuardarGrupoLido(no, no, lidos);
   return true;
 }
+
+std::string TNFSeR_Conam::ChaveTipoNFS(const TNFSe& ANFSe) {
+  return ANFSe.IdentificacaoRps.Tipo == TTipoRPS::trRPS ? "RPS" : "RPC";
+}
+
+
 
 bool TNFSeR_Conam::LerIni() {
   TZUReIniFile ini;

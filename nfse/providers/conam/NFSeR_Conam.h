@@ -14,6 +14,12 @@ public:
 
   bool LerIni() override;
 
+  // Where the texts of an RPS record read are kept (TNFSe::Lidos) for the writer: the record's
+  // group, a tax's group by its acronym, and the kind of the RPS an issued note writes.
+  static constexpr const char* GrupoRegistro = "Reg20Item";
+  static std::string GrupoDoTributo(const std::string& Sigla);
+  static std::string ChaveTipoNFS(const TNFSe& ANFSe);
+
 protected:
   // An NFS-e sits under "Reg20" (as stored) or "CompNfse"; a bare "Reg20Item" is an RPS.
   bool VerificarXmlNFSe(const std::string& AXml) const override;

@@ -6,6 +6,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/conam/NFSeR_Conam.h"
 
 namespace tarvo::nfse {
 
@@ -51,13 +52,22 @@ bool TNFSeW_Conam::GerarXml() {
   auto uf = [&](const char* tag, const std::string& valor) {
     raiz->AppendChild(AddNode(tcStr, "#1", tag, 2, 2, 1, valor));
   };
+  // An amount a record read stated is written as it stood (with its point, its decimals); an
+  // issued note's with the layout's comma and two places.
+  const std::string grupo = TNFSeR_Conam::GrupoRegistro;
   auto decimal = [&](const char* tag, int max, double valor) {
-    raiz->AppendChild(AddNode(tcDe2, "#1", tag, 1, max, 1, valor));
+    raiz->AppendChild(AddNodeLido(grupo, tcDe2, "#1", tag, 1, max, 1, valor));
+  };
+  // A text an issued note's writer makes from the model value Chave, as a record read stated it.
+  auto declarado = [&](const char* tag, int max, const std::string& chave, const std::string& escrito,
+                       const std::string& descricao = {}) {
+    raiz->AppendChild(AddNodeLido(grupo, "#1", tag, 1, max, 1, chave, escrito, descricao));
   };
 
-  texto("TipoNFS", 3, n.IdentificacaoRps.Tipo == TTipoRPS::trRPS ? "RPS" : "RPC");
+  declarado("TipoNFS", 3, TNFSeR_Conam::ChaveTipoNFS(n), TNFSeR_Conam::ChaveTipoNFS(n));
   texto("NumRps", 9, n.IdentificacaoRps.Numero, "Numero do RPS");
-  texto("SerRps", 3, n.IdentificacaoRps.Serie.empty() ? std::string("001") : n.IdentificacaoRps.Serie, "Serie do RPS");
+  declarado("SerRps", 3, n.IdentificacaoRps.Serie,
+            n.IdentificacaoRps.Serie.empty() ? std::string("001") : n.IdentificacaoRps.Serie, "Serie do RPS");
   texto("DtEmi", 10, FormatDateTime("dd/mm/yyyy", n.DataEmissaoRps));
   texto("RetFonte", 3,
         v.IssRetido == TnfseSituacaoTributaria::stNormal ||
@@ -73,7 +83,7 @@ bool TNFSeW_Conam::GerarXml() {
   decimal("AlqIss", 5, v.Aliquota);
   decimal("VlIss", 16, v.ValorIss);
   decimal("VlIssRet", 16, v.ValorIssRetido);
-  texto("CpfCnpTom", 14, consumidor || exterior ? documento : OnlyNumbers(documento));
+  declarado("CpfCnpTom", 14, t.IdentificacaoTomador.CpfCnpj, consumidor || exterior ? documento : OnlyNumbers(documento));
   texto("RazSocTom", 60, t.RazaoSocial);
   texto("TipoLogtom", 10, t.Endereco.TipoLogradouro);
   texto("LogTom", 60, t.Endereco.Endereco);
@@ -83,9 +93,14 @@ bool TNFSeW_Conam::GerarXml() {
   texto("MunTom", 60,
         exterior ? std::string("EXTERIOR") : CidadeConam(consumidor ? p.Endereco.xMunicipio : t.Endereco.xMunicipio));
   uf("SiglaUFTom", exterior ? std::string("EX") : consumidor ? p.Endereco.UF : t.Endereco.UF);
-  texto("CepTom", 8, consumidor || exterior ? std::string("00000000") : OnlyNumbers(t.Endereco.CEP));
-  const std::string fone = OnlyNumbers(t.Contato.Telefone);
-  texto("Telefone", 10, consumidor ? std::string() : fone.size() > 8 ? fone.substr(fone.size() - 8) : fone);
+  declarado("CepTom", 8, t.Endereco.CEP, consumidor || exterior ? std::string("00000000") : OnlyNumbers(t.Endereco.CEP));
+  // The layout takes the telephone's last eight digits: a longer number is cut with an alert.
+  const std::string fone = consumidor ? std::string() : OnlyNumbers(t.Contato.Telefone);
+  const bool cortado = fone.size() > MaxDigitosTelefone && !NFSe->Lidos.Texto(grupo + "/Telefone", t.Contato.Telefone);
+  declarado("Telefone", 10, t.Contato.Telefone, cortado ? fone.substr(fone.size() - MaxDigitosTelefone) : fone);
+  if (cortado)
+    wAlerta("#1", "Telefone", "", "Telefone com mais de " + std::to_string(MaxDigitosTelefone) + " dígitos (" + fone +
+                                      "): enviados os " + std::to_string(MaxDigitosTelefone) + " últimos");
   texto("InscricaoMunicipal", 20, consumidor || exterior ? std::string() : t.IdentificacaoTomador.InscricaoMunicipal);
   if (n.LogradouLocalPrestacaoServico == TLogradouroLocalPrestacaoServico::llpPrestador) {
     texto("TipoLogLocPre", 10, p.Endereco.TipoLogradouro);
@@ -102,6 +117,7 @@ bool TNFSeW_Conam::GerarXml() {
   if (n.email.Count() >= 2) texto("Email3", 120, n.email.Items(1)->emailCC);
   if (v.AliquotaPis > 0 || v.AliquotaCofins > 0 || v.AliquotaCsll > 0 || v.AliquotaInss > 0 || v.AliquotaIr > 0)
     raiz->AppendChild(GerarReg30());
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }
@@ -126,8 +142,9 @@ TNFSeWClass::TNoXml TNFSeW_Conam::GerarReg30() {
 TNFSeWClass::TNoXml TNFSeW_Conam::GerarReg30Item(const std::string& Sigla, double Aliquota, double Valor) {
   TNoXml no = CreateElement("Reg30Item");
   no->AppendChild(AddNode(tcStr, "#1", "TributoSigla", 1, 6, 1, Sigla));
-  no->AppendChild(AddNode(tcDe2, "#1", "TributoAliquota", 1, 5, 1, Aliquota));
-  no->AppendChild(AddNode(tcDe2, "#1", "TributoValor", 1, 16, 1, Valor));
+  const std::string grupo = TNFSeR_Conam::GrupoDoTributo(Sigla);
+  no->AppendChild(AddNodeLido(grupo, tcDe2, "#1", "TributoAliquota", 1, 5, 1, Aliquota));
+  no->AppendChild(AddNodeLido(grupo, tcDe2, "#1", "TributoValor", 1, 16, 1, Valor));
   return no;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The RPS record of the Conam layout: a "Reg20Item" with the taker, the place of the service and
-// the federal withholdings as "Reg30Item" records. Decimals are written with a comma.
+// the federal withholdings as "Reg30Item" records. Decimals are written with a comma. A note read
+// from a record is written as the record stated it (its amounts, kind, series, codes, telephone).
 
 #include "nfse/framework/NFSeWClass.h"
 
@@ -13,6 +14,9 @@ public:
   ~TNFSeW_Conam() override;
 
   bool GerarXml() override;
+
+  // The digits of the taker's telephone the layout takes.
+  static constexpr std::size_t MaxDigitosTelefone = 8;
 
 private:
   TNoXml GerarReg30();

@@ -16,6 +16,8 @@ constexpr int kCasasEL = 4;  // EL's amounts, quantities and rates carry up to f
 
 TNFSeR_EL::~TNFSeR_EL() = default;
 
+std::string TNFSeR_EL::GrupoDoServico(int Indice) { return "Servico[" + std::to_string(Indice) + "]"; }
+
 bool TNFSeR_EL::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("<Nfse") != std::string::npos; }
 
 bool TNFSeR_EL::LerXmlNfse(const TZUReXmlNode* ARaiz) {
@@ -54,9 +56,16 @@ bool TNFSeR_EL::LerXmlRps(const TZUReXmlNode* ARaiz) {
   n.DataEmissao = ObterDataHoraFilho(ARaiz, "DataEmissao");
   n.OutrasInformacoes = ComQuebras(ObterTextoFilho(ARaiz, "Observacao"));
   n.SituacaoNfse = StrToStatusNFSe(ok, ObterTextoFilho(ARaiz, "Status"));
+  // The RPS's own status, which its writer writes back.
+  n.StatusRps = n.SituacaoNfse == TStatusNFSe::snCancelado ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
   n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(ARaiz, "IssRetido"));
   LerIdentificacaoRps(ObterFilho(ARaiz, "IdentificacaoRps"));
   LerGrupos(ARaiz);
+  // What the RPS stated where an issued one has computed values: its Id while the RPS is the one
+  // it names, and every text as it stood.
+  if (const TZUReXmlNode* id = ObterFilho(ARaiz, "Id"))
+    n.Lidos.GuardarId("Rps", Trim(id->Content()), n.IdentificacaoRps.Numero, n.IdentificacaoRps.Serie);
+  GuardarGrupoLido(ARaiz, ARaiz, n.Lidos);
   return true;
 }
 
@@ -69,9 +78,27 @@ void TNFSeR_EL::LerIdentificacaoRps(const TZUReXmlNode* ANo) {
   rps.Tipo = Provider().StrToTipoRPS(ok, ObterTextoFilho(ANo, "Tipo"));
 }
 
+std::string TNFSeR_EL::ChaveLocalPrestacao(const TNFSe& ANFSe) {
+  return ANFSe.Prestador.Endereco.CodigoMunicipio + "\n" + ANFSe.Servico.CodigoMunicipio;
+}
+
+std::string TNFSeR_EL::ChaveRpsSubstituido(const TIdentificacaoRps& ARps) { return ARps.Numero + "\n" + ARps.Serie; }
+
 void TNFSeR_EL::LerGrupos(const TZUReXmlNode* ANo) {
+  TNFSe& n = *NFSe;
+  n.Servico.CodigoMunicipio = ObterTextoFilho(ANo, "CodigoMunicipioPrestacao");
   LerPrestador(ObterFilho(ANo, "DadosPrestador"));
   LerTomador(ObterFilho(ANo, "DadosTomador"));
+  // The schema names the group IdentificacaoIntermediario; some documents IntermediarioServico.
+  const TZUReXmlNode* intermediario = ObterFilho(ANo, "IdentificacaoIntermediario");
+  LerIntermediario(intermediario ? intermediario : ObterFilho(ANo, "IntermediarioServico"));
+  if (const TZUReXmlNode* substituido = ObterFilho(ANo, "RpsSubstituido")) {
+    // The replaced RPS is named by its Id alone, which an issued note builds from its number and
+    // series: the Id is kept as its number, and written back as it stood.
+    n.RpsSubstituido.Numero = ObterTextoFilho(substituido, "Id");
+    n.RpsSubstituido.Serie.clear();
+    GuardarLido(substituido, "RpsSubstituido", "Id", n.Lidos, ChaveRpsSubstituido(n.RpsSubstituido));
+  }
   if (const TZUReXmlNode* servicos = ObterFilho(ANo, "Servicos")) {
     // A list of Servico, or (from some systems) each item a Servicos of its own.
     if (ObterFilho(servicos, "Servico")) {
@@ -81,6 +108,15 @@ void TNFSeR_EL::LerGrupos(const TZUReXmlNode* ANo) {
     }
   }
   LerValores(ObterFilho(ANo, "Valores"));
+  // The place is computed from the cities for an issued note; a document states it.
+  GuardarLido(ANo, "Rps", "LocalPrestacao", n.Lidos, ChaveLocalPrestacao(n));
+}
+
+void TNFSeR_EL::LerIntermediario(const TZUReXmlNode* ANo) {
+  if (!ANo) return;
+  TDadosIntermediario& i = NFSe->Intermediario;
+  i.RazaoSocial = ObterTextoFilho(ANo, "RazaoSocial");
+  LerIdentificacao(ANo, "IdentificacaoIntermediario", i.Identificacao);
 }
 
 void TNFSeR_EL::LerPrestador(const TZUReXmlNode* ANo) {
@@ -96,7 +132,7 @@ void TNFSeR_EL::LerPrestador(const TZUReXmlNode* ANo) {
   TDadosPrestador& p = n.Prestador;
   p.RazaoSocial = ObterTextoFilho(ANo, "RazaoSocial");
   p.NomeFantasia = ObterTextoFilho(ANo, "NomeFantasia");
-  LerIdentificacao(ObterFilho(ANo, "IdentificacaoPrestador"), p.IdentificacaoPrestador);
+  LerIdentificacao(ObterFilho(ANo, "IdentificacaoPrestador"), "IdentificacaoPrestador", p.IdentificacaoPrestador);
   LerEndereco(ObterFilho(ANo, "Endereco"), p.Endereco);
   LerContato(ObterFilho(ANo, "Contato"), p.Contato);
 }
@@ -106,20 +142,23 @@ void TNFSeR_EL::LerTomador(const TZUReXmlNode* ANo) {
   TDadosTomador& t = NFSe->Tomador;
   t.RazaoSocial = ObterTextoFilho(ANo, "RazaoSocial");
   t.NomeFantasia = ObterTextoFilho(ANo, "NomeFantasia");
-  LerIdentificacao(ObterFilho(ANo, "IdentificacaoTomador"), t.IdentificacaoTomador);
+  LerIdentificacao(ObterFilho(ANo, "IdentificacaoTomador"), "IdentificacaoTomador", t.IdentificacaoTomador);
   LerEndereco(ObterFilho(ANo, "Endereco"), t.Endereco);
   LerContato(ObterFilho(ANo, "Contato"), t.Contato);
 }
 
-void TNFSeR_EL::LerIdentificacao(const TZUReXmlNode* ANo, TIdentificacao& Identificacao) {
+void TNFSeR_EL::LerIdentificacao(const TZUReXmlNode* ANo, const std::string& AGrupo, TIdentificacao& Identificacao) {
   if (!ANo) return;
   Identificacao.CpfCnpj = ObterTextoFilho(ANo, "CpfCnpj");
   Identificacao.InscricaoMunicipal = ObterTextoFilho(ANo, "InscricaoMunicipal");
   Identificacao.InscricaoEstadual = ObterTextoFilho(ANo, "InscricaoEstadual");
+  // The kind of document an issued note takes from the number's length; a document states it.
+  GuardarLido(ANo, AGrupo, "IndicacaoCpfCnpj", NFSe->Lidos, OnlyNumbers(Identificacao.CpfCnpj));
 }
 
 void TNFSeR_EL::LerEndereco(const TZUReXmlNode* ANo, TEndereco& e) {
   if (!ANo) return;
+  e.TipoLogradouro = ObterTextoFilho(ANo, "LogradouroTipo");
   e.Endereco = ObterTextoFilho(ANo, "Logradouro");
   e.Numero = ObterTextoFilho(ANo, "LogradouroNumero");
   e.Complemento = ObterTextoFilho(ANo, "LogradouroComplemento");
@@ -141,6 +180,7 @@ void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
   if (itens.empty()) itens.push_back(const_cast<TZUReXmlNode*>(ANo));
   TDadosServico& s = NFSe->Servico;
   for (const TZUReXmlNode* no : itens) {
+    const std::string grupo = GrupoDoServico(s.ItemServico.Count());
     const std::string codigo = ObterTextoFilho(no, "CodigoServico116");
     s.ItemListaServico = NormatizarItemListaServico(OnlyNumbers(codigo));
     s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
@@ -153,8 +193,11 @@ void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
     item.Unidade = ObterTextoFilho(no, "Unidade");
     item.ValorUnitario = DecimalFilho(no, "ValorServico", kCasasEL);
     item.Descricao = ComQuebras(ObterTextoFilho(no, "Descricao"));
-    item.Aliquota = DecimalFilho(no, "Aliquota", kCasasEL);
+    // The rate as the document states it: an issued note's is normalised by the city's rule.
+    item.Aliquota = DecimalLido(no, grupo, "Aliquota", NFSe->Lidos, kCasasEL);
     item.ValorISS = DecimalFilho(no, "ValorIssqn", kCasasEL);
+    item.ValorDeducoes = DecimalLido(no, grupo, "ValorDesconto", NFSe->Lidos, kCasasEL);
+    item.NumeroAlvara = ObterTextoFilho(no, "NumeroAlvara");
     item.ValorTotal = std::round(item.Quantidade * item.ValorUnitario * 100) / 100;
   }
 }
@@ -162,20 +205,23 @@ void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
 void TNFSeR_EL::LerValores(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TValores& v = NFSe->Servico.Valores;
-  v.ValorServicos = DecimalFilho(ANo, "ValorServicos", kCasasEL);
-  v.ValorIss = DecimalFilho(ANo, "ValorIss", kCasasEL);
-  v.ValorLiquidoNfse = DecimalFilho(ANo, "ValorLiquidoNfse", kCasasEL);
-  v.ValorDeducoes = DecimalFilho(ANo, "ValorDeducoes", kCasasEL);
-  v.ValorPis = DecimalFilho(ANo, "ValorPis", kCasasEL);
-  v.ValorCofins = DecimalFilho(ANo, "ValorCofins", kCasasEL);
-  v.ValorInss = DecimalFilho(ANo, "ValorInss", kCasasEL);
-  v.ValorIr = DecimalFilho(ANo, "ValorIr", kCasasEL);
-  v.ValorCsll = DecimalFilho(ANo, "ValorCsll", kCasasEL);
+  TTextosLidos& lidos = NFSe->Lidos;
+  // Each kept as the document wrote it, a zero stated included.
+  auto valor = [&](const char* nome) { return DecimalLido(ANo, "Valores", nome, lidos, kCasasEL); };
+  v.ValorServicos = valor("ValorServicos");
+  v.ValorIss = valor("ValorIss");
+  v.ValorLiquidoNfse = valor("ValorLiquidoNfse");
+  v.ValorDeducoes = valor("ValorDeducoes");
+  v.ValorPis = valor("ValorPis");
+  v.ValorCofins = valor("ValorCofins");
+  v.ValorInss = valor("ValorInss");
+  v.ValorIr = valor("ValorIr");
+  v.ValorCsll = valor("ValorCsll");
   // The layout's element is ValorOutrasRetencoes, as the writer writes it.
-  v.OutrasRetencoes = ObterFilho(ANo, "ValorOutrasRetencoes") ? DecimalFilho(ANo, "ValorOutrasRetencoes", kCasasEL)
+  v.OutrasRetencoes = ObterFilho(ANo, "ValorOutrasRetencoes") ? valor("ValorOutrasRetencoes")
                                                               : DecimalFilho(ANo, "OutrasRetencoes", kCasasEL);
-  v.ValorIssRetido = DecimalFilho(ANo, "ValorIssRetido", kCasasEL);
-  v.OutrosDescontos = DecimalFilho(ANo, "OutrosDescontos", kCasasEL);
+  v.ValorIssRetido = valor("ValorIssRetido");
+  v.OutrosDescontos = valor("OutrosDescontos");
   v.BaseCalculo = v.ValorServicos - v.ValorDeducoes;
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;

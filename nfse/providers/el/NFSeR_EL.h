@@ -16,6 +16,13 @@ public:
   bool LerXmlNfse(const TZUReXmlNode* ARaiz) override;
   bool LerXmlRps(const TZUReXmlNode* ARaiz) override;
 
+  // Where the texts of a document read are kept (TNFSe::Lidos) for what an issued note computes:
+  // the group of the service item of that index, and the values the place of the service and the
+  // replaced RPS's Id stand for.
+  static std::string GrupoDoServico(int Indice);
+  static std::string ChaveLocalPrestacao(const TNFSe& ANFSe);
+  static std::string ChaveRpsSubstituido(const TIdentificacaoRps& ARps);
+
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
@@ -25,7 +32,8 @@ private:
   void LerGrupos(const TZUReXmlNode* ANo);
   void LerPrestador(const TZUReXmlNode* ANo);
   void LerTomador(const TZUReXmlNode* ANo);
-  void LerIdentificacao(const TZUReXmlNode* ANo, TIdentificacao& Identificacao);
+  void LerIntermediario(const TZUReXmlNode* ANo);
+  void LerIdentificacao(const TZUReXmlNode* ANo, const std::string& AGrupo, TIdentificacao& Identificacao);
   void LerEndereco(const TZUReXmlNode* ANo, TEndereco& Endereco);
   void LerContato(const TZUReXmlNode* ANo, TContato& Contato);
   void LerServicos(const TZUReXmlNode* ANo);

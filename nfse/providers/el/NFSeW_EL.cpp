@@ -2,6 +2,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/el/NFSeR_EL.h"
 
 namespace tarvo::nfse {
 
@@ -38,12 +39,15 @@ bool TNFSeW_EL::GerarXml() {
   ListaDeAlertas.clear();
   Document().Clear();
   const TNFSe& n = *NFSe;
-  NFSe->InfID.ID = GerarIdRps(n.IdentificacaoRps.Numero, n.IdentificacaoRps.Serie);
+  // A note read from an RPS keeps the Id the RPS stated while it is that RPS; an issued one gets
+  // the Id built from its number and series.
+  const std::optional<std::string> idLido = IdLido("Rps");
+  NFSe->InfID.ID = idLido ? *idLido : GerarIdRps(n.IdentificacaoRps.Numero, n.IdentificacaoRps.Serie);
 
   TNoXml raiz = CreateElement("Rps");
   raiz->AppendChild(AddNode(tcStr, "#1", "Id", 1, 15, 1, n.InfID.ID, ""));
   const std::string local = n.Prestador.Endereco.CodigoMunicipio != n.Servico.CodigoMunicipio ? "1" : "2";
-  raiz->AppendChild(AddNode(tcStr, "#2", "LocalPrestacao", 1, 1, 1, local, ""));
+  raiz->AppendChild(AddNodeLido("Rps", "#2", "LocalPrestacao", 1, 1, 1, TNFSeR_EL::ChaveLocalPrestacao(n), local));
   raiz->AppendChild(
       AddNode(tcStr, "#3", "IssRetido", 1, 1, 1, Provider().SituacaoTributariaToStr(n.Servico.Valores.IssRetido), ""));
   raiz->AppendChild(AddNode(tcDatHor, "#4", "DataEmissao", 19, 19, 1, Variant::FromDateTime(n.DataEmissao),
@@ -59,6 +63,7 @@ bool TNFSeW_EL::GerarXml() {
   raiz->AppendChild(AddNode(tcStr, "#", "Status", 1, 1, 1, Provider().StatusRPSToStr(n.StatusRps), ""));
   raiz->AppendChild(
       AddNode(tcStr, "#", "CodigoMunicipioPrestacao", 7, 7, 0, OnlyNumbers(n.Servico.CodigoMunicipio), ""));
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }
@@ -72,16 +77,16 @@ TNFSeWClass::TNoXml TNFSeW_EL::GerarIdentificacaoRps() {
   return no;
 }
 
-void TNFSeW_EL::GerarIdentificacao(TZUReXmlNode& Pai, const TIdentificacao& Identificacao) {
+void TNFSeW_EL::GerarIdentificacao(TZUReXmlNode& Pai, const std::string& Grupo, const TIdentificacao& Identificacao) {
   const std::string digitos = OnlyNumbers(Identificacao.CpfCnpj);
   Pai.AppendChild(AddNode(tcStr, "#", "CpfCnpj", 11, 14, 1, digitos, ""));
-  Pai.AppendChild(AddNode(tcStr, "#", "IndicacaoCpfCnpj", 1, 1, 1, digitos.size() > 11 ? "2" : "1", ""));
+  Pai.AppendChild(AddNodeLido(Grupo, "#", "IndicacaoCpfCnpj", 1, 1, 1, digitos, digitos.size() > 11 ? "2" : "1"));
   Pai.AppendChild(AddNode(tcStr, "#", "InscricaoMunicipal", 1, 15, 0, Identificacao.InscricaoMunicipal, ""));
 }
 
 TNFSeWClass::TNoXml TNFSeW_EL::GerarIdentificacao(const std::string& Nome, const TIdentificacao& Identificacao) {
   TNoXml no = CreateElement(Nome);
-  GerarIdentificacao(*no, Identificacao);
+  GerarIdentificacao(*no, Nome, Identificacao);
   return no;
 }
 
@@ -122,7 +127,7 @@ TNFSeWClass::TNoXml TNFSeW_EL::GerarIntermediario() {
   if (i.RazaoSocial.empty() && i.Identificacao.CpfCnpj.empty()) return nullptr;
   TNoXml no = CreateElement("IdentificacaoIntermediario");
   no->AppendChild(AddNode(tcStr, "#", "RazaoSocial", 1, 115, 0, i.RazaoSocial, ""));
-  GerarIdentificacao(*no, i.Identificacao);
+  GerarIdentificacao(*no, "IdentificacaoIntermediario", i.Identificacao);
   return no;
 }
 
@@ -152,6 +157,7 @@ TNFSeWClass::TNoXml TNFSeW_EL::GerarServicos() {
   TNoXml no = CreateElement("Servicos");
   for (int i = 0; i < itens.Count(); ++i) {
     const TItemServicoCollectionItem& item = *itens.Items(i);
+    const std::string grupo = TNFSeR_EL::GrupoDoServico(i);
     TNoXml s = CreateElement("Servico");
     s->AppendChild(AddNode(tcStr, "#", "CodigoCnae", 1, 7, 0, item.CodigoCnae, ""));
     s->AppendChild(AddNode(tcStr, "#", "CodigoServico116", 1, 5, 1,
@@ -160,10 +166,13 @@ TNFSeWClass::TNoXml TNFSeW_EL::GerarServicos() {
     s->AppendChild(AddNode(tcDe2, "#", "Quantidade", 1, 5, 1, item.Quantidade, ""));
     s->AppendChild(AddNode(tcStr, "#", "Unidade", 1, 20, 1, item.Unidade, ""));
     s->AppendChild(AddNode(tcStr, "#", "Descricao", 1, 255, 1, ComQuebrasDeLinha(item.Descricao), ""));
-    s->AppendChild(AddNode(FormatoAliq, "#", "Aliquota", 1, 5, 1, AliquotaEL(item.Aliquota, DivAliq100), ""));
+    // The rate a document stated is written as it stood; an issued note's by the city's rule.
+    s->AppendChild(
+        AddNodeLido(grupo, FormatoAliq, "#", "Aliquota", 1, 5, 1, item.Aliquota, "", AliquotaEL(item.Aliquota, DivAliq100)));
     s->AppendChild(AddNode(tcDe4, "#", "ValorServico", 1, 15, 1, item.ValorUnitario, ""));
     s->AppendChild(AddNode(tcDe4, "#", "ValorIssqn", 1, 15, 1, item.ValorISS, ""));
-    s->AppendChild(AddNode(tcDe2, "#", "ValorDesconto", 1, 15, 0, item.ValorDeducoes, ""));
+    s->AppendChild(AddNodeLido(grupo, tcDe2, "#", "ValorDesconto", 1, 15, 0, item.ValorDeducoes));
+    s->AppendChild(AddNode(tcStr, "#", "NumeroAlvara", 1, 15, 0, item.NumeroAlvara, ""));
     no->AppendChild(std::move(s));
   }
   AlertarOcorrencias(itens.Count(), MaxServicos, "#", "Servico");
@@ -173,7 +182,10 @@ TNFSeWClass::TNoXml TNFSeW_EL::GerarServicos() {
 TNFSeWClass::TNoXml TNFSeW_EL::GerarValores() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("Valores");
-  auto valor = [this](const char* tag, int ocorrencia, double x) { return AddNode(tcDe4, "#", tag, 1, 15, ocorrencia, x, ""); };
+  // A zero the document read stated stays; an issued note's optional zero is left out.
+  auto valor = [this](const char* tag, int ocorrencia, double x) {
+    return AddNodeLido("Valores", tcDe4, "#", tag, 1, 15, ocorrencia, x);
+  };
   no->AppendChild(valor("ValorServicos", 1, v.ValorServicos));
   no->AppendChild(valor("ValorDeducoes", 0, v.ValorDeducoes));
   no->AppendChild(valor("ValorPis", 0, v.ValorPis));
@@ -195,7 +207,7 @@ TNFSeWClass::TNoXml TNFSeW_EL::GerarRpsSubstituido() {
   std::string id = Trim(OnlyNumbers(s.Numero) + s.Serie);
   id = id.size() < 15 ? std::string(15 - id.size(), '0') + id : id.substr(0, 15);
   TNoXml no = CreateElement("RpsSubstituido");
-  no->AppendChild(AddNode(tcStr, "#", "Id", 1, 15, 1, id, ""));
+  no->AppendChild(AddNodeLido("RpsSubstituido", "#", "Id", 1, 15, 1, TNFSeR_EL::ChaveRpsSubstituido(s), id));
   return no;
 }
 

@@ -3,7 +3,8 @@
 // The RPS writer of EL's own layout (schema "el-nfse.xsd"): one note as the element "Rps", in no
 // namespace (the batch that carries it declares the layout's), its Id the last 15 characters of
 // zeros, the RPS number's digits and the series, its rates as fractions unless the city says
-// "NaoDividir100", and one Servico per service item, each valued by its unit.
+// "NaoDividir100", and one Servico per service item, each valued by its unit. A note read from an
+// RPS is written as the RPS stated it: its Id, place, rates, kinds of document and values stay.
 
 #include "nfse/framework/NFSeWClass.h"
 
@@ -35,7 +36,7 @@ private:
   TNoXml GerarTomador();
   TNoXml GerarIntermediario();
   // CpfCnpj, IndicacaoCpfCnpj and InscricaoMunicipal of a party.
-  void GerarIdentificacao(TZUReXmlNode& Pai, const TIdentificacao& Identificacao);
+  void GerarIdentificacao(TZUReXmlNode& Pai, const std::string& Grupo, const TIdentificacao& Identificacao);
   TNoXml GerarIdentificacao(const std::string& Nome, const TIdentificacao& Identificacao);
   TNoXml GerarEndereco(const TEndereco& Endereco);
   TNoXml GerarContato(const TContato& Contato);

@@ -9,6 +9,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
@@ -63,9 +64,6 @@ constexpr TCodigoNFSe<RE> kRegimeEL[] = {{RE::retNenhum, "0"},
 using ST = TnfseSituacaoTributaria;
 constexpr TCodigoNFSe<ST> kSituacaoTributariaEL[] = {{ST::stNormal, "1"}, {ST::stRetencao, "2"}};
 
-// "<![CDATA[" … "]]>", a "]]>" of the text split over two sections.
-std::string EmCDATAEL(const std::string& s) { return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>"; }
-
 // The content of the first element of the name, any prefix, any letter case; the whole element
 // with Inteiro.
 std::string TrechoEL(const std::string& xml, const char* nome, bool Inteiro = false) {
@@ -107,10 +105,10 @@ void TZUReNFSeProviderEL::Configuracao() {
   g.ModoEnvio = TmodoEnvio::meLoteAssincrono;
   g.NumMaxRpsEnviar = MaxRps;
   g.DetalharServico = true;
-  // The login is the issuer's CNPJ and web-service password, required by the emission alone:
-  // no user name, and the consultations need none.
+  // The login is the issuer's CNPJ and web-service password: no user name.
   g.Autenticacao.RequerCertificado = false;
-  g.Autenticacao.RequerLogin = false;
+  g.Autenticacao.RequerLogin = true;
+  g.Autenticacao.LoginSemUsuario = true;
   TZUReNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados;
   s.EnviarLoteAssincrono = true;
   s.ConsultarSituacao = true;
@@ -277,7 +275,7 @@ void TZUReNFSeProviderEL::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParams
                E("ListaRps").Xml(P.Xml));
   R.ArquivoEnvio = Mensagem("EnviarLoteRpsEnvio", E("identificacaoPrestador").Texto(cnpj) +
                                                       E("hashIdentificador").Texto(FPHash) +
-                                                      E("arquivo").Xml(EmCDATAEL(lote)));
+                                                      E("arquivo").Xml(EmCDATA(lote)));
 }
 
 void TZUReNFSeProviderEL::TratarRetornoEmitir(TNFSeEmiteResponse& R) {

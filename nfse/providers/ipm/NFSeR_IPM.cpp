@@ -3,6 +3,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
+#include "nfse/providers/comum/NFSeW_IPM.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
@@ -51,6 +52,20 @@ double TNFSeR_IPM::Decimal(const TZUReXmlNode* ANo, const char* ANome) {
   return DecimalDoTexto(t, ANome, kCasasQuaisquer);
 }
 
+double TNFSeR_IPM::DecimalDeclarado(const TZUReXmlNode* ANo, const std::string& AGrupo, const char* ANome) {
+  const double valor = Decimal(ANo, ANome);
+  GuardarLido(ANo, AGrupo, ANome, NFSe->Lidos, valor);
+  return valor;
+}
+
+void TNFSeR_IPM::GuardarDeclarado(const TZUReXmlNode* ANo, const std::string& AGrupo, const char* ANome,
+                                  const std::string& AValor) {
+  if (ObterFilho(ANo, ANome))
+    GuardarLido(ANo, AGrupo, ANome, NFSe->Lidos, AValor);
+  else
+    NFSe->Lidos.Guardar(AGrupo + "/" + ANome, "", AValor);
+}
+
 bool TNFSeR_IPM::LerXml() {
   // An HTML page the system appends to its answer is no part of the note.
   if (const std::size_t html = FArquivo.find("<codigo_html>"); html != std::string::npos)
@@ -67,6 +82,17 @@ bool TNFSeR_IPM::LerXmlNfse(const TZUReXmlNode* raiz) {
   LerItens(ObterFilho(no, "itens"));
   LerNF(ObterFilho(no, "nf"));
   LerFormaPagamento(ObterFilho(no, "forma_pagamento"));
+  if (const TZUReXmlNode* genericos = ObterFilho(no, "genericos"))
+    for (const TZUReXmlNode* l : genericos->Childrens().FindAllAnyNs("linha")) {
+      TGenericosCollectionItem& g = *NFSe->Genericos.New();
+      g.Titulo = ObterTextoFilho(l, "titulo");
+      g.Descricao = ObterTextoFilho(l, "descricao");
+    }
+  // The identifier and the test mark the document stated, or that it had none: an issued note's
+  // follow the environment.
+  const std::string chave = TNFSeW_IPM::ChaveIdentificador(*NFSe);
+  GuardarDeclarado(no, TNFSeW_IPM::GrupoRaiz, "identificador", chave);
+  GuardarDeclarado(no, TNFSeW_IPM::GrupoRaiz, "nfse_teste", chave);
   return true;
 }
 
@@ -145,24 +171,28 @@ void TNFSeR_IPM::LerItens(const TZUReXmlNode* ANo) {
   if (itens.empty()) itens = ANo->Childrens().FindAllAnyNs("item");
   bool ok = false;
   for (const TZUReXmlNode* l : itens) {
+    const std::string g = TNFSeW_IPM::GrupoDoItem(s.ItemServico.Count());
     TItemServicoCollectionItem& item = *s.ItemServico.New();
     item.TribMunPrestador = Provider().StrToSimNao(ok, ObterTextoFilho(l, "tributa_municipio_prestador"));
+    GuardarDeclarado(l, g, "tributa_municipio_prestador", Provider().SimNaoToStr(item.TribMunPrestador));
     item.CodMunPrestacao = CodigoIBGEIPM(ObterTextoFilho(l, "codigo_local_prestacao_servico"));
     item.ItemListaServico = ZerosEsquerdaIPM(ObterTextoFilho(l, "codigo_item_lista_servico"), 4);
     item.xItemListaServico = ItemListaServicoDescricao(item.ItemListaServico);
     item.TipoUnidade = StrToUnidade(ok, ObterTextoFilho(l, "unidade_codigo"));
+    GuardarDeclarado(l, g, "unidade_codigo", UnidadeToStr(item.TipoUnidade));
     const std::string atividade = ObterTextoFilho(l, "codigo_atividade");
     item.CodigoCnae = atividade.empty() ? std::string() : ZerosEsquerdaIPM(atividade, 9);
-    item.Quantidade = Decimal(l, "unidade_quantidade");
-    item.ValorUnitario = Decimal(l, "unidade_valor_unitario");
+    item.Quantidade = DecimalDeclarado(l, g, "unidade_quantidade");
+    item.ValorUnitario = DecimalDeclarado(l, g, "unidade_valor_unitario");
     item.Descricao = ComQuebras(ObterTextoFilho(l, "descritivo"));
-    item.Aliquota = Decimal(l, "aliquota_item_lista_servico");
+    item.Aliquota = DecimalDeclarado(l, g, "aliquota_item_lista_servico");
     item.SituacaoTributaria = InteiroIPM(ObterTextoFilho(l, "situacao_tributaria"));
-    item.ValorTributavel = Decimal(l, "valor_tributavel");
+    GuardarDeclarado(l, g, "situacao_tributaria", std::to_string(item.SituacaoTributaria));
+    item.ValorTributavel = DecimalDeclarado(l, g, "valor_tributavel");
     item.BaseCalculo = item.ValorTributavel;
-    item.ValorDeducoes = Decimal(l, "valor_deducao");
-    item.ValorISSRetido = Decimal(l, "valor_issrf");
-    item.DescontoIncondicionado = Decimal(l, "valor_desconto_incondicional");
+    item.ValorDeducoes = DecimalDeclarado(l, g, "valor_deducao");
+    item.ValorISSRetido = DecimalDeclarado(l, g, "valor_issrf");
+    item.DescontoIncondicionado = DecimalDeclarado(l, g, "valor_desconto_incondicional");
     item.CodCNO = ObterTextoFilho(l, "cno");
     if (item.ValorTotal == 0) item.ValorTotal = item.ValorUnitario * item.Quantidade;
     item.ValorISS = item.Aliquota * item.BaseCalculo / 100;
@@ -212,13 +242,13 @@ void TNFSeR_IPM::LerNF(const TZUReXmlNode* ANo) {
                                                  : StrToStatusNFSe(ok, ObterTextoFilho(ANo, "situacao_codigo_nfse"));
   n.OutrasInformacoes = ComQuebras(ObterTextoFilho(ANo, "observacao"));
   TValores& v = n.Servico.Valores;
-  v.ValorServicos = Decimal(ANo, "valor_total");
-  v.ValorIr = Decimal(ANo, "valor_ir");
-  v.ValorInss = Decimal(ANo, "valor_inss");
-  v.ValorCsll = Decimal(ANo, "valor_contribuicao_social");
-  v.ValorPis = Decimal(ANo, "valor_pis");
-  v.ValorCofins = Decimal(ANo, "valor_cofins");
-  v.DescontoIncondicionado = Decimal(ANo, "valor_desconto");
+  v.ValorServicos = DecimalDeclarado(ANo, "nf", "valor_total");
+  v.ValorIr = DecimalDeclarado(ANo, "nf", "valor_ir");
+  v.ValorInss = DecimalDeclarado(ANo, "nf", "valor_inss");
+  v.ValorCsll = DecimalDeclarado(ANo, "nf", "valor_contribuicao_social");
+  v.ValorPis = DecimalDeclarado(ANo, "nf", "valor_pis");
+  v.ValorCofins = DecimalDeclarado(ANo, "nf", "valor_cofins");
+  v.DescontoIncondicionado = DecimalDeclarado(ANo, "nf", "valor_desconto");
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
                                           v.DescontoIncondicionado + v.ValorIssRetido);

@@ -31,6 +31,12 @@ private:
   void LerFormaPagamento(const TZUReXmlNode* ANo);
   // A decimal of the layout, written with its comma (or, from some answers, with a point).
   double Decimal(const TZUReXmlNode* ANo, const char* ANome);
+  // The same, its text kept for the writer (TNFSeW_IPM) under the group.
+  double DecimalDeclarado(const TZUReXmlNode* ANo, const std::string& AGrupo, const char* ANome);
+  // The text of a code the writer computes for an issued note, kept with the note's value, or
+  // an empty text when the document left the element out.
+  void GuardarDeclarado(const TZUReXmlNode* ANo, const std::string& AGrupo, const char* ANome,
+                        const std::string& AValor);
 };
 
 class TNFSeR_IPM101 : public TNFSeR_IPM {

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -191,6 +197,58 @@ TEST_F(NFSeIPMTest, IdaEVoltaDoRps) {
   EXPECT_EQ(lida.Servico.CodigoMunicipio, "4202909");
   EXPECT_EQ(lida.Servico.MunicipioIncidencia, 4202909);
   EXPECT_EQ(lida.Servico.MunicipioPrestacaoServico, "Brusque/SC");
+}
+
+// IPM's own example RPS, read and written back in homologation, says what it stated: its yes as
+// "S", its situation "00", its rate and amount as written, no unit, identifier or test mark it
+// did not have. A value changed after the reading is written by the rule of an issued note.
+TEST_F(NFSeIPMTest, ExemploDoSistemaLidoEEscrito) {
+  const std::string exemplo =
+      tarvo::teste::ReadTestFile(tarvo::teste::SharedPath("fixtures/nfse-outside/ipm/exemplo_emissao.xml"));
+  const struct {
+    const char* Nome;
+    std::function<void(TNFSe&)> Alterar;
+    std::vector<std::pair<std::string, std::string>> Elementos;  // element, text ("-": absent)
+  } casos[] = {
+      {"como lido",
+       [](TNFSe&) {},
+       {{"tributa_municipio_prestador", "S"},
+        {"situacao_tributaria", "00"},
+        {"aliquota_item_lista_servico", "3,00"},
+        {"valor_tributavel", "100"},
+        {"valor_total", "100,00"},
+        {"valor_desconto", "0,00"},
+        {"unidade_codigo", "-"},
+        {"identificador", "-"},
+        {"nfse_teste", "-"}}},
+      {"alterado depois",
+       [](TNFSe& n) {
+         TItemServicoCollectionItem& i = *n.Servico.ItemServico.Items(0);
+         i.TribMunPrestador = TnfseSimNao::snNao;
+         i.TipoUnidade = TUnidade::tuQtde;
+         i.Aliquota = 2;
+         n.IdentificacaoRps.Numero = "16";
+         n.IdentificacaoRps.Serie = "B";
+       },
+       {{"tributa_municipio_prestador", "0"},
+        {"aliquota_item_lista_servico", "2,0000"},
+        {"unidade_codigo", "2"},
+        {"identificador", "nfseh_16.B"},
+        {"nfse_teste", "1"}}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    TNFSe n = Ler(exemplo);
+    caso.Alterar(n);
+    const std::string xml = Escrever(n);
+    for (const auto& [elemento, texto] : caso.Elementos) {
+      SCOPED_TRACE(elemento);
+      if (texto == "-")
+        EXPECT_EQ(xml.find("<" + elemento), std::string::npos) << xml;
+      else
+        EXPECT_NE(xml.find("<" + elemento + ">" + texto + "</" + elemento + ">"), std::string::npos) << xml;
+    }
+  }
 }
 
 // An issued note as the system answers it: the NFS-e's number, series, date and code, the time

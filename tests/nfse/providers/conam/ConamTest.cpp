@@ -103,6 +103,37 @@ TEST_F(ConamTest, LoteDeTresRps) {
     EXPECT_NE(pedido.Body.find(trecho), std::string::npos) << trecho;
 }
 
+// An issued note's telephone goes as the layout takes it, its last eight digits; a longer
+// number is cut with an alert naming it, never silently. A consumer's goes empty.
+TEST_F(ConamTest, TelefoneDoTomador) {
+  const struct {
+    const char* Telefone;
+    const char* Documento;
+    const char* Escrito;
+    const char* Alerta;
+  } casos[] = {
+      {"3333-4444", "98.765.432/0001-10", "33334444", ""},
+      {"(19) 3333-4444", "98.765.432/0001-10", "33334444", "Telefone com mais de 8 dígitos (1933334444)"},
+      {"(99)123.456.789", "98.765.432/0001-10", "23456789", "Telefone com mais de 8 dígitos (99123456789)"},
+      {"(99)123.456.789", "CONSUMIDOR", "", ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Telefone);
+    Notas().Clear();
+    NovaNotaConam(Notas(), "15", 5);
+    TNFSe& n = Notas().Items(0)->NFSe();
+    n.Tomador.Contato.Telefone = caso.Telefone;
+    n.Tomador.IdentificacaoTomador.CpfCnpj = caso.Documento;
+    std::string xml, alertas;
+    ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
+    EXPECT_EQ(TextoDe(xml, "Telefone"), caso.Escrito) << xml;
+    if (*caso.Alerta)
+      EXPECT_NE(alertas.find(caso.Alerta), std::string::npos) << alertas;
+    else
+      EXPECT_EQ(alertas.find("dígitos"), std::string::npos) << alertas;
+  }
+}
+
 TEST_F(ConamTest, RegimeDoPrimeiroRps) {
   const struct {
     const char* Nome;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -142,6 +145,48 @@ TEST_F(NFSeELTest, AliquotaPelosParametrosDaCidade) {
     TNFSe n = NotaEL();
     n.Servico.ItemServico.Items(0)->Aliquota = caso.Aliquota;
     EXPECT_EQ(Valor(Escrever(n), "Aliquota"), caso.Escrita);
+  }
+}
+
+// A note read from an RPS is written as the RPS stated it, wherever the note still says what was
+// read; a value changed since is written by the rule of an issued note.
+TEST_F(NFSeELTest, DeclaradoNoRpsLidoEAlteradoDepois) {
+  std::string rps = Escrever(*std::make_unique<TNFSe>(NotaEL()));
+  rps = ComTextoNoElemento(rps, "Id", "RPS2026000012A1");
+  rps = ComTextoNoElemento(rps, "LocalPrestacao", "1");
+  rps = ComTextoNoElemento(rps, "Aliquota", "5.00");
+  rps = ComTextoNoElemento(rps, "IndicacaoCpfCnpj", "3");
+  const struct {
+    const char* Nome;
+    std::function<void(TNFSe&)> Alterar;
+    const char* Id;
+    const char* Local;
+    const char* Aliquota;
+    const char* Indicacao;
+  } casos[] = {
+      {"como lida", [](TNFSe&) {}, "RPS2026000012A1", "1", "5.00", "3"},
+      {"outro número", [](TNFSe& n) { n.IdentificacaoRps.Numero = "13"; }, "0000000000013A1", "1", "5.00", "3"},
+      {"outras cidades",
+       [](TNFSe& n) {
+         n.Prestador.Endereco.CodigoMunicipio = "2919553";
+         n.Servico.CodigoMunicipio = "2919553";
+       },
+       "RPS2026000012A1", "2", "5.00", "3"},
+      {"outra alíquota", [](TNFSe& n) { n.Servico.ItemServico.Items(0)->Aliquota = 3; }, "RPS2026000012A1", "1",
+       "0.0300", "3"},
+      {"outro prestador", [](TNFSe& n) { n.Prestador.IdentificacaoPrestador.CpfCnpj = "98765432100"; },
+       "RPS2026000012A1", "1", "5.00", "1"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    TNFSe n = Ler(rps);
+    caso.Alterar(n);
+    const std::string xml = Escrever(n);
+    EXPECT_EQ(Valor(xml, "Id"), caso.Id);
+    EXPECT_EQ(n.InfID.ID, caso.Id);
+    EXPECT_EQ(Valor(xml, "LocalPrestacao"), caso.Local);
+    EXPECT_EQ(Valor(xml, "Aliquota"), caso.Aliquota);
+    EXPECT_EQ(Valor(xml, "IndicacaoCpfCnpj"), caso.Indicacao);
   }
 }
 

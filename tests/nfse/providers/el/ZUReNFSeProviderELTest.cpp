@@ -289,6 +289,37 @@ TEST_F(ProvedorELTest, SituacaoDoLote) {
   }
 }
 
+// The system knows the issuer by its CNPJ and web-service password: every operation asks for the
+// password before anything is sent, none for a user name.
+TEST_F(ProvedorELTest, CredenciaisDoEmissor) {
+  const struct {
+    const char* Nome;
+    const char* Usuario;
+    const char* Senha;
+    std::vector<std::string> Erros;
+    std::size_t Pedidos;
+  } casos[] = {
+      {"sem usuário", "", kSenhaEL, {}, 1},
+      {"sem senha", "ipm.usuario", "", {"X120"}, 0},
+      {"senha em branco", "", " ", {"X120"}, 0},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    SetUp();
+    C->Configuracoes().Geral().Emitente().WSUser = caso.Usuario;
+    C->Configuracoes().Geral().Emitente().WSSenha = caso.Senha;
+    Servidor->SetAnswers({RespostaEL("ConsultarSituacaoLoteRpsEnvio",
+                                     "<return><numeroLote>15</numeroLote><situacaoLoteRps>4</situacaoLoteRps></return>")});
+    TNFSeConsultaSituacaoResponse& r = C->WebService().ConsultaSituacao;
+    r.Clear();
+    r.Protocolo = "PROT-881";
+    C->P().ConsultaSituacao();
+    EXPECT_EQ(Codigos(r), caso.Erros);
+    EXPECT_EQ(r.Sucesso, caso.Erros.empty());
+    EXPECT_EQ(Servidor->RequestCount(), caso.Pedidos);
+  }
+}
+
 // An answer in Windows-1252 is read in that code page.
 TEST_F(ProvedorELTest, RespostaEmWindows1252) {
   const std::string corpo = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><soap:Envelope xmlns:soap=\""

@@ -1,0 +1,187 @@
+// The own layouts' documents read and written back: a document that carries every element its
+// layout has, read by the provider's reader and written by its writer, says the same thing
+// (compared in canonical form) and, where the layout has a published schema, still validates.
+// Each row's document states values the writer computes for a note it issues (a place, an Id,
+// a rate's form, a code's spelling) other than it would compute them, so a writer that applies
+// its issuing rules to a note it only read fails the comparison.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/comum/DSFTestSupport.h"
+#include "nfse/providers/el/ELTestSupport.h"
+#include "nfse/providers/ipm/IPMTestSupport.h"
+#include "support/TestFiles.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+// The RPS inside a batch of one, as the provider sends it: the layout's schema has the batch
+// as its only root.
+std::string LoteEL(const std::string& Rps) {
+  return "<LoteRps xmlns=\"http://www.el.com.br/nfse/xsd/el-nfse.xsd\"><Id>0000000000001</Id><NumeroLote>1"
+         "</NumeroLote><QuantidadeRps>1</QuantidadeRps><IdentificacaoPrestador><CpfCnpj>11222333000181</CpfCnpj>"
+         "<IndicacaoCpfCnpj>2</IndicacaoCpfCnpj><InscricaoMunicipal>123456</InscricaoMunicipal>"
+         "</IdentificacaoPrestador><ListaRps>" +
+         TrechoDoElemento(Rps, "Rps") + "</ListaRps></LoteRps>";
+}
+
+// Every element of the layout's Rps. Stated otherwise than an issued note's: the Id (not the
+// number's and series' zero-filled form), the place (1 with the same cities), the rate in
+// percent with two decimals, an intermediary's document kind 3, zeros stated where an issued
+// note leaves them out, and the replaced RPS's Id.
+constexpr const char* kRpsEL =
+    "<Rps><Id>RPS2026000012A1</Id><LocalPrestacao>1</LocalPrestacao><IssRetido>2</IssRetido>"
+    "<DataEmissao>2026-03-10T14:05:09</DataEmissao>"
+    "<IdentificacaoRps><Numero>12</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps>"
+    "<DadosPrestador><IdentificacaoPrestador><CpfCnpj>11222333000181</CpfCnpj><IndicacaoCpfCnpj>2</IndicacaoCpfCnpj>"
+    "<InscricaoMunicipal>123456</InscricaoMunicipal></IdentificacaoPrestador>"
+    "<RazaoSocial>Prestadora &amp; Filhos Ltda</RazaoSocial><NomeFantasia>Prestadora</NomeFantasia>"
+    "<IncentivadorCultural>2</IncentivadorCultural><OptanteSimplesNacional>1</OptanteSimplesNacional>"
+    "<NaturezaOperacao>1</NaturezaOperacao><RegimeEspecialTributacao>6</RegimeEspecialTributacao>"
+    "<Endereco><LogradouroTipo>Rua</LogradouroTipo><Logradouro>das Flores</Logradouro>"
+    "<LogradouroNumero>100</LogradouroNumero><LogradouroComplemento>Sala 2</LogradouroComplemento>"
+    "<Bairro>Centro</Bairro><CodigoMunicipio>2903201</CodigoMunicipio><Municipio>Barreiras</Municipio><Uf>BA</Uf>"
+    "<Cep>47800000</Cep></Endereco><Contato><Telefone>7736110000</Telefone>"
+    "<Email>contato@prestadora.com.br</Email></Contato></DadosPrestador>"
+    "<DadosTomador><IdentificacaoTomador><CpfCnpj>12345678909</CpfCnpj><IndicacaoCpfCnpj>1</IndicacaoCpfCnpj>"
+    "<InscricaoMunicipal>998877</InscricaoMunicipal></IdentificacaoTomador><RazaoSocial>Tomador da Silva"
+    "</RazaoSocial><NomeFantasia>Silva</NomeFantasia><Endereco><LogradouroTipo>Avenida</LogradouroTipo>"
+    "<Logradouro>Brasil</Logradouro><LogradouroNumero>5</LogradouroNumero><LogradouroComplemento>Apto 3"
+    "</LogradouroComplemento><Bairro>Jardim</Bairro><CodigoMunicipio>2903201</CodigoMunicipio>"
+    "<Municipio>Barreiras</Municipio><Uf>BA</Uf><Cep>47801000</Cep></Endereco><Contato><Telefone>77988887777"
+    "</Telefone><Email>tomador@exemplo.com.br</Email></Contato></DadosTomador>"
+    "<IdentificacaoIntermediario><RazaoSocial>Intermediária Ltda</RazaoSocial><CpfCnpj>99888777000166</CpfCnpj>"
+    "<IndicacaoCpfCnpj>3</IndicacaoCpfCnpj><InscricaoMunicipal>4455</InscricaoMunicipal>"
+    "</IdentificacaoIntermediario>"
+    "<Servicos><Servico><CodigoCnae>6201501</CodigoCnae><CodigoServico116>0107</CodigoServico116>"
+    "<CodigoServicoMunicipal>0107</CodigoServicoMunicipal><Quantidade>2.00</Quantidade><Unidade>UN</Unidade>"
+    "<Descricao>Suporte técnico</Descricao><Aliquota>5.00</Aliquota><ValorServico>250.0000</ValorServico>"
+    "<ValorIssqn>25.0000</ValorIssqn><ValorDesconto>0.00</ValorDesconto><NumeroAlvara>ALV-2026/7</NumeroAlvara>"
+    "</Servico><Servico><CodigoServico116>0108</CodigoServico116><CodigoServicoMunicipal>0108"
+    "</CodigoServicoMunicipal><Quantidade>1.00</Quantidade><Unidade>H</Unidade><Descricao>Implantação"
+    "</Descricao><Aliquota>0.0200</Aliquota><ValorServico>100.0000</ValorServico><ValorIssqn>2.0000</ValorIssqn>"
+    "<ValorDesconto>10.00</ValorDesconto></Servico></Servicos>"
+    "<Valores><ValorServicos>600.0000</ValorServicos><ValorDeducoes>0.0000</ValorDeducoes><ValorPis>3.9000"
+    "</ValorPis><ValorCofins>18.0000</ValorCofins><ValorInss>0.0000</ValorInss><ValorIr>9.0000</ValorIr>"
+    "<ValorCsll>6.0000</ValorCsll><ValorIss>27.0000</ValorIss><ValorOutrasRetencoes>1.5000</ValorOutrasRetencoes>"
+    "<ValorLiquidoNfse>534.6000</ValorLiquidoNfse><ValorIssRetido>27.0000</ValorIssRetido><OutrosDescontos>"
+    "0.0000</OutrosDescontos></Valores>"
+    "<RpsSubstituido><Id>0000000000011A1</Id></RpsSubstituido><Observacao>Pedido 77</Observacao>"
+    "<Status>1</Status><CodigoMunicipioPrestacao>2903201</CodigoMunicipioPrestacao></Rps>";
+
+// Every group of IPM's RPS (the layout has no published schema), read in homologation. Stated
+// otherwise than an issued note's: the production identifier and no test mark, "S" for yes, no
+// unit code on the first item, a situation "00", a rate with two decimals and an amount with one.
+constexpr const char* kRpsIPM =
+    "<nfse><identificador>nfse_15.A</identificador>"
+    "<rps><nro_recibo_provisorio>15</nro_recibo_provisorio><serie_recibo_provisorio>A</serie_recibo_provisorio>"
+    "<data_emissao_recibo_provisorio>10/03/2026</data_emissao_recibo_provisorio>"
+    "<hora_emissao_recibo_provisorio>14:05:09</hora_emissao_recibo_provisorio></rps>"
+    "<nf><data_fato_gerador>01/03/2026</data_fato_gerador><valor_total>1334,50</valor_total>"
+    "<valor_desconto>10,00</valor_desconto><valor_ir>0,00</valor_ir><valor_inss>11,00</valor_inss>"
+    "<valor_contribuicao_social>12,00</valor_contribuicao_social><valor_pis>6,50</valor_pis>"
+    "<valor_cofins>30,00</valor_cofins><observacao>Pedido 7 &amp; 8</observacao></nf>"
+    "<prestador><cpfcnpj>11222333000181</cpfcnpj><cidade>8055</cidade></prestador>"
+    "<tomador><endereco_informado>1</endereco_informado><tipo>J</tipo><cpfcnpj>99888777000166</cpfcnpj>"
+    "<ie>254123456</ie><nome_razao_social>Tomador &amp; Cia</nome_razao_social><sobrenome_nome_fantasia>Cia"
+    "</sobrenome_nome_fantasia><logradouro>Rua Azambuja</logradouro><email>tomador@exemplo.com.br</email>"
+    "<numero_residencia>10</numero_residencia><complemento>Sala 4</complemento><ponto_referencia>Praça"
+    "</ponto_referencia><bairro>Centro</bairro><cidade>8055</cidade><cep>88350000</cep><ddd_fone_comercial>47"
+    "</ddd_fone_comercial><fone_comercial>33330000</fone_comercial><ddd_fone_residencial></ddd_fone_residencial>"
+    "<fone_residencial></fone_residencial><ddd_fax></ddd_fax><fone_fax></fone_fax></tomador>"
+    "<itens><lista><tributa_municipio_prestador>S</tributa_municipio_prestador>"
+    "<codigo_local_prestacao_servico>8055</codigo_local_prestacao_servico>"
+    "<codigo_item_lista_servico>0706</codigo_item_lista_servico><descritivo>Consultoria</descritivo>"
+    "<aliquota_item_lista_servico>2,00</aliquota_item_lista_servico>"
+    "<situacao_tributaria>00</situacao_tributaria><valor_tributavel>1234,5</valor_tributavel></lista>"
+    "<lista><tributa_municipio_prestador>0</tributa_municipio_prestador>"
+    "<codigo_local_prestacao_servico>8055</codigo_local_prestacao_servico><unidade_codigo>2</unidade_codigo>"
+    "<unidade_quantidade>2,0000000000</unidade_quantidade><unidade_valor_unitario>50,0000000000"
+    "</unidade_valor_unitario><codigo_item_lista_servico>0107</codigo_item_lista_servico>"
+    "<descritivo>Suporte</descritivo><aliquota_item_lista_servico>3,0000</aliquota_item_lista_servico>"
+    "<situacao_tributaria>3</situacao_tributaria><valor_tributavel>90,00</valor_tributavel>"
+    "<valor_deducao>5,00</valor_deducao><valor_desconto_incondicional>5,00</valor_desconto_incondicional>"
+    "<valor_issrf>2,70</valor_issrf><cno>123456789012</cno></lista></itens>"
+    "<genericos><linha><titulo>Contrato</titulo><descricao>C-88</descricao></linha></genericos></nfse>";
+
+// Conam's RPS record as the system's own example batch carries it (its layout has no published
+// schema), without the additional fields (Reg40) and the empty tax elements the model has no
+// place for, the contribution's acronym as the writer spells it: amounts with a point and one
+// decimal, a masked postcode and telephone, a kind "DPS".
+constexpr const char* kRpsConam =
+    "<Reg20Item><TipoNFS>DPS</TipoNFS><NumRps>10000001</NumRps><SerRps>A1</SerRps><DtEmi>27/11/2025</DtEmi>"
+    "<RetFonte>NAO</RetFonte><CodSrv>01.01</CodSrv><DiscrSrv>Exemplo de RPS</DiscrSrv><VlNFS>1100.22</VlNFS>"
+    "<VlDed>100.00</VlDed><DiscrDed>Teste Dedução</DiscrDed><VlBasCalc>1000.22</VlBasCalc><AlqIss>5.5</AlqIss>"
+    "<VlIss>55.01</VlIss><VlIssRet>0.00</VlIssRet><CpfCnpTom>67868941000112</CpfCnpTom>"
+    "<RazSocTom>Raz Soc Tomador</RazSocTom><TipoLogtom>J</TipoLogtom><LogTom>Rua Joao Antonio Lofredo</LogTom>"
+    "<NumEndTom>551</NumEndTom><ComplEndTom>Compl End</ComplEndTom><BairroTom>JARDIM SENADOR VERGUEIRO</BairroTom>"
+    "<MunTom>TAUBATE</MunTom><SiglaUFTom>SP</SiglaUFTom><CepTom>12080-170</CepTom><Telefone>(99)123.456.789"
+    "</Telefone><InscricaoMunicipal>IM123456</InscricaoMunicipal><TipoLogLocPre>Rua</TipoLogLocPre>"
+    "<LogLocPre>Laguna</LogLocPre><NumEndLocPre>231</NumEndLocPre><ComplEndLocPre>Comp End Loc Pre"
+    "</ComplEndLocPre><BairroLocPre>Jardim Paulista</BairroLocPre><MunLocPre>RIBEIRAO PRETO</MunLocPre>"
+    "<SiglaUFLocpre>SP</SiglaUFLocpre><CepLocPre>14090-060</CepLocPre><Email1>email1@gmail.com</Email1>"
+    "<Email2>email2@gmail.com</Email2><Email3>email3@gmail.com</Email3>"
+    "<Reg30><Reg30Item><TributoSigla>CSLL</TributoSigla><TributoAliquota>3.00</TributoAliquota>"
+    "<TributoValor>10.01</TributoValor></Reg30Item><Reg30Item><TributoSigla>INSS</TributoSigla>"
+    "<TributoAliquota>5.00</TributoAliquota><TributoValor>50.05</TributoValor></Reg30Item></Reg30></Reg20Item>";
+
+// A component of Conam for Bebedouro (SP).
+std::unique_ptr<TZUReNFSeX> NovoComponenteConam(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderConam;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3506102);
+  c->SetProvider();
+  return c;
+}
+
+struct TCasoIdaEVolta {
+  const char* Provedor;
+  std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
+  std::string Documento;
+  // The element both documents are compared at.
+  const char* Elemento;
+  // xmllint's verdict on the written document against the layout's schema; none: the layout
+  // has no published schema.
+  std::function<std::string(const std::string&)> Validar;
+};
+
+const TCasoIdaEVolta kCasos[] = {
+    {"EL", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteEL(p, "https://127.0.0.1:1/el"); }, kRpsEL,
+     "Rps", [](const std::string& xml) { return ErrosDeSchema(LoteEL(xml), SchemaEL()); }},
+    {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
+     "nfse", nullptr},
+    {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
+};
+
+TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
+  for (const TCasoIdaEVolta& caso : kCasos) {
+    SCOPED_TRACE(caso.Provedor);
+    tarvo::teste::TTempFolder pasta;
+    std::unique_ptr<TZUReNFSeX> c = caso.Componente(pasta);
+    if (caso.Validar) ASSERT_EQ(caso.Validar(caso.Documento), "") << "the row's own document";
+    const std::string esperado = FormaCanonica(caso.Documento, caso.Elemento);
+    ASSERT_NE(esperado, "");
+    TNFSe n;
+    TtpXML tipo{};
+    std::string tratado, xml, alertas;
+    ASSERT_TRUE(c->Provider()->LerXML(caso.Documento, n, tipo, tratado));
+    ASSERT_TRUE(c->Provider()->GerarXml(n, xml, alertas));
+    EXPECT_EQ(FormaCanonica(xml, caso.Elemento), esperado);
+    if (caso.Validar) EXPECT_EQ(caso.Validar(xml), "") << xml;
+    // Written once more, from a note read from what was written: the same again.
+    TNFSe outra;
+    std::string xml2;
+    ASSERT_TRUE(c->Provider()->LerXML(xml, outra, tipo, tratado));
+    ASSERT_TRUE(c->Provider()->GerarXml(outra, xml2, alertas));
+    EXPECT_EQ(FormaCanonica(xml2, caso.Elemento), esperado);
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
