@@ -164,7 +164,7 @@ public:
 
   std::string Identificador;
   // What the batch's Id holds before the batch number (GerarIdLote).
-  std::string PrefixoIdLote;
+  std::string PrefixoIdLote = "Lote_";
   std::string QuebradeLinha;
   bool UseCertificateHTTP = false;
   bool UseAuthorizationHeader = false;
