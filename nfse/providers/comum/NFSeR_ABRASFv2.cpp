@@ -189,6 +189,8 @@ void TNFSeR_ABRASFv2::LerDeclaracaoPrestacaoServico(No e) {
 
 void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   No d = ObterFilho(e, "InfDeclaracaoPrestacaoServico");
+  // The schemas that name the declaration's type as an element hold it one level down.
+  if (!d) d = ObterFilho(ObterFilho(e, "tcDeclaracaoPrestacaoServico"), "InfDeclaracaoPrestacaoServico");
   if (!d) d = e;
   TZUReNFSeXProvider& p = Provider();
   bool ok = false;
