@@ -320,7 +320,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarPrestador() {
   const TDadosPrestador& pr = NFSe->Prestador;
   TNoXml no = CreateElement("Prestador");
-  no->AppendChild(GerarCPFCNPJ(pr.IdentificacaoPrestador.CpfCnpj));
+  no->AppendChild(GerarCPFCNPJ(pr.IdentificacaoPrestador.CpfCnpj, "Prestador"));
   no->AppendChild(
       AddNode(tcStr, "#48", "RazaoSocial", 1, 115, NrOcorrRazaoSocialPrest, pr.RazaoSocial, "Razão social ou Nome"));
   no->AppendChild(AddNode(tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, pr.IdentificacaoPrestador.InscricaoMunicipal,
@@ -358,7 +358,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarTomador() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoTomador() {
   const TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   TNoXml no = CreateElement("IdentificacaoTomador");
-  if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj, "Tomador"));
   no->AppendChild(AddNode(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
   no->AppendChild(AddNode(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_1, id.InscricaoEstadual,
@@ -435,7 +435,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoIntermediario() {
   const TIdentificacao& id = NFSe->Intermediario.Identificacao;
   if (id.CpfCnpj.empty()) return nullptr;
   TNoXml no = CreateElement("IdentificacaoIntermediario");
-  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj, "Intermediario"));
   no->AppendChild(AddNode(tcStr, "#50", "InscricaoMunicipal", 1, 15, NrOcorrInscEstInter, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
   return no;
