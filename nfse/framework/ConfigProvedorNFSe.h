@@ -149,6 +149,16 @@ struct TZUReNFSeXParticularidades {
   bool AtendeReformaTributaria = false;
 };
 
+// The document a reader of the provider takes, checked before anything is read from it: one of
+// the elements (the local names of its RPS's and its NFS-e's, at any depth of what came: a note
+// comes alone or inside an answer), in the namespace, and, where that element states a "versao",
+// one of the version's major number. An empty value is not checked.
+struct TLeiauteLidoNFSe {
+  std::vector<std::string> Elementos;
+  std::string NameSpace;
+  std::string Versao;
+};
+
 class TConfigGeral {
 public:
   TConfigGeral();
@@ -215,6 +225,8 @@ public:
   // Emission is every family's and is never refused here; the kinds of the NFS-e query are each
   // family's to refuse.
   TOperacoesNFSe Oferecidas = TOperacoesNFSe::Todas();
+  // What the provider's reader takes: the family's set-up gives it, a row may change it.
+  TLeiauteLidoNFSe LeiauteLido;
   // Of the refused operations, those whose refusal leaves X001 in the response before it raises.
   TOperacoesNFSe RecusadasComX001;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include <libxml/tree.h>
 #include <nlohmann/json.hpp>
 
 #include "dfe/base/Encoding.h"
@@ -219,9 +220,63 @@ const TZUReXmlNode* TNFSeRClass::PrepararLeitura() {
   FDocument->Clear();
   FDocument->LoadFromXml(FArquivo);
   if (!FDocument->Root()) throw EZUReNFSeException("Arquivo xml vazio.");
+  VerificarLeiaute(FDocument->Root());
   NFSe->Clear();
   NFSe->tpXML = tpXML;
   return FDocument->Root();
+}
+
+namespace {
+
+std::string NameSpaceDoNo(const TZUReXmlNode* ANo) {
+  const _xmlNode* n = ANo->XmlNode();
+  return n && n->ns && n->ns->href ? reinterpret_cast<const char*>(n->ns->href) : std::string();
+}
+
+// The first element of one of the names, the node itself or below it, in document order.
+const TZUReXmlNode* ElementoDoLeiaute(const TZUReXmlNode* ANo, const std::vector<std::string>& ANomes) {
+  if (ANo->NodeType() != TZUReXmlNodeType::ntElement) return nullptr;
+  if (std::find(ANomes.begin(), ANomes.end(), ANo->LocalName()) != ANomes.end()) return ANo;
+  for (const TZUReXmlNode* filho : ANo->Childrens())
+    if (const TZUReXmlNode* e = ElementoDoLeiaute(filho, ANomes)) return e;
+  return nullptr;
+}
+
+// The "versao" the element states, else the one of the element that holds it.
+std::string VersaoDoNo(const TZUReXmlNode* ANo) {
+  for (const TZUReXmlNode* n = ANo; n; n = n->Parent())
+    if (const TZUReXmlAttribute* a = n->Attributes().Items("versao")) return Trim(a->Content());
+  return {};
+}
+
+std::string DescreverNo(const TZUReXmlNode* ANo) {
+  std::string d = "<" + ANo->LocalName() + ">";
+  const std::string ns = NameSpaceDoNo(ANo);
+  d += ns.empty() ? " sem namespace" : " no namespace \"" + ns + "\"";
+  if (const std::string versao = VersaoDoNo(ANo); !versao.empty()) d += ", versão \"" + versao + "\"";
+  return d;
+}
+
+}  // namespace
+
+void TNFSeRClass::VerificarLeiaute(const TZUReXmlNode* ARaiz) const {
+  const TConfigGeral& g = Provider().ConfigGeral();
+  const TLeiauteLidoNFSe& l = g.LeiauteLido;
+  if (l.Elementos.empty()) return;
+  std::string esperado;
+  for (const std::string& e : l.Elementos) esperado += (esperado.empty() ? "<" : " ou <") + e + ">";
+  if (!l.NameSpace.empty()) esperado += " no namespace \"" + l.NameSpace + "\"";
+  if (!l.Versao.empty()) esperado += ", versão " + l.Versao + ".x";
+  auto recusar = [&](const TZUReXmlNode* recebido) {
+    throw EZUReNFSeException("Documento de outro leiaute para o provedor " + NomeMembro(g.Provedor).substr(3) + " " +
+                             VersaoNFSeToStr(g.Versao) + ": esperado " + esperado + ", recebido " +
+                             DescreverNo(recebido));
+  };
+  const TZUReXmlNode* e = ElementoDoLeiaute(ARaiz, l.Elementos);
+  if (!e) recusar(ARaiz);
+  if (!l.NameSpace.empty() && NameSpaceDoNo(e) != l.NameSpace) recusar(e);
+  const std::string versao = VersaoDoNo(e);
+  if (!l.Versao.empty() && !versao.empty() && versao.substr(0, versao.find('.')) != l.Versao) recusar(e);
 }
 
 void TNFSeRClass::LerCampoLink() {

@@ -136,6 +136,9 @@ protected:
   // text check, the service table, the repair, the kind of document and the parse. Returns the
   // root.
   const TZUReXmlNode* PrepararLeitura();
+  // Refuses, naming what was expected and what came, a document that is not of the provider's
+  // layout (its TLeiauteLidoNFSe): a document of another layout would be read as an empty note.
+  void VerificarLeiaute(const TZUReXmlNode* ARaiz) const;
 
   std::string FpQuebradeLinha;
   // The text with the layout's line-break text (FpQuebradeLinha) as CR LF; unchanged when the

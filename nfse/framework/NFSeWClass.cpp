@@ -140,17 +140,25 @@ void TNFSeWClass::DefinirIDDeclaracao() {
   NFSe->InfID.ID = "Dec_" + OnlyNumbers(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
 }
 
-TNFSeWClass::TNoXml TNFSeWClass::GerarCNPJ(const std::string& CNPJ) {
+bool TNFSeWClass::ComoCpf(const std::string& Numero, const std::string& AGrupoLido) const {
+  if (!AGrupoLido.empty() && NFSe) {
+    if (NFSe->Lidos.Texto(AGrupoLido + "/Cpf", Numero)) return true;
+    if (NFSe->Lidos.Texto(AGrupoLido + "/Cnpj", Numero)) return false;
+  }
+  const std::string numero = OnlyAlphaNum(Numero);
+  return !numero.empty() && numero.size() <= 11;
+}
+
+TNFSeWClass::TNoXml TNFSeWClass::GerarCNPJ(const std::string& CNPJ, const std::string& AGrupoLido) {
   const std::string numero = OnlyAlphaNum(CNPJ);
-  if (!numero.empty() && numero.size() <= 11)
-    return AddNode(TZUReTipoCampo::tcStr, "#34", "Cpf", 11, 11, 1, numero, "CPF");
+  if (ComoCpf(CNPJ, AGrupoLido)) return AddNode(TZUReTipoCampo::tcStr, "#34", "Cpf", 11, 11, 1, numero, "CPF");
   return AddNode(TZUReTipoCampo::tcStr, "#34", "Cnpj", 14, 14, 1, numero, "CNPJ(MF)");
 }
 
-TNFSeWClass::TNoXml TNFSeWClass::GerarCPFCNPJ(const std::string& CPFCNPJ) {
+TNFSeWClass::TNoXml TNFSeWClass::GerarCPFCNPJ(const std::string& CPFCNPJ, const std::string& AGrupoLido) {
   const std::string numero = OnlyAlphaNum(CPFCNPJ);
   TNoXml no = CreateElement("CpfCnpj");
-  if (numero.size() > 11)
+  if (!numero.empty() && !ComoCpf(CPFCNPJ, AGrupoLido))
     no->AppendChild(AddNode(TZUReTipoCampo::tcStr, "#34", "Cnpj", 14, 14, 1, numero, "CNPJ(MF)"));
   else
     no->AppendChild(AddNode(TZUReTipoCampo::tcStr, "#34", "Cpf", 11, 11, 1, numero, "CPF"));

@@ -144,10 +144,14 @@ protected:
   // NFSe.InfID.ID := "Rps_" (or "Dec_") + the digits of the RPS number + the series.
   virtual void DefinirIDRps();
   virtual void DefinirIDDeclaracao();
-  // "Cnpj" with the digits; an issuer identified by CPF gets "Cpf".
-  virtual TNoXml GerarCNPJ(const std::string& CNPJ);
-  // "CpfCnpj" holding "Cnpj" (more than 11 digits) or "Cpf".
-  virtual TNoXml GerarCPFCNPJ(const std::string& CPFCNPJ);
+  // "Cnpj" with the digits; an issuer identified by CPF gets "Cpf". A number the document read
+  // gave under AGrupoLido ("Tomador": its Lidos "Tomador/Cpf" or "Tomador/Cnpj") keeps the element
+  // it came in, whatever its length.
+  virtual TNoXml GerarCNPJ(const std::string& CNPJ, const std::string& AGrupoLido = {});
+  // "CpfCnpj" holding "Cnpj" (more than 11 digits) or "Cpf"; the element read as above.
+  virtual TNoXml GerarCPFCNPJ(const std::string& CPFCNPJ, const std::string& AGrupoLido = {});
+  // Whether the number goes in "Cpf": as the document read wrote it, else by its length.
+  bool ComoCpf(const std::string& Numero, const std::string& AGrupoLido) const;
 
   // Builds the note's description, service code, rates and values from its service items
   // (FormatoDiscriminacao); a note without items is left as it is. The code and rates are the

@@ -129,6 +129,9 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   definirTexto(w.AtribVerLote, l.AtribVerLote);
 
   if (!l.CodigosAlerta.empty()) g.CodigosAlerta.assign(l.CodigosAlerta.begin(), l.CodigosAlerta.end());
+  if (!l.ElementosLidos.empty()) g.LeiauteLido.Elementos.assign(l.ElementosLidos.begin(), l.ElementosLidos.end());
+  definirTexto(g.LeiauteLido.NameSpace, l.NameSpaceLido);
+  definirTexto(g.LeiauteLido.Versao, l.VersaoLida);
 
   // The family's header was built with the family's versions and namespaces: it is built again
   // with the row's, in the row's form (else in the family's: a header or none).

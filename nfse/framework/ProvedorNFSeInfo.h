@@ -329,6 +329,12 @@ struct TProvedorNFSeInfo {
 
   // The operation natures the system describes in its own words; the others keep the table's.
   std::span<const TDescricaoNaturezaNFSe> DescricoesNatureza = {};
+
+  // The document the reader takes (TLeiauteLidoNFSe): the elements of its RPS and its NFS-e, their
+  // namespace and the major number of their version; "" is a value: not checked.
+  std::span<const std::string_view> ElementosLidos = {};
+  std::optional<std::string_view> NameSpaceLido = {};
+  std::optional<std::string_view> VersaoLida = {};
 };
 
 // The row's values over the provider's parameter groups, in the order of the members; the

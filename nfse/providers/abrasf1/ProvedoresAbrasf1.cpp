@@ -1025,6 +1025,8 @@ TProvedorNFSeInfo LinhaAbaco(TClasseAbrasf1 AClasse, std::optional<std::string_v
 }
 
 // NFEletronica: one schema, of the messages it offers.
+// The family's RPS and NFS-e, and the system's own NFSE of its queries' answers.
+constexpr std::string_view kElementosNFEletronica[] = {"InfRps", "InfNfse", "NFSE"};
 constexpr TSchemaMensagemNFSe kSchemasNFEletronica[] = {
     {&S::Recepcionar, "nfse.xsd"},   {&S::ConsultarNFSeRps, "nfse.xsd"}, {&S::ConsultarNFSe, "nfse.xsd"},
     {&S::ConsultarLinkNFSe, "nfse.xsd"}, {&S::CancelarNFSe, "nfse.xsd"},
@@ -1272,7 +1274,8 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .UseCertificateHTTP = false,
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true, .RequerChaveAutorizacao = true},
      .ConsultaSitLote = false,
-     .ConsultaLote = false},
+     .ConsultaLote = false,
+     .ElementosLidos = kElementosNFEletronica},
     // ISSSalvador: the RPS, the batch and the generation's RPS signed; no cancellation.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSSalvador,
      .Fabrica = &TZUReNFSeProviderISSSalvador::New, .Escritor = &EscritorAbrasf1<TNFSeW_ISSSalvador>,

@@ -810,11 +810,11 @@ constexpr TAjusteAbrasf2 kAjustesSigCorp203[] = {
     {&LA2::NrOcorrDescIncond, 1},
     {&LA2::NrOcorrDescCond, 1},
 };
-// SigCorp 2.04 writes the rate always and to two decimals, the complementary information when
-// given, the taker as TomadorServico with its CEP always and without a country.
+// SigCorp 2.04 writes the rate to two decimals (where the note states one: the layout makes it
+// optional), the complementary information when given, the taker as TomadorServico with its CEP
+// always and without a country.
 constexpr TAjusteAbrasf2 kAjustesSigCorp204[] = {
     {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
-    {&LA2::NrOcorrAliquota, 1},
     {&LA2::NrOcorrInformacoesComplemetares, 0},
     {&LA2::NrOcorrCepTomador, 1},
     {&LA2::NrOcorrCodigoPaisTomador, -1},

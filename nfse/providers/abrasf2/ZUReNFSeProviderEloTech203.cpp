@@ -271,12 +271,14 @@ void TNFSeW_Elotech203::Configuracao() {
                      &NrOcorrRespRetencao, &NrOcorrOptanteSimplesNacional})
     *nunca = -1;
   for (int* sempre : {&NrOcorrCodigoMunic_2, &NrOcorrValorDeducoes, &NrOcorrDescIncond, &NrOcorrDescCond,
-                      &NrOcorrOutrasRet, &NrOcorrAliquotaPis, &NrOcorrRetidoPis, &NrOcorrAliquotaCofins,
-                      &NrOcorrRetidoCofins, &NrOcorrAliquotaInss, &NrOcorrRetidoInss, &NrOcorrAliquotaIr,
-                      &NrOcorrRetidoIr, &NrOcorrAliquotaCsll, &NrOcorrRetidoCsll})
+                      &NrOcorrOutrasRet, &NrOcorrRetidoPis, &NrOcorrRetidoCofins, &NrOcorrRetidoInss, &NrOcorrRetidoIr,
+                      &NrOcorrRetidoCsll})
     *sempre = 1;
+  // The federal rates, optional in the schema, only where the note states them (a zero the
+  // document read stated is written again).
   for (int* comValor : {&NrOcorrInscEstTomador_2, &NrOcorrValorCpp, &NrOcorrAliquotaCpp, &NrOcorrRetidoCpp,
-                        &NrOcorrRetidoOutrasRet})
+                        &NrOcorrRetidoOutrasRet, &NrOcorrAliquotaPis, &NrOcorrAliquotaCofins, &NrOcorrAliquotaInss,
+                        &NrOcorrAliquotaIr, &NrOcorrAliquotaCsll})
     *comValor = 0;
   GerarIDDeclaracao = false;
 }

@@ -65,6 +65,20 @@ std::string CpfOuCnpj(const TZUReXmlNode* APai) {
   return s.empty() ? ObterTextoFilho(doc, "Cnpj") : s;
 }
 
+void GuardarCpfOuCnpjLido(const TZUReXmlNode* AIdentificacao, const std::string& AGrupo, TTextosLidos& Lidos,
+                          const std::string& ANumero) {
+  if (ANumero.empty()) return;
+  const TZUReXmlNode* doc = ObterFilho(AIdentificacao, "CpfCnpj");
+  for (const TZUReXmlNode* onde : {doc, AIdentificacao}) {
+    if (!onde) continue;
+    for (const char* nome : {"Cpf", "Cnpj"})
+      if (const TZUReXmlNode* n = ObterFilho(onde, nome); n && !Trim(n->Content()).empty()) {
+        Lidos.Guardar(AGrupo + "/" + nome, Trim(n->Content()), ANumero);
+        return;
+      }
+  }
+}
+
 const TZUReXmlNode* NoDaNfse(const TZUReXmlNode* ARaiz) {
   const TZUReXmlNode* comp = ObterFilho(ARaiz, "tcCompNfse");
   const TZUReXmlNode* nfse = ObterFilho(comp ? comp : ARaiz, "Nfse");

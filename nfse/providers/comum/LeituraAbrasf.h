@@ -60,6 +60,11 @@ const std::string& IdDoRetornoComoNome(const std::string& AId);
 
 // The Cpf, else the Cnpj, of the child CpfCnpj.
 std::string CpfOuCnpj(const TZUReXmlNode* APai);
+// The element the party's number ANumero (as the note took it) came in, Cpf or Cnpj, inside
+// CpfCnpj or bare, kept in Lidos under AGrupo ("Tomador/Cpf"), so the note written back puts it
+// in the same element whatever its length.
+void GuardarCpfOuCnpjLido(const TZUReXmlNode* AIdentificacao, const std::string& AGrupo, TTextosLidos& Lidos,
+                          const std::string& ANumero);
 // The element that holds InfNfse: the Nfse of the root's tcCompNfse (or of the root itself),
 // else the root.
 const TZUReXmlNode* NoDaNfse(const TZUReXmlNode* ARaiz);

@@ -271,6 +271,7 @@ void TNFSeR_ABRASFv1::LerIdentificacaoPrestador(No pr) {
   id.CpfCnpj = ObterTextoFilho(i, "Cnpj");
   if (id.CpfCnpj.empty() && ObterFilho(i, "CpfCnpj")) id.CpfCnpj = CpfOuCnpj(i);
   id.CpfCnpj = Documento14(id.CpfCnpj);
+  GuardarCpfOuCnpjLido(i, "Prestador", NFSe->Lidos, id.CpfCnpj);
   id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
 }
 
@@ -304,6 +305,7 @@ void TNFSeR_ABRASFv1::LerIdentificacaoTomador(No t) {
   if (!i) return;
   TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   id.CpfCnpj = Documento14(CpfOuCnpj(i));
+  GuardarCpfOuCnpjLido(i, "Tomador", NFSe->Lidos, id.CpfCnpj);
   id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
   id.InscricaoEstadual = ObterTextoFilho(i, "InscricaoEstadual");
 }
@@ -319,6 +321,7 @@ void TNFSeR_ABRASFv1::LerIntermediarioServico(No e) {
   if (!i) return;
   NFSe->Intermediario.RazaoSocial = ObterTextoFilho(i, "RazaoSocial");
   NFSe->Intermediario.Identificacao.CpfCnpj = Documento14(CpfOuCnpj(i));
+  GuardarCpfOuCnpjLido(i, "Intermediario", NFSe->Lidos, NFSe->Intermediario.Identificacao.CpfCnpj);
   NFSe->Intermediario.Identificacao.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
 }
 

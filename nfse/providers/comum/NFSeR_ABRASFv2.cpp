@@ -189,6 +189,8 @@ void TNFSeR_ABRASFv2::LerDeclaracaoPrestacaoServico(No e) {
 
 void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   No d = ObterFilho(e, "InfDeclaracaoPrestacaoServico");
+  // The schemas that name the declaration's type as an element hold it one level down.
+  if (!d) d = ObterFilho(ObterFilho(e, "tcDeclaracaoPrestacaoServico"), "InfDeclaracaoPrestacaoServico");
   if (!d) d = e;
   TZUReNFSeXProvider& p = Provider();
   bool ok = false;
@@ -423,6 +425,7 @@ void TNFSeR_ABRASFv2::LerIdentificacaoPrestador(No pr) {
   id.CpfCnpj = ObterTextoFilho(i, "Cnpj");
   if (id.CpfCnpj.empty()) id.CpfCnpj = ObterTextoFilho(ObterFilho(i, "CpfCnpj"), "Cpf");
   if (id.CpfCnpj.empty()) id.CpfCnpj = ObterTextoFilho(ObterFilho(i, "CpfCnpj"), "Cnpj");
+  GuardarCpfOuCnpjLido(i, "Prestador", NFSe->Lidos, id.CpfCnpj);
   id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
   if (prestador.RazaoSocial.empty()) prestador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(i, "RazaoSocial"));
 }
@@ -456,6 +459,7 @@ void TNFSeR_ABRASFv2::LerIdentificacaoTomador(No t) {
   if (!i) return;
   TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   id.CpfCnpj = CpfOuCnpj(i);
+  GuardarCpfOuCnpjLido(i, "Tomador", NFSe->Lidos, id.CpfCnpj);
   id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
   id.InscricaoEstadual = ObterTextoFilho(i, "InscricaoEstadual");
   if (NFSe->Tomador.RazaoSocial.empty()) NFSe->Tomador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(i, "RazaoSocial"));
@@ -495,6 +499,7 @@ void TNFSeR_ABRASFv2::LerIdentificacaoIntermediario(No e) {
   if (!i) return;
   TIdentificacao& id = NFSe->Intermediario.Identificacao;
   id.CpfCnpj = CpfOuCnpj(i);
+  GuardarCpfOuCnpjLido(i, "Intermediario", NFSe->Lidos, id.CpfCnpj);
   id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
 }
 

@@ -157,7 +157,7 @@ TNFSeWClass::TNosXml TNFSeW_ABRASFv1::GerarItensServico() { return {}; }
 TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarPrestador() {
   const TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
   TNoXml no = CreateElement("Prestador");
-  no->AppendChild(GerarCNPJ(id.CpfCnpj));
+  no->AppendChild(GerarCNPJ(id.CpfCnpj, "Prestador"));
   no->AppendChild(AddNode(tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
   return no;
 }
@@ -182,7 +182,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIdentificacaoTomador() {
   const TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   if (id.CpfCnpj.empty() && id.InscricaoMunicipal.empty()) return nullptr;
   TNoXml no = CreateElement("IdentificacaoTomador");
-  if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj, "Tomador"));
   no->AppendChild(AddNode(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
   no->AppendChild(AddNode(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador, id.InscricaoEstadual,
@@ -231,7 +231,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIntermediarioServico() {
   if (i.RazaoSocial.empty() && i.Identificacao.CpfCnpj.empty()) return nullptr;
   TNoXml no = CreateElement("IntermediarioServico");
   no->AppendChild(AddNode(tcStr, "#48", "RazaoSocial", 1, 115, 1, i.RazaoSocial, "Razão social ou Nome"));
-  no->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj));
+  no->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj, "Intermediario"));
   no->AppendChild(AddNode(tcStr, "#50", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal,
                           "Inscrição Municipal"));
   return no;

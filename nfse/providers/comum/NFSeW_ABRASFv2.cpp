@@ -36,6 +36,10 @@ void TNFSeW_ABRASFv2::Configuracao() {
   static_cast<TLeiauteAbrasf2&>(*this) = TLeiauteAbrasf2();
   FormatoEmissao = tcDat;
   FormatoCompetencia = tcDat;
+  // The 2.03 and 2.04 layouts carry the service's NBS code and the total of the taxes, each where
+  // the note states it; a provider whose schema lacks one says so in its row.
+  const TVersaoNFSe versao = Provider().ConfigGeral().Versao;
+  if (versao == TVersaoNFSe::ve203 || versao == TVersaoNFSe::ve204) NrOcorrCodigoNBS = NrOcorrValTotTrib = 0;
 }
 
 void TNFSeW_ABRASFv2::Ajustar(std::span<const TAjusteAbrasf2> Ajustes) {
@@ -217,12 +221,18 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarServico() {
                               "Código do Item da Lista Prestação de Serviços"));
   no->AppendChild(AddNode(tcStr, "#30", "CodigoCnae", 1, 9, NrOcorrCodigoCNAE, OnlyNumbers(s.CodigoCnae),
                           "Classificação Nacional de Atividades Econômicas"));
+  // The NBS code stands right before the description, in whichever of its places.
+  auto nbs = [&] {
+    return AddNode(tcStr, "#32", "CodigoNbs", 1, 9, NrOcorrCodigoNBS, OnlyNumbers(s.CodigoNBS),
+                   "Código da Nomenclatura Brasileira de Serviços");
+  };
+  const bool nbsNoPrimeiro = NrOcorrDiscriminacao_1 >= 0;
   no->AppendChild(tributacao(NrOcorrCodTribMun_1));
+  if (nbsNoPrimeiro) no->AppendChild(nbs());
   no->AppendChild(descricao("#32", NrOcorrDiscriminacao_1));
   no->AppendChild(cidade("#33", NrOcorrCodigoMunic_1));
   no->AppendChild(tributacao(NrOcorrCodTribMun_2));
-  no->AppendChild(AddNode(tcStr, "#32", "CodigoNbs", 1, 9, NrOcorrCodigoNBS, OnlyNumbers(s.CodigoNBS),
-                          "Código da Nomenclatura Brasileira de Serviços"));
+  if (!nbsNoPrimeiro) no->AppendChild(nbs());
   no->AppendChild(descricao("#33", NrOcorrDiscriminacao_2));
   no->AppendChild(cidade("#34", NrOcorrCodigoMunic_2));
   no->AppendChild(GerarCodigoPaisServico());
@@ -320,7 +330,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarPrestador() {
   const TDadosPrestador& pr = NFSe->Prestador;
   TNoXml no = CreateElement("Prestador");
-  no->AppendChild(GerarCPFCNPJ(pr.IdentificacaoPrestador.CpfCnpj));
+  no->AppendChild(GerarCPFCNPJ(pr.IdentificacaoPrestador.CpfCnpj, "Prestador"));
   no->AppendChild(
       AddNode(tcStr, "#48", "RazaoSocial", 1, 115, NrOcorrRazaoSocialPrest, pr.RazaoSocial, "Razão social ou Nome"));
   no->AppendChild(AddNode(tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, pr.IdentificacaoPrestador.InscricaoMunicipal,
@@ -358,7 +368,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarTomador() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoTomador() {
   const TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   TNoXml no = CreateElement("IdentificacaoTomador");
-  if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj, "Tomador"));
   no->AppendChild(AddNode(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
   no->AppendChild(AddNode(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_1, id.InscricaoEstadual,
@@ -435,7 +445,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoIntermediario() {
   const TIdentificacao& id = NFSe->Intermediario.Identificacao;
   if (id.CpfCnpj.empty()) return nullptr;
   TNoXml no = CreateElement("IdentificacaoIntermediario");
-  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj, "Intermediario"));
   no->AppendChild(AddNode(tcStr, "#50", "InscricaoMunicipal", 1, 15, NrOcorrInscEstInter, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
   return no;

@@ -99,6 +99,8 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
 
   TConfigGeral& g = ConfigGeral();
   g.Layout = TLayout::loABRASF;
+  // The RPS of the 1.x layouts and their NFS-e, which states no version of its own.
+  g.LeiauteLido = {{"InfRps", "InfNfse"}, "", ""};
   g.ModoEnvio = TmodoEnvio::meLoteAssincrono;
   g.ConsultaSitLote = true;
   g.ConsultaPorFaixa = false;

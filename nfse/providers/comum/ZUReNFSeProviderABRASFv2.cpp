@@ -80,6 +80,8 @@ void TZUReNFSeProviderABRASFv2::Configuracao() {
   m.DadosCabecalho = GetCabecalho();
   m.GerarNSLoteRps = false;
   g.CodigosAlerta = {"L000"};
+  // The declaration of the RPS, the NFS-e, and the version the 2.x NFS-e states.
+  g.LeiauteLido = {{"InfDeclaracaoPrestacaoServico", "InfNfse"}, "", "2"};
 }
 
 std::string TZUReNFSeProviderABRASFv2::GetSchemaPath() const {

@@ -296,6 +296,7 @@ void TZUReNFSeProviderPadraoNacional::Configuracao() {
   m.DadosCabecalho = GetCabecalho();
   m.XmlRps.InfElemento = "infDPS";
   m.XmlRps.DocElemento = "DPS";
+  ConfigGeral().LeiauteLido = {{"infDPS", "infNFSe"}, kNamespaceNFSeNacional, "1"};
   m.EnviarEvento.InfElemento = "infPedReg";
   m.EnviarEvento.DocElemento = "pedRegEvento";
 

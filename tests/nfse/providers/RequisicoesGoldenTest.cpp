@@ -34,11 +34,18 @@
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
+#include "nfse/providers/CidadesDasLinhas.h"
 #include "support/TestFiles.h"
 
 // A namespace of its own: the unity build puts this file beside the other provider tests.
 namespace tarvo::nfse::teste::golden {
 namespace {
+
+using linhas::CidadeDaLinha;
+using linhas::kCidadeDoTeste;
+using linhas::NomeProvedor;
+using linhas::SecaoDaCidadeDoTeste;
+using linhas::TextoVersao;
 
 // -- What is fixed ------------------------------------------------------------------------------
 
@@ -185,48 +192,6 @@ std::vector<TOperacao> Operacoes() {
 
 // -- A provider per row ---------------------------------------------------------------------------
 
-std::string NomeProvedor(TnfseProvedor p) { return std::string(NomesMembros(p)[static_cast<std::size_t>(p)].substr(3)); }
-
-std::string TextoVersao(TVersaoNFSe v) {
-  const std::string_view m = NomesMembros(v)[static_cast<std::size_t>(v)];
-  return std::string(m.substr(2, 1)) + "." + std::string(m.substr(3));
-}
-
-// The city a row's requests are written for: the first of the program's table that the row
-// serves (for a row of every version, the first of its provider) with a production address of
-// its own or its provider's; else the first it serves at all; else none (0). A city whose own API
-// is the national one is passed over.
-int CidadeDaLinha(const TZUReIniFile& tabela, const TLinhaProvedorNFSe& l) {
-  const std::string nome = NomeProvedor(l.Provedor);
-  const bool doProvedor = !tabela.ReadString(nome, "ProRecepcionar", "").empty();
-  int primeira = 0;
-  for (const std::string& secao : tabela.ReadSections()) {
-    if (secao.empty() || secao.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (tabela.ReadString(secao, "Provedor", "") != nome) continue;
-    if (tabela.ReadString(secao, "Params", "") == "APIPropria:") continue;  // speaks the national API
-    const std::string versao = tabela.ReadString(secao, "Versao", "");
-    if (!l.TodasAsVersoes && (versao.empty() ? "1.00" : versao) != TextoVersao(l.Versao)) continue;
-    if (doProvedor || !tabela.ReadString(secao, "ProRecepcionar", "").empty()) return std::stoi(secao);
-    if (!primeira) primeira = std::stoi(secao);
-  }
-  return primeira;
-}
-
-// A city of the test's own, for a row no city of the table serves: the row's provider and
-// version, and a production address for every operation; the namespace and SOAP action its
-// provider's section does not give.
-constexpr int kCidadeDoTeste = 9999999;
-std::vector<std::string> SecaoDaCidadeDoTeste(const TZUReIniFile& tabela, const TLinhaProvedorNFSe& l) {
-  const std::string nome = NomeProvedor(l.Provedor);
-  std::vector<std::string> r = {"[" + std::to_string(kCidadeDoTeste) + "]", "Nome=Cidade do Teste", "UF=SP",
-                                "Provedor=" + nome, "Versao=" + TextoVersao(l.Versao),
-                                "ProRecepcionar=https://nfse.prefeitura.invalid/servico"};
-  for (const char* chave : {"ProNameSpace", "ProXMLNameSpace", "ProSoapAction"})
-    if (tabela.ReadString(nome, chave, "").empty())
-      r.push_back(std::string(chave) + "=http://nfse.prefeitura.invalid/" + chave);
-  return r;
-}
-
 std::string PastaGolden(const TLinhaProvedorNFSe& l) {
   return tarvo::teste::SourceDir() + "/tests/nfse/providers/golden/" + NomeProvedor(l.Provedor) +
          (l.TodasAsVersoes ? "" : "-" + TextoVersao(l.Versao));
@@ -296,18 +261,8 @@ std::string NomeDoTeste(const ::testing::TestParamInfo<TLinhaProvedorNFSe>& i) {
 
 class RequisicoesGolden : public ::testing::TestWithParam<TLinhaProvedorNFSe> {
 protected:
-  static void SetUpTestSuite() {
-    RegistrarRecursosNFSe();
-    TZUReNFSeXProviderManager::Instalar();
-    auto c = TZUReDFe::Criar<TZUReNFSeX>();
-    c->LerCidades();
-    Cidades = std::make_unique<TZUReIniFile>(c->IniParams());
-    Linhas = std::make_unique<std::vector<std::string>>(c->Configuracoes().WebServices().Params());
-  }
-  static void TearDownTestSuite() {
-    Cidades.reset();
-    Linhas.reset();
-  }
+  static void SetUpTestSuite() { Tabela.Carregar(); }
+  static void TearDownTestSuite() { Tabela.Liberar(); }
   void SetUp() override {
     FRelogio = DefinirRelogio(&Agora);
     FFontes = DefinirFontesSegurancaNFSe({.Nonce = &Nonce, .Agora = &Agora});
@@ -318,8 +273,7 @@ protected:
   }
 
   // The program's table, parsed and as lines (given to each component, not read again by each).
-  static inline std::unique_ptr<TZUReIniFile> Cidades;
-  static inline std::unique_ptr<std::vector<std::string>> Linhas;
+  static inline linhas::TTabelaDasLinhas Tabela;
 
 private:
   TRelogio FRelogio = nullptr;
@@ -333,11 +287,11 @@ TEST_P(RequisicoesGolden, CadaOperacaoEscreveOPedidoGuardado) {
   const bool regravar = std::getenv("TARVO_REGRAVAR_GOLDEN") != nullptr;
   const std::string pfx = tarvo::teste::SharedPath("fixtures/certs/cnpj-06157250000116.pfx");
   const std::string pastaGolden = PastaGolden(l);
-  int cidade = CidadeDaLinha(*Cidades, l);
-  std::vector<std::string> linhas = *Linhas;
+  int cidade = CidadeDaLinha(*Tabela.Cidades, l);
+  std::vector<std::string> linhas = *Tabela.Linhas;
   if (!cidade) {
     cidade = kCidadeDoTeste;
-    for (std::string& x : SecaoDaCidadeDoTeste(*Cidades, l)) linhas.push_back(std::move(x));
+    for (std::string& x : SecaoDaCidadeDoTeste(*Tabela.Cidades, l)) linhas.push_back(std::move(x));
   }
   for (const TOperacao& op : Operacoes()) {
     SCOPED_TRACE(op.Arquivo);

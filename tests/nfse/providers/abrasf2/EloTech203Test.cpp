@@ -71,11 +71,8 @@ TEST_F(EloTech203, RpsPublicadoLidoEEscritoComoEstava) {
   EXPECT_TRUE(n.Lidos.Tem("Valores/RetidoOutrasRetencoes"));
   EXPECT_EQ(n.RegimeEspecialTributacao, TnfseRegimeEspecialTributacao::retSimplesNacional);
   const std::string escrito = Notas().Items(0)->GerarXML();
-  // Written back as it stood, but for the federal rates, which EloTech's settings always write.
-  std::string esperado = RpsPublicado();
-  for (const char* t : {"Pis", "Cofins", "Inss", "Ir", "Csll"})
-    esperado = StringReplace(esperado, std::string("<Retido") + t + ">",
-                             std::string("<Aliquota") + t + ">0.0000</Aliquota" + t + "><Retido" + t + ">");
+  // Written back as it stood: the federal rates it left out stay out, not written as zeros.
+  const std::string esperado = RpsPublicado();
   EXPECT_EQ(FormaCanonica(escrito, "InfDeclaracaoPrestacaoServico"),
             FormaCanonica(esperado, "InfDeclaracaoPrestacaoServico"));
   // Inside a batch it is valid against EloTech's schema.

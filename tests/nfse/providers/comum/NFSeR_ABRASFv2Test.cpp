@@ -244,6 +244,49 @@ TEST_F(LeitorAbrasf2, TheGroupsOf204) {
     EXPECT_EQ(em203.find(tag), std::string::npos) << tag;
 }
 
+// Each party's number is written back in the element it came in, Cpf or Cnpj, whatever its
+// length; a note the program issues, or a number changed since, takes the element by length.
+TEST_F(LeitorAbrasf2, CpfOrCnpjAsRead) {
+  struct TCaso {
+    const char* Elemento;
+    const char* Numero;
+    std::function<void(TNFSe&)> Mudar;
+    const char* Escrito;
+  };
+  const auto nada = [](TNFSe&) {};
+  const TCaso casos[] = {
+      {"Cnpj", "12345678909", nada, "<Cnpj>12345678909</Cnpj>"},
+      {"Cpf", "0012345678909", nada, "<Cpf>0012345678909</Cpf>"},
+      {"Cnpj", "11222333000181", nada, "<Cnpj>11222333000181</Cnpj>"},
+      {"Cpf", "12345678909", nada, "<Cpf>12345678909</Cpf>"},
+      {"Cnpj", "12345678909", [](TNFSe& n) { n.Lidos.Clear(); }, "<Cpf>12345678909</Cpf>"},
+      {"Cpf", "0012345678909",
+       [](TNFSe& n) {
+         for (std::string* d : {&n.Prestador.IdentificacaoPrestador.CpfCnpj, &n.Tomador.IdentificacaoTomador.CpfCnpj,
+                                &n.Intermediario.Identificacao.CpfCnpj})
+           *d = "0012345678908";
+       },
+       "<Cnpj>0012345678908</Cnpj>"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(std::string(c.Elemento) + " " + c.Numero);
+    const std::string doc = std::string("<CpfCnpj><") + c.Elemento + ">" + c.Numero + "</" + c.Elemento + "></CpfCnpj>";
+    TNFSe n = Ler(Declaracao("<Competencia>2026-03-10</Competencia><Servico><Valores><ValorServicos>10.00</ValorServicos>"
+                             "</Valores><IssRetido>2</IssRetido><Discriminacao>X</Discriminacao>"
+                             "<CodigoMunicipio>3550308</CodigoMunicipio><ExigibilidadeISS>1</ExigibilidadeISS>"
+                             "</Servico><Prestador>" + doc + "</Prestador><Tomador><IdentificacaoTomador>" + doc +
+                             "</IdentificacaoTomador><RazaoSocial>T</RazaoSocial></Tomador><Intermediario>"
+                             "<IdentificacaoIntermediario>" + doc + "</IdentificacaoIntermediario><RazaoSocial>I"
+                             "</RazaoSocial></Intermediario><OptanteSimplesNacional>2</OptanteSimplesNacional>"
+                             "<IncentivoFiscal>2</IncentivoFiscal>"));
+    c.Mudar(n);
+    const std::string escrito = Escrever(n);
+    std::size_t vezes = 0;
+    for (std::size_t p = escrito.find(c.Escrito); p != std::string::npos; p = escrito.find(c.Escrito, p + 1)) ++vezes;
+    EXPECT_EQ(vezes, 3u) << escrito;
+  }
+}
+
 // Each row reads a document and checks what the note got.
 TEST_F(LeitorAbrasf2, WhatItAcceptsBeyondTheWriter) {
   struct Caso {

@@ -9,6 +9,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 
 namespace tarvo::nfse::teste {
 
@@ -112,6 +113,59 @@ TEST_F(EscritorAbrasf2, NotesOfA204ProviderValidateAgainstTheSchema) {
                       "<EnderecoCompletoExterior>Hauptstrasse 1, Berlin</EnderecoCompletoExterior></EnderecoExterior>"),
             std::string::npos)
       << fora;
+}
+
+// Per version of the general schema: a note with every group that version has, written by the
+// provider of that version, is valid against its schema, carries the version's own groups, and
+// read back and written again says the same, canonically.
+TEST_F(EscritorAbrasf2, EachVersionRoundTripsAgainstItsSchema) {
+  struct TVersao {
+    TVersaoNFSe Versao;
+    const char* Schema;
+    std::vector<const char*> Grupos;  // the version's own elements, written for this note
+    std::vector<const char*> Ausentes;  // elements of later versions, never written
+  };
+  const TVersao versoes[] = {
+      {TVersaoNFSe::ve201, "abrasf-2.01/nfse_v2_01.xsd", {}, {"CodigoNbs", "ValTotTributos", "Evento"}},
+      {TVersaoNFSe::ve202, "abrasf-2.02/nfse_v2_02.xsd", {}, {"CodigoNbs", "ValTotTributos", "Evento"}},
+      {TVersaoNFSe::ve203, "abrasf-2.03/nfse_v203.xsd", {"<CodigoNbs>1150610</CodigoNbs>",
+                                                          "<ValTotTributos>123.45</ValTotTributos>"},
+       {"IdentifNaoExigibilidade", "Evento", "InformacoesComplementares"}},
+      {TVersaoNFSe::ve204, "abrasf-2.04/nfse_v2-04.xsd",
+       {"<CodigoNbs>1150610</CodigoNbs>", "<ValTotTributos>123.45</ValTotTributos>",
+        "<IdentifNaoExigibilidade>77</IdentifNaoExigibilidade>",
+        "<Evento><IdentificacaoEvento>EV1</IdentificacaoEvento><DescricaoEvento>Feira</DescricaoEvento></Evento>",
+        "<InformacoesComplementares>Mais</InformacoesComplementares>"},
+       {}},
+  };
+  for (const TVersao& v : versoes) {
+    SCOPED_TRACE(v.Schema);
+    versao = v.Versao;
+    provedor.Provedor->ConfigGeral().Versao = v.Versao;
+    const bool de204 = v.Versao == TVersaoNFSe::ve204;
+    const std::span<const TAjusteAbrasf2> ajustes = de204 ? AjustesSchema204() : std::span<const TAjusteAbrasf2>();
+    TNFSe n = NotaCompletaAbrasf2();
+    n.Servico.Valores.ValorTotalTributos = 123.45;
+    n.Servico.IdentifNaoExigibilidade = "77";
+    n.Servico.Evento.idAtvEvt = "EV1";
+    n.Servico.Evento.xNome = "Feira";
+    n.InformacoesComplementares = "Mais";
+    const std::string rps = Escrever(n, {}, ajustes);
+    const std::string mensagem =
+        "<GerarNfseEnvio xmlns=\"" + std::string(kNamespaceAbrasf2) + "\">" + rps + "</GerarNfseEnvio>";
+    EXPECT_EQ(ErrosDeSchema(mensagem, tarvo::teste::SharedPath("schemas/nfse/" + std::string(v.Schema))), "") << rps;
+    for (const char* g : v.Grupos) EXPECT_NE(rps.find(g), std::string::npos) << g << "\n" << rps;
+    for (const char* a : v.Ausentes) EXPECT_EQ(rps.find(std::string("<") + a + ">"), std::string::npos) << a;
+
+    TNFSe lida;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(provedor.get());
+    r->NFSe = &lida;
+    r->SetArquivo(rps);
+    ASSERT_TRUE(r->LerXml());
+    const std::string outra = Escrever(lida, {}, ajustes);
+    EXPECT_EQ(FormaCanonica(outra, "InfDeclaracaoPrestacaoServico"), FormaCanonica(rps, "InfDeclaracaoPrestacaoServico"))
+        << outra;
+  }
 }
 
 // Each row changes the note, the version or the writer and names a fragment that must, and
