@@ -156,7 +156,7 @@ std::string TNFSeW_ISSBarueri::GerarRegistroTipo2() const {
   r += EsquerdaBarueri(s.Endereco.Bairro, 40);
   r += EsquerdaBarueri(s.Endereco.xMunicipio, 40);
   r += EsquerdaBarueri(s.Endereco.UF, 2);
-  r += EsquerdaBarueri(s.Endereco.CEP, 8);
+  r += EsquerdaBarueri(OnlyNumbers(s.Endereco.CEP), 8);  // the digits of the postal code: a hyphen would push one out
   r += DireitaBarueri(std::to_string(quantidade < 0 ? 0 : quantidade), 6);
   r += CampoValor(s.Valores.ValorServicos);
   r += std::string(5, ' ');
@@ -173,7 +173,7 @@ std::string TNFSeW_ISSBarueri::GerarRegistroTipo2() const {
   r += EsquerdaBarueri(t.Endereco.Bairro, 40);
   r += EsquerdaBarueri(t.Endereco.xMunicipio, 40);
   r += EsquerdaBarueri(t.Endereco.UF, 2);
-  r += EsquerdaBarueri(t.Endereco.CEP, 8);
+  r += EsquerdaBarueri(OnlyNumbers(t.Endereco.CEP), 8);
   r += EsquerdaBarueri(t.Contato.Email, 152);
   r += std::string(6 + 15 + 15, ' ');
   r += EsquerdaBarueri(descricao, 1000);

@@ -219,7 +219,7 @@ TEST_F(ISSBarueriTest, RegistroDoRps) {
   EXPECT_EQ(Pos(l, 26, 15), "20240305000000E");  // the time is never sent
   EXPECT_EQ(Pos(l, 41, 202), std::string(202, ' '));
   EXPECT_EQ(Pos(l, 243, 11), "0107     12");
-  EXPECT_EQ(Pos(l, 450, 8), "06454-00");  // the postal code as given, cut to its width
+  EXPECT_EQ(Pos(l, 450, 8), "06454000");  // the postal code's eight digits, its hyphen left out
   EXPECT_EQ(Pos(l, 458, 6), "000001");
   EXPECT_EQ(Pos(l, 464, 15), "000000000123450");
   EXPECT_EQ(Pos(l, 479, 5), "     ");
