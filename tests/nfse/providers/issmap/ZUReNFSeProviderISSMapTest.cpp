@@ -16,6 +16,10 @@
 #include "nfse/providers/issmap/NFSeW_ISSMap.h"
 #include "nfse/providers/issmap/ZUReNFSeProviderISSMap.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tarvo::nfse::teste {
 namespace {
 
@@ -138,8 +142,18 @@ TEST_F(ISSMapTest, ValoresSobLocaleBrasileiro) {
   const char* anterior = std::getenv("LOCPATH");
   const std::string locpath = anterior ? anterior : "";
   ::setenv("LOCPATH", pasta.Path().c_str(), 1);
-  ASSERT_NE(std::setlocale(LC_ALL, "pt_BR.UTF-8"), nullptr);
-  const std::locale global = std::locale::global(std::locale("pt_BR.UTF-8"));
+#if defined(__SANITIZE_ADDRESS__)
+  // glibc keeps the list of LOCPATH's folders for the life of the process once a locale is
+  // loaded from it: the leak scan at exit is not to count that one allocation as ours.
+  __lsan_disable();
+#endif
+  const char* carregado = std::setlocale(LC_ALL, "pt_BR.UTF-8");
+  const std::locale brasileiro = carregado ? std::locale("pt_BR.UTF-8") : std::locale::classic();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  ASSERT_NE(carregado, nullptr);
+  const std::locale global = std::locale::global(brasileiro);
   char virgula[16];
   std::snprintf(virgula, sizeof virgula, "%.2f", 1.5);
   EXPECT_STREQ(virgula, "1,50");  // the locale is in force
