@@ -177,9 +177,30 @@ const tarvo::bench::TCustosBase& Bare(int itens) {
 
 int Itens(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
+// How the run's notes were signed: the share signed as their text was read, and the share
+// written again from their model first.
+class TContarAssinaturas {
+public:
+  TContarAssinaturas() : FInicio(ContagemAssinaturasNFe()) {}
+  void Contar(benchmark::State& state) const {
+    const TContagemAssinaturasNFe fim = ContagemAssinaturasNFe();
+    const double lidas = static_cast<double>(fim.ComoLidas - FInicio.ComoLidas);
+    const double regeneradas = static_cast<double>(fim.Regeneradas - FInicio.Regeneradas);
+    const double geradas = static_cast<double>(fim.ComoGeradas - FInicio.ComoGeradas);
+    const double total = lidas + regeneradas + geradas;
+    state.counters["assinadas_como_lidas"] = total > 0 ? lidas / total : 0;
+    state.counters["regeneradas"] = total > 0 ? regeneradas / total : 0;
+  }
+
+private:
+  TContagemAssinaturasNFe FInicio;
+};
+
 void BM_EmitirNota(benchmark::State& state) {
   Bare(Itens(state));
+  const TContarAssinaturas contagem;
   for (auto _ : state) benchmark::DoNotOptimize(Emitir(Itens(state)));
+  contagem.Contar(state);
   state.counters["notas_por_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -206,7 +227,10 @@ void BM_Bare_Gravacao(benchmark::State& state) {
 // Per item as well, so that a large note's cost can be set against a small one's.
 void BM_Comparado(benchmark::State& state) {
   const int itens = Itens(state);
+  Bare(itens);
+  const TContarAssinaturas contagem;
   tarvo::bench::MedirComparado(state, Bare(itens), [itens] { return Emitir(itens); }, &gGravacaoUs);
+  contagem.Contar(state);
   state.counters["emitir_sem_gravar_us_por_item"] = state.counters["emitir_sem_gravar_us"].value / itens;
   state.counters["bare_sem_gravar_us_por_item"] =
       (state.counters["parse_us"].value + state.counters["assinar_us"].value + state.counters["validar_us"].value) /

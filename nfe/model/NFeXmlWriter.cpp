@@ -22,7 +22,6 @@ using TNosXml = TNFeXmlWriter::TNosXml;
 constexpr int kCodigoMunicipioExterior = 9999999;
 constexpr const char* kMunicipioExterior = "EXTERIOR";
 constexpr const char* kUFExterior = "EX";
-constexpr const char* kDestinatarioHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kProdutoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kSemGTIN = "SEM GTIN";
 constexpr const char* kMsgPeriodoInvalido = "Periodo inválido";
@@ -491,7 +490,7 @@ TNoXml TNFeXmlWriter::GerarDest() {
   else
     Anexar(e, AddNodeCNPJCPF("E02", "E03", dest.CNPJCPF, n55, true));
 
-  if (RegrasDeEmissao()) dest.xNome = kDestinatarioHomologacao;
+  if (RegrasDeEmissao()) dest.xNome = kNFeDestinatarioHomologacao;
   Anexar(e, AddNode(T::tcStr, "E04", "xNome", 2, 60, n55 ? 1 : 0, dest.xNome, "Razão social ou Nome"));
 
   std::string ufEndereco;

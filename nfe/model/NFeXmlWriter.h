@@ -14,6 +14,9 @@ namespace tarvo::nfe {
 
 // The options of the NF-e writer; the note collection copies the configuration into them
 // before every generation.
+// The recipient's name an NF-e issued in homologation carries in place of the real one.
+inline constexpr const char* kNFeDestinatarioHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
 class TNFeXmlWriterOptions : public TZUReXmlWriterOptions {
 public:
   TNFeXmlWriterOptions();

@@ -1,6 +1,7 @@
 #include "nfe/services/NotasFiscais.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -16,7 +17,9 @@
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/DadosCertificado.h"
 #include "dfe/xml/DocumentosXml.h"
+#include "dfe/xml/FormaDoEscritor.h"
 #include "dfe/xml/Leitor.h"
+#include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeXmlReader.h"
 #include "nfe/model/NFeXmlWriter.h"
 #include "nfe/services/RAVuZEv.h"
@@ -34,6 +37,13 @@ constexpr std::string_view kBOM = "\xEF\xBB\xBF";
 
 TdfeModeloDF ModeloDaNota(const TNFe& n) { return n.Ide.modelo == 65 ? TdfeModeloDF::moNFCe : TdfeModeloDF::moNFe; }
 
+std::atomic<std::uint64_t> gAssinadasComoLidas{0};
+std::atomic<std::uint64_t> gAssinadasComoGeradas{0};
+std::atomic<std::uint64_t> gAssinadasRegeneradas{0};
+
+// The elements of an unsigned note that the writer gives more than one attribute, in its order.
+constexpr std::string_view kAtributosDaNota = "infNFe Id versao";
+
 bool EmBranco(std::string_view s) {
   for (unsigned char c : s)
     if (c > ' ') return false;
@@ -41,6 +51,10 @@ bool EmBranco(std::string_view s) {
 }
 
 }  // namespace
+
+TContagemAssinaturasNFe ContagemAssinaturasNFe() {
+  return {gAssinadasComoLidas.load(), gAssinadasComoGeradas.load(), gAssinadasRegeneradas.load()};
+}
 
 // ---------------------------------------------------------------------------------------------
 // NotaFiscal
@@ -54,6 +68,13 @@ struct NotaFiscal::TTextoGerado {
   int IdCSRT = 0;
   std::string CSRT;
   TTimeZoneConf Fuso;
+};
+
+// What a text in the writer's form was read into: the model as the reader left it, and whether
+// the text is plain ASCII (what a writer that replaces accented letters leaves as it is).
+struct NotaFiscal::TTextoLido {
+  TNFe Modelo;
+  bool SoAscii = false;
 };
 
 NotaFiscal::NotaFiscal(TNotasFiscais& Collection)
@@ -93,7 +114,11 @@ void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
 
 void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
   FArvoreDoTexto = false;
+  FArvoreDoLeitor = false;
   FTextoGerado.reset();
+  FTextoLido.reset();
+  FEsquemaValidado.clear();
+  FTextoValidado.clear();
   if (!XmlDeclaraUTF8(AValue)) {
     SetXMLOriginal(AValue);
     return;
@@ -105,7 +130,11 @@ void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
     FXMLAssinado.clear();
 }
 
-void NotaFiscal::SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
+void NotaFiscal::SetXMLAssinado(const std::string& AValue) {
+  FXMLAssinado = AValue;
+  FEsquemaValidado.clear();
+  FTextoValidado.clear();
+}
 
 void NotaFiscal::Assumir(NotaFiscal& outra) {
   if (&outra == this) return;
@@ -124,6 +153,10 @@ void NotaFiscal::Assumir(NotaFiscal& outra) {
   std::swap(FArvoreDoTexto, outra.FArvoreDoTexto);
   std::swap(FLido, outra.FLido);
   std::swap(FTextoGerado, outra.FTextoGerado);
+  std::swap(FTextoLido, outra.FTextoLido);
+  std::swap(FArvoreDoLeitor, outra.FArvoreDoLeitor);
+  std::swap(FEsquemaValidado, outra.FEsquemaValidado);
+  std::swap(FTextoValidado, outra.FTextoValidado);
 }
 
 bool NotaFiscal::Confirmada() const { return TRAVuZEv::CstatConfirmada(FNFe->procNFe.cStat); }
@@ -157,6 +190,10 @@ void NotaFiscal::Gerar(bool AGuardarModelo, bool AEmissao) {
   // The writer empties its tree first: should it fail, the tree is no longer the text's.
   FArvoreDoTexto = false;
   FTextoGerado.reset();
+  // The reader's tree, kept for a text signed as read, is no longer the text's.
+  if (FArvoreDoLeitor || FTextoLido) FNFeR->Document()->Clear();
+  FArvoreDoLeitor = false;
+  FTextoLido.reset();
   FNFeW->GerarXml();
   GuardarXMLOriginal(FNFeW->Document().Xml());
   // The writer's tree stays with the note: signing and validation take it instead of reading
@@ -203,9 +240,59 @@ bool NotaFiscal::LerXMLOriginal() {
   }
   FXMLOriginal = FNFeR->TomarArquivo();
   FLido = true;
-  // Nor is the reader's tree kept, once the model holds the note.
-  FNFeR->Document()->Clear();
   FNFeW->Document().Clear();
+  // The reader's tree is kept only for an unsigned text of the writer's form, which signing may
+  // take as it stands; the model is kept beside it to tell whether anything changed it since.
+  bool soAscii = false;
+  if (FXMLAssinado.empty() &&
+      DocumentoNaFormaDoEscritor(FNFeR->Document()->XmlDoc(), "NFe", NAMESPACE_NFE, kAtributosDaNota, soAscii))
+    FTextoLido.reset(new TTextoLido{*FNFe, soAscii});
+  else
+    FNFeR->Document()->Clear();
+  return true;
+}
+
+_xmlDoc* NotaFiscal::ArvoreDoTexto() const {
+  return FArvoreDoLeitor ? FNFeR->Document()->XmlDoc() : FNFeW->Document().XmlDoc();
+}
+
+bool NotaFiscal::TextoLidoServe() {
+  if (!FTextoLido || !FXMLAssinado.empty()) return false;
+  TNFe& n = *FNFe;
+  // Only the NF-e of the current layout: an NFC-e is written again for its supplement after
+  // signing, and an older layout's writer writes back what the text did not say.
+  if (n.Ide.modelo != 55 || n.infNFe.Versao < 4 - 1e-6 || !n.infNFeSupl.qrCode.empty() ||
+      !n.signature.SignatureValue.empty())
+    return false;
+  if (!(n == FTextoLido->Modelo)) return false;
+  ConfigurarEscritor(true);
+  const TNFeXmlWriterOptions& o = FNFeW->Opcoes();
+  if (o.SomenteValidar || o.ForcarGerarTagRejeicao938 != TForcarGeracaoTag::fgtNunca ||
+      o.ForcarGerarTagRejeicao906 != TForcarGeracaoTag::fgtNunca)
+    return false;
+  if (o.RetirarAcentos && !FTextoLido->SoAscii) return false;
+  // The key and its check digit, as the writer computes them.
+  const std::string documento = Trim(n.Avulsa.CNPJ).empty() ? n.Emit.CNPJCPF : n.Avulsa.CNPJ;
+  const std::string chave =
+      GerarChaveAcesso(n.Ide.cUF, n.Ide.dEmi, documento, n.Ide.serie, n.Ide.nNF,
+                       StrToIntDef(TpEmisToStr(n.Ide.tpEmis), 0), n.Ide.cNF, n.Ide.modelo);
+  if (n.Ide.cNF <= 0 || n.infNFe.ID != "NFe" + chave || n.Ide.cDV != ExtrairDigitoChaveAcesso(n.infNFe.ID) ||
+      n.Ide.cNF != ExtrairCodigoChaveAcesso(n.infNFe.ID))
+    return false;
+  // The CSRT of the configuration: its hash of this key must be the note's already.
+  if (FNFeW->IdCSRT != 0 && !FNFeW->CSRT.empty() &&
+      (n.infRespTec.idCSRT != FNFeW->IdCSRT || n.infRespTec.hashCSRT != CalcularHashCSRT(FNFeW->CSRT, chave)))
+    return false;
+  // An address abroad is written with the writer's municipality and state of the exterior.
+  for (int cPais : {n.Emit.EnderEmit.cPais, n.Dest.EnderDest.cPais, n.Retirada.cPais, n.Entrega.cPais})
+    if (cPais != 0 && cPais != kCodigoPaisBrasil) return false;
+  // In homologation the recipient's name is the homologation one: put in the text where it is not.
+  if (n.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao && n.Dest.xNome != kNFeDestinatarioHomologacao) {
+    if (!SubstituirTextoDoElemento(FNFeR->Document()->XmlDoc(), FXMLOriginal, "dest", "xNome",
+                                   kNFeDestinatarioHomologacao))
+      return false;
+    n.Dest.xNome = kNFeDestinatarioHomologacao;
+  }
   return true;
 }
 
@@ -226,22 +313,66 @@ void NotaFiscal::Assinar() {
   // The generated text is UTF-8 with its declaration already (SetXMLOriginal). Signing again
   // is asked for: the note is written from its model, unless its text is what the writer
   // made of that model already (GerarXML, or a load that generates, just before).
+  // A text read in the writer's form is signed as it stands (its tree the reader's) when it is
+  // what the writer would make of the model now; it is kept only if it proves valid against its
+  // schema, else the note is written again and that is signed, as any other.
   FTextoAssinadoLido = false;
-  if (!TextoGeradoAtual()) {
+  bool comoLido = false;
+  if (TextoGeradoAtual()) {
+    ++gAssinadasComoGeradas;
+  } else if (TextoLidoServe()) {
+    comoLido = true;
+  } else {
     TMedirEtapa medida(TEtapaMedida::emGeracao);
     Gerar(false, true);
+    ++gAssinadasRegeneradas;
   }
-  bool arvoreAssinada = false;
-  std::string assinado =
-      dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada);
-  // Both texts become the signed one, which holds its signature: it is not searched for it.
-  if (XmlDeclaraUTF8(assinado))
-    FXMLOriginal = std::move(assinado);
-  else
-    GuardarXMLOriginal(std::move(assinado));
-  FTextoGerado.reset();
-  FArvoreDoTexto = arvoreAssinada;
-  FXMLAssinado = FXMLOriginal;
+  const auto assinar = [&](bool leitor) {
+    bool arvoreAssinada = false;
+    std::string assinado = dfe.SSL().AssinarArvore(leitor ? FNFeR->Document()->XmlDoc() : FNFeW->Document().XmlDoc(),
+                                                   FXMLOriginal, "NFe", "infNFe", arvoreAssinada);
+    // Both texts become the signed one, which holds its signature: it is not searched for it.
+    if (XmlDeclaraUTF8(assinado)) {
+      FXMLOriginal = std::move(assinado);
+      FEsquemaValidado.clear();
+      FTextoValidado.clear();
+    } else {
+      GuardarXMLOriginal(std::move(assinado));
+    }
+    FTextoGerado.reset();
+    FTextoLido.reset();
+    FArvoreDoTexto = arvoreAssinada;
+    FArvoreDoLeitor = leitor && arvoreAssinada;
+    FXMLAssinado = FXMLOriginal;
+  };
+  assinar(comoLido);
+  if (comoLido) {
+    std::string esquema, mensagens;
+    bool valido = false;
+    try {
+      esquema = EsquemaDaNota();
+      valido = !TextoEhElementoComNameSpace(FXMLAssinado, "NFe")
+                   ? false
+                   : FArvoreDoLeitor ? dfe.SSL().ValidarArvore(ArvoreDoTexto(), FXMLAssinado, esquema, mensagens)
+                               : dfe.SSL().Validar(FXMLAssinado, esquema, mensagens);
+    } catch (const std::exception&) {
+      // A layout out of the calendar: Validar says so, whichever text it is given.
+      valido = true;
+      esquema.clear();
+    }
+    if (valido) {
+      ++gAssinadasComoLidas;
+      FEsquemaValidado = esquema;
+      if (!esquema.empty()) FTextoValidado = FXMLAssinado;
+    } else {
+      {
+        TMedirEtapa medida(TEtapaMedida::emGeracao);
+        Gerar(false, true);
+      }
+      ++gAssinadasRegeneradas;
+      assinar(false);
+    }
+  }
   LerAssinatura(FXMLAssinado);
 
   if (FNFe->Ide.modelo == 65) {
@@ -261,8 +392,7 @@ std::string NotaFiscal::ExtrairNFe(const std::string& texto) const {
   return ExtrairElementoComNameSpace(texto, "NFe", Componente().GetNameSpaceURI());
 }
 
-void NotaFiscal::Validar() {
-  const std::string& texto = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+std::string NotaFiscal::EsquemaDaNota() {
   bool ok = false;
   const TdfeVersaoDF versao = DblToVersaoDF(ok, FNFe->infNFe.Versao);
   const TLayOut layout = TRAVuZEv::EhAutorizacao(versao, ModeloDaNota(*FNFe), FNFe->Ide.cUF)
@@ -280,7 +410,14 @@ void NotaFiscal::Validar() {
                             FormatDateTime("dd/mm/yyyy", FNFe->Ide.dEmi) + " vale o leiaute " + versao + " (" +
                             leiaute.NomeDocumento() + ", desde " + leiaute.InicioTexto() + ")");
   const std::string pacote = Componente().PastaDoPacote(leiaute, descricao);
-  const std::string esquema = Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao, pacote);
+  return Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao, pacote);
+}
+
+void NotaFiscal::Validar() {
+  const std::string& texto = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+  const std::string esquema = EsquemaDaNota();
+  // A text signed as read was validated against this schema as it was signed.
+  if (!FEsquemaValidado.empty() && FEsquemaValidado == esquema && texto == FTextoValidado) return;
 
   std::string mensagens;
   bool valido = false;
@@ -291,7 +428,7 @@ void NotaFiscal::Validar() {
   if (nfe.empty())
     mensagens = "NFe não encontrada no XML";
   else if (FArvoreDoTexto && texto == FXMLOriginal)
-    valido = Componente().SSL().ValidarArvore(FNFeW->Document().XmlDoc(), nfe, esquema, mensagens);
+    valido = Componente().SSL().ValidarArvore(ArvoreDoTexto(), nfe, esquema, mensagens);
   else
     valido = Componente().SSL().Validar(nfe, esquema, mensagens);
 

@@ -5,6 +5,7 @@
 // streams and texts that may hold several documents, and signs, validates, checks, saves and
 // prints all of them.
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "dfe/component/DocumentosDFe.h"
 #include "nfe/model/NFe.h"
+
+struct _xmlDoc;
 
 namespace tarvo {
 class TZUReDFe;
@@ -25,6 +28,15 @@ class TConfiguracoesNFe;
 class TNFeXmlReader;
 class TNFeXmlWriter;
 class TNotasFiscais;
+
+// How the notes of the process were signed: as their text was read (the text is the document),
+// as the writer had just made them, or written again from their model first.
+struct TContagemAssinaturasNFe {
+  std::uint64_t ComoLidas = 0;
+  std::uint64_t ComoGeradas = 0;
+  std::uint64_t Regeneradas = 0;
+};
+TContagemAssinaturasNFe ContagemAssinaturasNFe();
 
 class NotaFiscal : public TDocumentoDFe {
 public:
@@ -104,6 +116,16 @@ private:
   void GuardarXMLOriginal(std::string&& AValue);
   // Reads XMLOriginal into a fresh model.
   bool LerXMLOriginal();
+  // The text read is signed as it stands when it is the document the writer would make of the
+  // model now: its form is the writer's (checked on reading), nothing changed the model since,
+  // and the rules of an issue are either already in it (the key, the homologation name, the
+  // CSRT hash) or applied on it here. False when the note has to be written again.
+  bool TextoLidoServe();
+  // The schema of the note's layout (its calendar's package for its issue date); raises for a
+  // layout out of the calendar.
+  std::string EsquemaDaNota();
+  // The libxml2 tree of the text: the writer's, or the reader's for a text signed as read.
+  _xmlDoc* ArvoreDoTexto() const;
 
   TNotasFiscais& FCollection;
   std::unique_ptr<TNFe> FNFe;
@@ -113,6 +135,14 @@ private:
   // The model and writer settings of the text GerarXML made; none once the text changed.
   struct TTextoGerado;
   std::unique_ptr<TTextoGerado> FTextoGerado;
+  // The model as the reader left it, while the reader's tree is kept for signing the text read.
+  struct TTextoLido;
+  std::unique_ptr<TTextoLido> FTextoLido;
+  // The tree of the text is the reader's (the text was signed as read).
+  bool FArvoreDoLeitor = false;
+  // The signed text already found valid against this schema when it was signed; empty for none.
+  std::string FEsquemaValidado;
+  std::string FTextoValidado;
 };
 
 class TNotasFiscais : public TDocumentosDFe<TNotasFiscais, NotaFiscal, ERAVuZEvException, TRAVuZEv> {

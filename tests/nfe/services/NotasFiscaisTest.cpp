@@ -8,6 +8,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReMail.h"
+#include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/DFeSSL.h"
@@ -712,6 +713,100 @@ TEST_F(NotasFiscaisTest, AssinaOTextoGeradoSoQuandoNadaMudouDesde) {
     EXPECT_EQ(VerificarComXmlsec(FPasta, assinado[true], &saida), 0) << saida;
     EXPECT_NO_THROW(Notas().Items(0)->Validar()) << Notas().Items(0)->ErroValidacaoCompleto();
   }
+}
+
+// A text the ERP gave in the writer's form is signed as it stands, its tree the reader's, when
+// it is the document the writer would make of what was read (the key, the homologation name and
+// the CSRT hash in it or put in it); then the signed text is the one a note written again signs.
+// Any other form, or a text that proves invalid once signed, is written again from its model.
+// A value in a form of its own that the schema takes (an amount without its decimals) stays as
+// the ERP wrote it: the text is the document. Every signed text verifies and validates, in every time zone.
+TEST_F(NotasFiscaisTest, TextoLidoAssinadoComoEstaSoQuandoEOQueOEscritorFariaEmQualquerFuso) {
+  auto& c = FDFe->Configuracoes();
+  const std::string erp = NovaNota(55, 2).GerarXML();
+  Notas().Clear();
+  const std::string nome = "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>";
+  const std::string inf = erp.substr(erp.find("<infNFe "), erp.find('>', erp.find("<infNFe ")) - erp.find("<infNFe ") + 1);
+  const std::string id = inf.substr(inf.find("Id="), inf.find(' ', inf.find("Id=")) - inf.find("Id="));
+  ASSERT_TRUE(Contem(erp, nome) && Contem(erp, "<cNF>00020240</cNF>") && Contem(erp, "<nro>2040</nro>") &&
+              Contem(erp, "<ide><cUF>") && Contem(erp, "<natOp>VENDA DE MERCADORIA</natOp>") &&
+              Contem(erp, "<vProd>25.00</vProd>") && inf == "<infNFe " + id + " versao=\"4.00\">")
+      << erp;
+
+  enum TDesfecho { ComoLido, IgualAoLido, Regenerado };
+  struct TCaso {
+    const char* Nome;
+    std::string Texto;
+    TDesfecho Desfecho;
+    std::function<void()> Configurar = [] {};
+  };
+  const TCaso casos[] = {
+      {"como o escritor o escreve", erp, ComoLido},
+      {"nome de homologação posto no texto",
+       StringReplace(erp, nome, "<xNome>CLIENTE REAL LTDA</xNome>"), ComoLido},
+      {"chave que não é a dos campos", StringReplace(erp, "<cNF>00020240</cNF>", "<cNF>00020241</cNF>"), Regenerado},
+      {"CSRT configurado sem o hash na nota", erp, Regenerado,
+       [&c] {
+         c.RespTec().SetIdCSRT(1);
+         c.RespTec().SetCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+       }},
+      {"brancos entre os elementos", StringReplace(erp, "<ide><cUF>", "<ide> <cUF>"), Regenerado},
+      {"atributos em outra ordem", StringReplace(erp, inf, "<infNFe versao=\"4.00\" " + id + ">"), Regenerado},
+      {"elemento opcional vazio", StringReplace(erp, "<nro>2040</nro>", "<nro>2040</nro><xCpl></xCpl>"), Regenerado},
+      {"elemento opcional vazio fechado", StringReplace(erp, "<nro>2040</nro>", "<nro>2040</nro><xCpl/>"), Regenerado},
+      {"comentário", StringReplace(erp, "<ide><cUF>", "<ide><!-- do ERP --><cUF>"), Regenerado},
+      {"CDATA",
+       StringReplace(erp, "<natOp>VENDA DE MERCADORIA</natOp>", "<natOp><![CDATA[VENDA DE MERCADORIA]]></natOp>"),
+       Regenerado},
+      {"brancos repetidos num texto",
+       StringReplace(erp, "<natOp>VENDA DE MERCADORIA</natOp>", "<natOp>VENDA  DE MERCADORIA</natOp>"), Regenerado},
+      {"acento que o escritor retira",
+       StringReplace(erp, "<natOp>VENDA DE MERCADORIA</natOp>", "<natOp>VENDA DE MERCADORIA EM SÃO PAULO</natOp>"),
+       Regenerado},
+      {"elemento que o escritor não conhece, inválido depois de assinado",
+       StringReplace(erp, "</natOp>", "</natOp><xObsERP>1</xObsERP>"), Regenerado},
+      // The layout's decimals are those the writer writes or none: 25.0 is refused by the schema.
+      {"decimal com casas que o leiaute recusa", StringReplace(erp, "<vProd>25.00</vProd>", "<vProd>25.0</vProd>"),
+       Regenerado},
+      {"decimal sem as casas, que o leiaute aceita", StringReplace(erp, "<vProd>25.00</vProd>", "<vProd>25</vProd>"),
+       IgualAoLido},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    c.RespTec().SetIdCSRT(0);
+    c.RespTec().SetCSRT("");
+    caso.Configurar();
+    auto assinar = [&](bool regenerar, bool& comoLido) {
+      Notas().Clear();
+      EXPECT_TRUE(Notas().LoadFromString(caso.Texto));
+      NotaFiscal& n = *Notas().Items(0);
+      // The same text set again is no longer the text read: the note is written from its model.
+      if (regenerar) n.SetXMLOriginal(n.XMLOriginal());
+      const TContagemAssinaturasNFe antes = ContagemAssinaturasNFe();
+      n.Assinar();
+      comoLido = ContagemAssinaturasNFe().ComoLidas == antes.ComoLidas + 1;
+      EXPECT_NO_THROW(n.Validar()) << n.ErroValidacaoCompleto();
+      std::string saida;
+      EXPECT_EQ(VerificarComXmlsec(FPasta, n.XMLAssinado(), &saida), 0) << saida;
+      return n.XMLAssinado();
+    };
+    bool comoLido = false, lidoNaRegeneracao = true;
+    const std::string assinado = assinar(false, comoLido);
+    const std::string regenerado = assinar(true, lidoNaRegeneracao);
+    EXPECT_FALSE(lidoNaRegeneracao);
+    EXPECT_EQ(comoLido, caso.Desfecho != Regenerado);
+    if (caso.Desfecho == IgualAoLido) {
+      // The ERP's text with its signature before the end tag, and nothing else of it changed.
+      const std::string semAssinatura = assinado.substr(0, assinado.find("<Signature")) + "</NFe>";
+      const std::string lido = caso.Texto.substr(0, caso.Texto.rfind('>') + 1);  // the line break after it goes
+      EXPECT_EQ(SemDeclaracaoXml(semAssinatura), SemDeclaracaoXml(lido));
+      EXPECT_NE(assinado, regenerado);
+    } else {
+      EXPECT_EQ(assinado, regenerado);
+    }
+  }
+  c.RespTec().SetIdCSRT(0);
+  c.RespTec().SetCSRT("");
 }
 
 // Every note of the fixtures, generated before it is signed, is signed into the same text with
