@@ -350,6 +350,7 @@ void NotaFiscal::Assinar() {
     std::string esquema, mensagens;
     bool valido = false;
     try {
+      TMedirEtapa medida(TEtapaMedida::emValidacao);
       esquema = EsquemaDaNota();
       valido = !TextoEhElementoComNameSpace(FXMLAssinado, "NFe")
                    ? false
