@@ -1211,7 +1211,9 @@ std::vector<std::unique_ptr<nfe::TRAVuZEv>>& Enviadores(nfe::TRAVuZEv& c, int qu
 namespace {
 
 // The synchronous requests of a pass, on their senders' threads: each sender takes the next note
-// not taken; the answers wait in Resultados until the threads are joined.
+// not taken, as the pass read, signed and validated it (its model, texts and trees, taken over
+// from the module's list, which keeps only each note's key); the answers wait in Resultados
+// until the threads are joined.
 class TEnvioSincronoEmCurso {
 public:
   struct TResultado {
@@ -1229,8 +1231,12 @@ public:
     auto& enviadores = Enviadores(c, simultaneas, conjunto);
     EnviadoresSincronos().Limite.Definir(WebService.RequisicoesSimultaneas);
     for (int i = 0; i < quantidade; ++i) {
-      FTextos.push_back(notas.Items(i)->XMLAssinado());
-      FModelos.push_back(notas.Items(i)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe);
+      nfe::NotaFiscal& daLista = *notas.Items(i);
+      FModelos.push_back(daLista.NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe);
+      FNotas.push_back(std::make_unique<nfe::NotaFiscal>(notas));
+      FNotas.back()->Assumir(daLista);
+      // What a send that fails says of the list's notes names them by their keys.
+      daLista.NFe().infNFe.ID = FNotas.back()->NFe().infNFe.ID;
       FLotes.insert(std::to_string(numeros[i]));
     }
     FResultados.resize(quantidade);
@@ -1239,8 +1245,11 @@ public:
       for (int k = 0; k < simultaneas; ++k) FThreads.emplace_back([this, &e = *enviadores[k]] { Enviar(e); });
     } catch (...) {
       // No thread to be had: the ones started (if any) send every note; without one, the notes
-      // fail here and are consulted before they go again.
-      if (FThreads.empty()) throw;
+      // go back to the list, fail here and are consulted before they go again.
+      if (FThreads.empty()) {
+        for (int i = 0; i < quantidade; ++i) notas.Items(i)->Assumir(*FNotas[i]);
+        throw;
+      }
     }
   }
   ~TEnvioSincronoEmCurso() { Aguardar(); }
@@ -1281,7 +1290,7 @@ private:
       limite.Entrar();
       try {
         e.NotasFiscais().Clear();
-        e.NotasFiscais().LoadFromString(FTextos[i]);
+        e.NotasFiscais().Add()->Assumir(*FNotas[i]);
         e.Configuracoes().Geral().SetModeloDF(FModelos[i]);
         e.WebServices().Envia(FNumeros[i], true, false);
       } catch (const std::exception& ex) {
@@ -1299,7 +1308,8 @@ private:
 
   std::vector<std::int64_t> FNumeros;
   std::size_t FConjunto = 0;
-  std::vector<std::string> FTextos;
+  // Each note until its sender takes it.
+  std::vector<std::unique_ptr<nfe::NotaFiscal>> FNotas;
   std::vector<nfe::TdfeModeloDF> FModelos;
   std::set<std::string> FLotes;
   std::vector<TResultado> FResultados;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -70,6 +71,22 @@ TEST_F(CicloSincronoTest, CadaNotaNoSeuPedidoSincrono) {
   EXPECT_EQ(chaves.size(), 7u);
   EXPECT_LE(autoridade.ConexoesDeAutorizacao(), 3u);
   ConferirTodasAutorizadas(largadas);
+  // Each request carried its note byte for byte as the pass signed and stored it: the processed
+  // note stored holds the very NFe element sent.
+  std::map<std::string, std::string> processadas;
+  for (const auto& [numero, g] : Guardadas()) processadas[g.Chave] = g.FileXml;
+  for (const auto& r : autoridade.Servidor().Requests()) {
+    if (r.Path.find("NfeAutorizacao") == std::string::npos) continue;
+    const std::size_t inicio = r.Body.find("<NFe ");
+    const std::size_t fim = r.Body.find("</NFe>");
+    ASSERT_TRUE(inicio != std::string::npos && fim != std::string::npos) << r.Body;
+    const std::string nfe = r.Body.substr(inicio, fim + 6 - inicio);
+    const std::size_t id = nfe.find("Id=\"NFe");
+    ASSERT_NE(id, std::string::npos);
+    const std::string chave = nfe.substr(id + 7, 44);
+    ASSERT_EQ(processadas.count(chave), 1u) << chave;
+    EXPECT_NE(processadas[chave].find(nfe), std::string::npos) << chave;
+  }
 }
 
 // The fourth request of the pass fails: the other notes are authorised and stored, the failed
