@@ -248,6 +248,8 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
   std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> etapas{}, vezes{};
   int autorizadas = 0;
   std::uint64_t comandos = 0, escritasPagina = 0, descargas = 0, preparos = 0, fechamentos = 0;
+  // How the notes were signed: as the ERP's text stood, or written again from their model.
+  std::uint64_t comoLidas = 0, regeneradas = 0;
   for (auto _ : state) {
     for (const auto& e : fs::directory_iterator(preparo)) {
       fs::last_write_time(e.path(), antigo);
@@ -263,6 +265,7 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     const std::uint64_t descargasAntes = gCicloDescargas.load();
     const std::uint64_t preparosAntes = ComandosPreparados();
     const std::uint64_t fechamentosAntes = FechamentosPoupados();
+    const nfe::TContagemAssinaturasNFe assinaturasAntes = nfe::ContagemAssinaturasNFe();
     int ciclos = 0;
     for (; ciclos < 40 && autorizadas < total; ++ciclos) {
       ambiente.Ciclo->Executar();
@@ -285,6 +288,9 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     descargas = gCicloDescargas.load() - descargasAntes;
     preparos = ComandosPreparados() - preparosAntes - static_cast<std::uint64_t>(ciclos);
     fechamentos = FechamentosPoupados() - fechamentosAntes;
+    const nfe::TContagemAssinaturasNFe assinaturasDepois = nfe::ContagemAssinaturasNFe();
+    comoLidas = assinaturasDepois.ComoLidas - assinaturasAntes.ComoLidas;
+    regeneradas = assinaturasDepois.Regeneradas - assinaturasAntes.Regeneradas;
     // Less the bench's own counting query of each cycle.
     comandos = ComandosExecutados() - comandosAntes - static_cast<std::uint64_t>(ciclos);
     if (ambiente.Contar("SELECT COUNT(*) FROM NOTA WHERE STSCOD = 25") != autorizadas)
@@ -309,6 +315,8 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
   state.counters["fsync_por_nota"] = static_cast<double>(descargas) / autorizadas;
   state.counters["preparos_por_nota"] = static_cast<double>(preparos) / autorizadas;
   state.counters["fechamentos_poupados_por_nota"] = static_cast<double>(fechamentos) / autorizadas;
+  state.counters["assinadas_como_lidas_por_nota"] = static_cast<double>(comoLidas) / autorizadas;
+  state.counters["regeneradas_por_nota"] = static_cast<double>(regeneradas) / autorizadas;
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
   // The client connections the requests came by: kept alive, a few for the whole run.
   state.counters["conexoes"] = static_cast<double>(ambiente.Autoridade.ConexoesDeAutorizacao());
@@ -426,5 +434,5 @@ BENCHMARK(BM_Ciclo1000NotasSincrono)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchm
 BENCHMARK(BM_Ciclo1000NotasSincrono30ms)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono100ms)->Arg(8)->Arg(25)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasStandInRegistrando)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Ciclo1000NotasSincrono100msStandInRegistrando)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo1000NotasSincrono100msStandInRegistrando)->Arg(8)->Arg(25)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CicloOcioso)->Arg(0)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);
