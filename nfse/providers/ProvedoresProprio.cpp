@@ -115,6 +115,13 @@ constexpr std::string_view kLidosEL[] = {"Rps", "Nfse"};
 constexpr std::string_view kLidosIPM[] = {"nfse"};
 constexpr std::string_view kLidosGeisWeb[] = {"Rps", "Nfse"};
 constexpr std::string_view kLidosCTAConsult[] = {"nfse"};
+// Prescon's NFS-e; its invoice goes out as JSON, whose reader checks its own form.
+constexpr std::string_view kLidosPrescon[] = {"nfe"};
+// The JSON layouts: the members that name the note in each system's object.
+constexpr std::string_view kLidosBauhaus[] = {"DadosNota", "DadosNfse"};
+constexpr std::string_view kLidosXTRTecnologia[] = {"DadosNota", "DadosNfse", "nrrps"};
+constexpr std::string_view kLidosAspec[] = {"DadosNota", "DadosNfse", "rpsNumero"};
+constexpr std::string_view kLidoseISS[] = {"DadosNota", "DadosNfse", "NotaFiscal"};
 
 const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderPadraoNacional, .Fabrica = &NovoProprio<TZUReNFSeProviderPadraoNacional>},
@@ -192,28 +199,33 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderPrescon,
      .Fabrica = &NovoProprio<TZUReNFSeProviderPrescon>,
      .Escritor = &EscritorNFSe<TNFSeW_Prescon>, .Leitor = &LeitorNFSe<TNFSeR_Prescon>,
-     .Servico = &ServicoPrescon()},
+     .Servico = &ServicoPrescon(),
+     .ElementosLidos = kLidosPrescon},
     // The DadosNota REST systems: JSON notes over plain HTTP routes, no certificate.
     // Bauhaus: the authorization key as the header, the packed XML of a queried NFS-e saved.
     {.Classe = TClasseProprio::TZUReNFSeProviderBauhaus,
      .Fabrica = &NovoProprio<TZUReNFSeProviderBauhaus>,
      .Escritor = &EscritorNFSe<TNFSeW_Bauhaus>, .Leitor = &LeitorNFSe<TNFSeR_Bauhaus>,
-     .Servico = &ServicoBauhaus()},
+     .Servico = &ServicoBauhaus(),
+     .ElementosLidos = kLidosBauhaus},
     // XTRTecnologia: the snake_case note, the key as the header and the access key inside.
     {.Classe = TClasseProprio::TZUReNFSeProviderXTRTecnologia,
      .Fabrica = &NovoProprio<TZUReNFSeProviderXTRTecnologia>,
      .Escritor = &EscritorNFSe<TNFSeW_XTRTecnologia>, .Leitor = &LeitorNFSe<TNFSeR_XTRTecnologia>,
-     .Servico = &ServicoXTRTecnologia()},
+     .Servico = &ServicoXTRTecnologia(),
+     .ElementosLidos = kLidosXTRTecnologia},
     // Aspec: one emission call, its token inside the note.
     {.Classe = TClasseProprio::TZUReNFSeProviderAspec,
      .Fabrica = &NovoProprio<TZUReNFSeProviderAspec>,
      .Escritor = &EscritorNFSe<TNFSeW_Aspec>, .Leitor = &LeitorNFSe<TNFSeR_Aspec>,
-     .Servico = &ServicoAspec()},
+     .Servico = &ServicoAspec(),
+     .ElementosLidos = kLidosAspec},
     // eISS: a bearer token from its token call, the batch in Base64.
     {.Classe = TClasseProprio::TZUReNFSeProvidereISS,
      .Fabrica = &NovoProprio<TZUReNFSeProvidereISS>,
      .Escritor = &EscritorNFSe<TNFSeW_eISS>, .Leitor = &LeitorNFSe<TNFSeR_eISS>,
-     .Servico = &ServicoeISS()},
+     .Servico = &ServicoeISS(),
+     .ElementosLidos = kLidoseISS},
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>,
      .Escritor = &EscritorNFSe<TNFSeW_EL>, .Leitor = &LeitorNFSe<TNFSeR_EL>,
      .ElementosLidos = kLidosEL, .NameSpaceLido = TZUReNFSeProviderEL::NameSpaceLeiaute, .SemNameSpaceLido = true},
