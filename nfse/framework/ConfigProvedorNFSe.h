@@ -152,11 +152,13 @@ struct TZUReNFSeXParticularidades {
 // The document a reader of the provider takes, checked before anything is read from it: one of
 // the elements (the local names of its RPS's and its NFS-e's, at any depth of what came: a note
 // comes alone or inside an answer), in the namespace, and, where that element states a "versao",
-// one of the version's major number. An empty value is not checked.
+// one of the version's major number. An empty value is not checked. A layout whose documents
+// come bare as well as in its namespace (SemNameSpace) takes an element in none too.
 struct TLeiauteLidoNFSe {
   std::vector<std::string> Elementos;
   std::string NameSpace;
   std::string Versao;
+  bool SemNameSpace = false;
 };
 
 class TConfigGeral {

@@ -259,24 +259,30 @@ std::string DescreverNo(const TZUReXmlNode* ANo) {
 
 }  // namespace
 
-void TNFSeRClass::VerificarLeiaute(const TZUReXmlNode* ARaiz) const {
+std::string TNFSeRClass::DescreverRecebido(const TZUReXmlNode* ANo) { return DescreverNo(ANo); }
+
+void TNFSeRClass::RecusarLeiaute(const std::string& ARecebido) const {
   const TConfigGeral& g = Provider().ConfigGeral();
   const TLeiauteLidoNFSe& l = g.LeiauteLido;
-  if (l.Elementos.empty()) return;
   std::string esperado;
   for (const std::string& e : l.Elementos) esperado += (esperado.empty() ? "<" : " ou <") + e + ">";
-  if (!l.NameSpace.empty()) esperado += " no namespace \"" + l.NameSpace + "\"";
+  if (!l.NameSpace.empty())
+    esperado += " no namespace \"" + l.NameSpace + "\"" + (l.SemNameSpace ? " ou sem namespace" : "");
   if (!l.Versao.empty()) esperado += ", versão " + l.Versao + ".x";
-  auto recusar = [&](const TZUReXmlNode* recebido) {
-    throw EZUReNFSeException("Documento de outro leiaute para o provedor " + NomeMembro(g.Provedor).substr(3) + " " +
-                             VersaoNFSeToStr(g.Versao) + ": esperado " + esperado + ", recebido " +
-                             DescreverNo(recebido));
-  };
+  throw EZUReNFSeException("Documento de outro leiaute para o provedor " + NomeMembro(g.Provedor).substr(3) + " " +
+                           VersaoNFSeToStr(g.Versao) + ": esperado " + esperado + ", recebido " + ARecebido);
+}
+
+void TNFSeRClass::VerificarLeiaute(const TZUReXmlNode* ARaiz) const {
+  const TLeiauteLidoNFSe& l = Provider().ConfigGeral().LeiauteLido;
+  if (l.Elementos.empty()) return;
   const TZUReXmlNode* e = ElementoDoLeiaute(ARaiz, l.Elementos);
-  if (!e) recusar(ARaiz);
-  if (!l.NameSpace.empty() && NameSpaceDoNo(e) != l.NameSpace) recusar(e);
+  if (!e) RecusarLeiaute(DescreverNo(ARaiz));
+  const std::string ns = NameSpaceDoNo(e);
+  if (!l.NameSpace.empty() && ns != l.NameSpace && !(l.SemNameSpace && ns.empty())) RecusarLeiaute(DescreverNo(e));
   const std::string versao = VersaoDoNo(e);
-  if (!l.Versao.empty() && !versao.empty() && versao.substr(0, versao.find('.')) != l.Versao) recusar(e);
+  if (!l.Versao.empty() && !versao.empty() && versao.substr(0, versao.find('.')) != l.Versao)
+    RecusarLeiaute(DescreverNo(e));
 }
 
 void TNFSeRClass::LerCampoLink() {

@@ -139,6 +139,11 @@ protected:
   // Refuses, naming what was expected and what came, a document that is not of the provider's
   // layout (its TLeiauteLidoNFSe): a document of another layout would be read as an empty note.
   void VerificarLeiaute(const TZUReXmlNode* ARaiz) const;
+  // The refusal of a document not of the layout: what the layout expects and what came (the
+  // description given). For a reader of a text that is no XML.
+  [[noreturn]] void RecusarLeiaute(const std::string& ARecebido) const;
+  // The description of an XML document's root, as a refusal names what came.
+  static std::string DescreverRecebido(const TZUReXmlNode* ANo);
 
   std::string FpQuebradeLinha;
   // The text with the layout's line-break text (FpQuebradeLinha) as CR LF; unchanged when the

@@ -132,6 +132,8 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   if (!l.ElementosLidos.empty()) g.LeiauteLido.Elementos.assign(l.ElementosLidos.begin(), l.ElementosLidos.end());
   definirTexto(g.LeiauteLido.NameSpace, l.NameSpaceLido);
   definirTexto(g.LeiauteLido.Versao, l.VersaoLida);
+  definir(g.LeiauteLido.SemNameSpace, l.SemNameSpaceLido);
+  if (l.NameSpaceLidoDoRps.value_or(false)) g.LeiauteLido.NameSpace = m.XmlRps.xmlns;
 
   // The family's header was built with the family's versions and namespaces: it is built again
   // with the row's, in the row's form (else in the family's: a header or none).

@@ -335,6 +335,11 @@ struct TProvedorNFSeInfo {
   std::span<const std::string_view> ElementosLidos = {};
   std::optional<std::string_view> NameSpaceLido = {};
   std::optional<std::string_view> VersaoLida = {};
+  // The documents also come without that namespace (TLeiauteLidoNFSe::SemNameSpace).
+  std::optional<bool> SemNameSpaceLido = {};
+  // The namespace read is the one the RPS is written in, as set up (the city's, for a row that
+  // takes it from the city's table).
+  std::optional<bool> NameSpaceLidoDoRps = {};
 };
 
 // The row's values over the provider's parameter groups, in the order of the members; the

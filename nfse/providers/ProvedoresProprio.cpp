@@ -100,110 +100,156 @@ std::unique_ptr<TZUReNFSeXProvider> NovoProprio(TZUReNFSeX* AOwner, const TProve
   return std::make_unique<P>(AOwner);
 }
 
+// The documents each own layout's reader takes: its RPS and its NFS-e, as they come alone or
+// inside an answer.
+constexpr std::string_view kLidosDSF[] = {"RPS", "Nota"};
+constexpr std::string_view kLidosSaoPaulo[] = {"RPS", "NFe"};
+// Barueri's answers in XML; its fixed-width return file has record types, no element.
+constexpr std::string_view kLidosBarueri[] = {"InfNfeServPrestado", "InfNFe"};
+constexpr std::string_view kLidosNota[] = {"NOTA"};
+constexpr std::string_view kLidosGoverna[] = {"tcRps", "Nfse"};
+constexpr std::string_view kLidoseGoverneISS[] = {"NotaFiscal", "NotaFiscalGerada"};
+constexpr std::string_view kLidosCambe[] = {"declaracaoPrestacaoServico", "DadosNFSe"};
+constexpr std::string_view kLidosLencois[] = {"Nota"};
+constexpr std::string_view kLidosEL[] = {"Rps", "Nfse"};
+constexpr std::string_view kLidosIPM[] = {"nfse"};
+constexpr std::string_view kLidosGeisWeb[] = {"Rps", "Nfse"};
+constexpr std::string_view kLidosCTAConsult[] = {"nfse"};
+// Prescon's NFS-e; its invoice goes out as JSON, whose reader checks its own form.
+constexpr std::string_view kLidosPrescon[] = {"nfe"};
+// The JSON layouts: the members that name the note in each system's object.
+constexpr std::string_view kLidosBauhaus[] = {"DadosNota", "DadosNfse"};
+constexpr std::string_view kLidosXTRTecnologia[] = {"DadosNota", "DadosNfse", "nrrps"};
+constexpr std::string_view kLidosAspec[] = {"DadosNota", "DadosNfse", "rpsNumero"};
+constexpr std::string_view kLidoseISS[] = {"DadosNota", "DadosNfse", "NotaFiscal"};
+
 const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderPadraoNacional, .Fabrica = &NovoProprio<TZUReNFSeProviderPadraoNacional>},
     // The DSF layout: signed RPS texts, a lot with its totals, RPC-style operations.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSDSF,
      .Fabrica = &TZUReNFSeProviderISSDSF::New,
      .Escritor = &EscritorNFSe<TNFSeW_ISSDSF>, .Leitor = &LeitorNFSe<TNFSeR_ISSDSF>,
-     .Servico = &ServicoISSDSF()},
+     .Servico = &ServicoISSDSF(),
+     .ElementosLidos = kLidosDSF},
     {.Classe = TClasseProprio::TZUReNFSeProviderISSCampinas,
      .Fabrica = &TZUReNFSeProviderISSCampinas::New,
      .Escritor = &EscritorNFSe<TNFSeW_ISSDSF>, .Leitor = &LeitorNFSe<TNFSeR_ISSDSF>,
-     .Servico = &ServicoISSDSF()},
+     .Servico = &ServicoISSDSF(),
+     .ElementosLidos = kLidosDSF},
     {.Classe = TClasseProprio::TZUReNFSeProviderSiat, .Fabrica = &TZUReNFSeProviderSiat::New,
      .Escritor = &EscritorNFSe<TNFSeW_ISSDSF>, .Leitor = &LeitorNFSe<TNFSeR_ISSDSF>,
-     .Servico = &ServicoSiat()},
+     .Servico = &ServicoSiat(),
+     .ElementosLidos = kLidosDSF},
     // São Paulo: signed RPS strings and signed requests, the answers escaped in RetornoXML.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo,
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Escritor = &EscritorNFSe<TNFSeW_ISSSaoPaulo>, .Leitor = &LeitorNFSe<TNFSeR_ISSSaoPaulo>,
      .Servico = &ServicoISSSaoPaulo(),
-     .Cabecalho = TCabecalhoNFSe::Provedor},
+     .Cabecalho = TCabecalhoNFSe::Provedor,
+     .ElementosLidos = kLidosSaoPaulo, .NameSpaceLido = "http://www.prefeitura.sp.gov.br/nfe",
+     .SemNameSpaceLido = true},
     // Barueri: the fixed-width remessa file in Base64 over SOAP 1.2, the return file read back.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSBarueri,
      .Fabrica = &TZUReNFSeProviderISSBarueri::New,
      .Escritor = &EscritorNFSe<TNFSeW_ISSBarueri>, .Leitor = &LeitorNFSe<TNFSeR_ISSBarueri>,
-     .Servico = &ServicoISSBarueri()},
+     .Servico = &ServicoISSBarueri(),
+     .ElementosLidos = kLidosBarueri},
     // The upper-case NOTA layouts: one SOAP operation, its code, the user and the password's MD5.
     {.Classe = TClasseProprio::TZUReNFSeProviderAssessorPublico,
      .Fabrica = &TZUReNFSeProviderAssessorPublico::New,
      .Escritor = &EscritorNFSe<TNFSeW_AssessorPublico>, .Leitor = &LeitorNFSe<TNFSeR_AssessorPublico>,
-     .Servico = &ServicoAssessorPublico()},
+     .Servico = &ServicoAssessorPublico(),
+     .ElementosLidos = kLidosNota},
     {.Classe = TClasseProprio::TZUReNFSeProviderSmart4,
      .Fabrica = &TZUReNFSeProviderSmart4::New,
      .Escritor = &EscritorNFSe<TNFSeW_Smart4>, .Leitor = &LeitorNFSe<TNFSeR_Smart4>,
-     .Servico = &ServicoSmart4()},
+     .Servico = &ServicoSmart4(),
+     .ElementosLidos = kLidosNota},
     // ISSMap: plain HTTP routes by the city's number, every value AES-encrypted.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSMap,
      .Fabrica = &TZUReNFSeProviderISSMap::New,
      .Escritor = &EscritorNFSe<TNFSeW_ISSMap>, .Leitor = &LeitorNFSe<TNFSeR_ISSMap>,
-     .Servico = &ServicoISSMap()},
+     .Servico = &ServicoISSMap(),
+     .ElementosLidos = kLidosNota},
     // Governa: tc/ts documents escaped in pArquivoXML, headed by the registration and access key.
     {.Classe = TClasseProprio::TZUReNFSeProviderGoverna,
      .Fabrica = &NovoProprio<TZUReNFSeProviderGoverna>,
      .Escritor = &EscritorNFSe<TNFSeW_Governa>, .Leitor = &LeitorNFSe<TNFSeR_Governa>,
-     .Servico = &ServicoGoverna()},
+     .Servico = &ServicoGoverna(),
+     .ElementosLidos = kLidosGoverna},
     // eGoverneISS: data-contract markup in tem:request, the batch's code carried to its query.
     {.Classe = TClasseProprio::TZUReNFSeProvidereGoverneISS,
      .Fabrica = &NovoProprio<TZUReNFSeProvidereGoverneISS>,
      .Escritor = &EscritorNFSe<TNFSeW_eGoverneISS>, .Leitor = &LeitorNFSe<TNFSeR_eGoverneISS>,
-     .Servico = &ServicoeGoverneISS()},
+     .Servico = &ServicoeGoverneISS(),
+     .ElementosLidos = kLidoseGoverneISS},
     // ISSCambe: one RPS per call and the range or period query, under its authentication header.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSCambe,
      .Fabrica = &NovoProprio<TZUReNFSeProviderISSCambe>,
      .Escritor = &EscritorNFSe<TNFSeW_ISSCambe>, .Leitor = &LeitorNFSe<TNFSeR_ISSCambe>,
-     .Servico = &ServicoISSCambe()},
+     .Servico = &ServicoISSCambe(),
+     .ElementosLidos = kLidosCambe},
     // ISSLencois: Nota documents over SOAP 1.2, validated against its two schemas.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSLencois,
      .Fabrica = &NovoProprio<TZUReNFSeProviderISSLencois>,
      .Escritor = &EscritorNFSe<TNFSeW_ISSLencois>, .Leitor = &LeitorNFSe<TNFSeR_ISSLencois>,
-     .Servico = &ServicoISSLencois()},
+     .Servico = &ServicoISSLencois(),
+     .ElementosLidos = kLidosLencois, .NameSpaceLido = "NotaFiscal-Geracao.xsd", .SemNameSpaceLido = true},
     // Prescon: SOAP-RPC with a JSON invoice, a configured token and the next number asked for.
     {.Classe = TClasseProprio::TZUReNFSeProviderPrescon,
      .Fabrica = &NovoProprio<TZUReNFSeProviderPrescon>,
      .Escritor = &EscritorNFSe<TNFSeW_Prescon>, .Leitor = &LeitorNFSe<TNFSeR_Prescon>,
-     .Servico = &ServicoPrescon()},
+     .Servico = &ServicoPrescon(),
+     .ElementosLidos = kLidosPrescon},
     // The DadosNota REST systems: JSON notes over plain HTTP routes, no certificate.
     // Bauhaus: the authorization key as the header, the packed XML of a queried NFS-e saved.
     {.Classe = TClasseProprio::TZUReNFSeProviderBauhaus,
      .Fabrica = &NovoProprio<TZUReNFSeProviderBauhaus>,
      .Escritor = &EscritorNFSe<TNFSeW_Bauhaus>, .Leitor = &LeitorNFSe<TNFSeR_Bauhaus>,
-     .Servico = &ServicoBauhaus()},
+     .Servico = &ServicoBauhaus(),
+     .ElementosLidos = kLidosBauhaus},
     // XTRTecnologia: the snake_case note, the key as the header and the access key inside.
     {.Classe = TClasseProprio::TZUReNFSeProviderXTRTecnologia,
      .Fabrica = &NovoProprio<TZUReNFSeProviderXTRTecnologia>,
      .Escritor = &EscritorNFSe<TNFSeW_XTRTecnologia>, .Leitor = &LeitorNFSe<TNFSeR_XTRTecnologia>,
-     .Servico = &ServicoXTRTecnologia()},
+     .Servico = &ServicoXTRTecnologia(),
+     .ElementosLidos = kLidosXTRTecnologia},
     // Aspec: one emission call, its token inside the note.
     {.Classe = TClasseProprio::TZUReNFSeProviderAspec,
      .Fabrica = &NovoProprio<TZUReNFSeProviderAspec>,
      .Escritor = &EscritorNFSe<TNFSeW_Aspec>, .Leitor = &LeitorNFSe<TNFSeR_Aspec>,
-     .Servico = &ServicoAspec()},
+     .Servico = &ServicoAspec(),
+     .ElementosLidos = kLidosAspec},
     // eISS: a bearer token from its token call, the batch in Base64.
     {.Classe = TClasseProprio::TZUReNFSeProvidereISS,
      .Fabrica = &NovoProprio<TZUReNFSeProvidereISS>,
      .Escritor = &EscritorNFSe<TNFSeW_eISS>, .Leitor = &LeitorNFSe<TNFSeR_eISS>,
-     .Servico = &ServicoeISS()},
+     .Servico = &ServicoeISS(),
+     .ElementosLidos = kLidoseISS},
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>,
-     .Escritor = &EscritorNFSe<TNFSeW_EL>, .Leitor = &LeitorNFSe<TNFSeR_EL>},
+     .Escritor = &EscritorNFSe<TNFSeW_EL>, .Leitor = &LeitorNFSe<TNFSeR_EL>,
+     .ElementosLidos = kLidosEL, .NameSpaceLido = TZUReNFSeProviderEL::NameSpaceLeiaute, .SemNameSpaceLido = true},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>,
-     .Escritor = &EscritorNFSe<TNFSeW_IPM>, .Leitor = &LeitorNFSe<TNFSeR_IPM>},
+     .Escritor = &EscritorNFSe<TNFSeW_IPM>, .Leitor = &LeitorNFSe<TNFSeR_IPM>,
+     .ElementosLidos = kLidosIPM},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>,
-     .Escritor = &EscritorNFSe<TNFSeW_IPM101>, .Leitor = &LeitorNFSe<TNFSeR_IPM101>},
+     .Escritor = &EscritorNFSe<TNFSeW_IPM101>, .Leitor = &LeitorNFSe<TNFSeR_IPM101>,
+     .ElementosLidos = kLidosIPM},
     // CTAConsult: one note per "executar", its namespaces the city's.
     {.Classe = TClasseProprio::TZUReNFSeProviderCTAConsult,
      .Fabrica = &TZUReNFSeProviderCTAConsult::New,
      .Escritor = &EscritorNFSe<TNFSeW_CTAConsult>, .Leitor = &LeitorNFSe<TNFSeR_CTAConsult>,
      .Servico = &ServicoCTAConsult(),
-     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .ElementosLidos = kLidosCTAConsult},
     // GeisWeb: a batch of signed RPS answered at once, RPC calls on the city's alias, the
     // messages in the city's namespace.
     {.Classe = TClasseProprio::TZUReNFSeProviderGeisWeb,
      .Fabrica = &TZUReNFSeProviderGeisWeb::New,
      .Escritor = &EscritorNFSe<TNFSeW_GeisWeb>, .Leitor = &LeitorNFSe<TNFSeR_GeisWeb>,
      .Servico = &ServicoGeisWeb(),
-     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .ElementosLidos = kLidosGeisWeb, .SemNameSpaceLido = true, .NameSpaceLidoDoRps = true},
     // CTA 2.00: the batch and the cancellation as the one file of a form, each with its key.
     {.Classe = TClasseProprio::TZUReNFSeProviderCTA200,
      .Fabrica = &TZUReNFSeProviderCTA200::New,

@@ -191,6 +191,8 @@ bool TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
   n.Servico.CodigoCnae = ObterTextoFilho(no, "CodigoAtividade");
   const std::string municipio = ObterTextoFilho(no, "MunicipioPrestacao");
   if (!municipio.empty()) n.Servico.CodigoMunicipio = CodigoIBGE(municipio);
+  // The writer names the provider's city there.
+  n.Prestador.Endereco.xMunicipio = ObterTextoFilho(no, "MunicipioPrestacaoDescricao");
   bool ok = false;
   n.Servico.Operacao = StrToOperacao(ok, ObterTextoFilho(no, "Operacao"));
   n.Servico.Tributacao = Provider().StrToTributacao(ok, ObterTextoFilho(no, "Tributacao"));
@@ -205,6 +207,10 @@ bool TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
   n.Intermediario.Identificacao.CpfCnpj = ObterTextoFilho(no, "CPFCNPJIntermediario");
   LerDeducoes(no);
   LerItens(no);
+  // The Id the RPS stated, kept while the RPS is the one it names: an issued one's is computed.
+  if (const std::string& nome = Provider().ConfigGeral().Identificador; !nome.empty())
+    if (const TZUReXmlAttribute* id = no->Attributes().Items(nome))
+      n.Lidos.GuardarId("RPS", Trim(id->Content()), n.IdentificacaoRps.Numero, n.IdentificacaoRps.Serie);
   return true;
 }
 

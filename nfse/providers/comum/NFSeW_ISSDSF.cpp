@@ -108,7 +108,7 @@ bool TNFSeW_ISSDSF::GerarXml() {
 
   TNFSe& n = *NFSe;
   const TValores& v = n.Servico.Valores;
-  n.InfID.ID = "Rps_" + n.IdentificacaoRps.Numero;
+  n.InfID.ID = IdLido("RPS").value_or("Rps_" + n.IdentificacaoRps.Numero);
 
   TNoXml raiz = CreateElement("RPS");
   const std::string& identificador = Provider().ConfigGeral().Identificador;
@@ -140,7 +140,9 @@ bool TNFSeW_ISSDSF::GerarXml() {
     // number comes before the replaced NFS-e's.
     texto("SerieRPSSubstituido", 0, 2, 1, n.RpsSubstituido.Serie.empty() ? "NF" : n.RpsSubstituido.Serie);
     texto("NumeroRPSSubstituido", 0, 12, 1, n.RpsSubstituido.Numero);
-    texto("NumeroNFSeSubstituida", 0, 12, 1, n.RpsSubstituido.Numero);
+    // The replaced NFS-e's number as the note states it; a note that names only the replaced
+    // RPS gives that number, as the system takes it.
+    texto("NumeroNFSeSubstituida", 0, 12, 1, n.NfseSubstituida.empty() ? n.RpsSubstituido.Numero : n.NfseSubstituida);
   }
   texto("SeriePrestacao", 1, 2, 1, n.SeriePrestacao.empty() ? "99" : n.SeriePrestacao);
 

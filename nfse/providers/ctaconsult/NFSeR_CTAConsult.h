@@ -1,7 +1,7 @@
 #pragma once
 
-// The CTAConsult documents read back: the system returns no note to read, so an NFS-e (a text
-// holding "NOTA") only has its link completed and an RPS leaves the note as it is.
+// The CTAConsult documents read back: the RPS ("nfse") as the writer writes it; the system
+// returns no note to read, so an NFS-e (a text holding "NOTA") only has its link completed.
 
 #include <string>
 
@@ -19,6 +19,11 @@ public:
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  void LerEndereco(const TZUReXmlNode* ANo, TEndereco& AEndereco);
+  void LerParte(const TZUReXmlNode* ANo, TIdentificacao& AId, std::string& ARazao, TEndereco& AEndereco,
+                TContato& AContato);
 };
 
 }  // namespace tarvo::nfse

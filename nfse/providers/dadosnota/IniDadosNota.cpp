@@ -215,18 +215,6 @@ std::string NumeroIniDN(double v) {
   return std::string(buf, r.ptr);
 }
 
-// A date of the form: "dd/mm/yyyy", with " hh:nn:ss" after it, or ISO 8601; "0" or anything
-// else is no date.
-TDateTime DataIniDN(const std::string& ATexto) {
-  const std::string t = Trim(ATexto);
-  if (t.size() >= 10 && t[2] == '/' && t[5] == '/') {
-    const std::string iso = t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) +
-                            (t.size() >= 19 ? "T" + t.substr(11, 8) : std::string());
-    return json_dadosnota::DataIso(iso);
-  }
-  return json_dadosnota::DataIso(t);
-}
-
 std::string DataParaIniDN(TDateTime d) { return d > 0 ? FormatDateTime("dd/mm/yyyy hh:nn:ss", d) : std::string(); }
 
 std::string ComMarcadorIniDN(const std::string& ATexto, const std::string& AMarcador) {
@@ -302,7 +290,7 @@ void LerIniDadosNota(TFormaIniDadosNota AForma, const std::string& AIni, TNFSe& 
       case T::Quebra: c.Texto(n) = marcador.empty() ? v : StringReplace(v, marcador, "\r\n"); break;
       case T::Decimal: c.Decimal(n) = ConverterTextoParaDecimal(v, 0); break;
       case T::Data:
-        if (existe && !Trim(v).empty()) c.Data(n) = DataIniDN(v);
+        if (existe && !Trim(v).empty()) c.Data(n) = json_dadosnota::DataBrasileira(v);
         break;
       case T::Pais: n.Tomador.Endereco.CodigoPais = static_cast<int>(StrToInt64Def(Trim(v), 0)); break;
       case T::Status:

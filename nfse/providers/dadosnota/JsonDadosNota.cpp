@@ -50,6 +50,16 @@ TDateTime DataIso(const std::string& ATexto) {
   return data;
 }
 
+TDateTime DataBrasileira(const std::string& ATexto) {
+  const std::string t = Trim(ATexto);
+  if (t.size() >= 10 && t[2] == '/' && t[5] == '/') {
+    const std::string iso = t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) +
+                            (t.size() >= 19 ? "T" + t.substr(11, 8) : std::string());
+    return DataIso(iso);
+  }
+  return DataIso(t);
+}
+
 TnfseSituacaoTributaria IssRetido(const std::string& ATexto) {
   const std::string t = UpperCase(Trim(ATexto));
   return t == "S" || t == "SIM" || t == "1" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;

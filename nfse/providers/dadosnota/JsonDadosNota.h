@@ -27,6 +27,9 @@ double Decimal(const nlohmann::json& AObjeto, const char* ANome);
 // An ISO 8601 date or date-time ("2024-03-05", "2024-03-05T10:30:00", with fraction or zone,
 // which are left out); 0 for an empty or unreadable text.
 TDateTime DataIso(const std::string& ATexto);
+// A date of the form "dd/mm/yyyy", with " hh:nn:ss" after it, or ISO 8601; anything else is no
+// date (0).
+TDateTime DataBrasileira(const std::string& ATexto);
 // "S", "SIM" or "1" (any case) is withheld; every other text, unknown ones included, is not.
 TnfseSituacaoTributaria IssRetido(const std::string& ATexto);
 // The totals the values of one note give: the federal withholdings, the ISS withheld (the

@@ -7,6 +7,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/providers/dadosnota/IniDadosNota.h"
@@ -68,11 +69,50 @@ std::string TNFSeR_DadosNota::ComQuebras(const std::string& ATexto) const {
   return TrocarSemCaixaDadosNota(ATexto, FpQuebradeLinha, "\r\n");
 }
 
+void TNFSeR_DadosNota::VerificarLeiauteJson(const nlohmann::json& AJson) const {
+  const std::vector<std::string>& membros = Provider().ConfigGeral().LeiauteLido.Elementos;
+  if (membros.empty()) return;
+  const nlohmann::json& o = AJson.is_array() && !AJson.empty() ? AJson.front() : AJson;
+  std::string recebido = "um texto JSON sem objeto";
+  if (o.is_object()) {
+    for (const std::string& m : membros)
+      if (o.contains(m)) return;
+    recebido = "um objeto JSON com";
+    int n = 0;
+    for (auto it = o.begin(); it != o.end() && n < 3; ++it, ++n) recebido += (n ? ", \"" : " \"") + it.key() + "\"";
+    if (o.size() > 3) recebido += ", …";
+    if (o.empty()) recebido = "um objeto JSON vazio";
+  }
+  RecusarLeiaute(recebido);
+}
+
+bool TNFSeR_DadosNota::LerRpsProprio(const nlohmann::json&) { return false; }
+
+void TNFSeR_DadosNota::LimparNota(TNFSe& ANota) {
+  // The note's kind is the caller's to keep or take (TipoNaNota).
+  const TtpXML tipo = ANota.tpXML;
+  ANota.Clear();
+  ANota.tpXML = tipo;
+}
+
 bool TNFSeR_DadosNota::LerXml() {
   if (Arquivo().empty()) throw EZUReNFSeException("Arquivo Json não carregado.");
   FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
   ListaDeAlertas.clear();
+  // An XML document is of another layout: its root names what came.
+  if (const std::string t = Trim(std::string(StripUtf8Bom(Arquivo())));
+      !t.empty() && t.front() == '<' && !Provider().ConfigGeral().LeiauteLido.Elementos.empty()) {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(NormatizarXml(t));
+    RecusarLeiaute(doc.Root() ? DescreverRecebido(doc.Root()) : "um documento XML vazio");
+  }
   const nlohmann::json j = AnalisarJson(Arquivo());
+  VerificarLeiauteJson(j);
+  if (LerRpsProprio(j)) {
+    tpXML = TtpXML::txmlRPS;
+    if (FVariante.TipoNaNota) NFSe->tpXML = tpXML;
+    return true;
+  }
   // The root's members tell the kind: a "DadosNfse" written inside an observation is a text.
   const bool nfse = j.is_object() ? j.contains("DadosNfse") : Arquivo().find("DadosNfse") != std::string::npos;
   const bool ok = LerRaiz(j, nfse ? TtpXML::txmlNFSe : TtpXML::txmlRPS);
@@ -221,6 +261,183 @@ bool TNFSeR_DadosNota::LerRaiz(const nlohmann::json& AJson, TtpXML ATipo) {
       item.ValorTotal = item.ValorUnitario * item.Quantidade;
     }
   }
+  return true;
+}
+
+// -- The RPS of the systems' own forms ---------------------------------------------------------
+
+bool TNFSeR_Aspec::LerRpsProprio(const nlohmann::json& AJson) {
+  using namespace json_dadosnota;
+  const nlohmann::json& o = AJson.is_array() && !AJson.empty() ? AJson.front() : AJson;
+  if (!o.is_object() || !o.contains("rpsNumero")) return false;
+  TNFSe& n = *NFSe;
+  LimparNota(n);
+  TDadosServico& s = n.Servico;
+  TValores& v = s.Valores;
+  TDadosTomador& t = n.Tomador;
+  // The member's name says which document it is, never the number's length.
+  n.Prestador.IdentificacaoPrestador.CpfCnpj =
+      o.contains("cpfPessoaPrestador") ? Texto(o, "cpfPessoaPrestador") : Texto(o, "cnpjPessoaPrestador");
+  if (o.contains("cpfPessoaTomador")) {
+    t.IdentificacaoTomador.CpfCnpj = Texto(o, "cpfPessoaTomador");
+    t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
+  } else {
+    t.IdentificacaoTomador.CpfCnpj = Texto(o, "cnpjPessoaTomador");
+  }
+  t.RazaoSocial = Texto(o, "razaoSocialPessoaTomador");
+  if (t.RazaoSocial.empty()) t.RazaoSocial = Texto(o, "nomePessoaTomador");
+  t.NomeFantasia = Texto(o, "nomeFantasiaTomador");
+  t.Endereco.Bairro = Texto(o, "bairroEnderecoTomador");
+  t.Endereco.Endereco = Texto(o, "logradouroEnderecoTomador");
+  t.Endereco.Numero = Texto(o, "numeroEnderecoTomador");
+  t.Endereco.Complemento = Texto(o, "complementoEnderecoTomador");
+  t.IdentificacaoTomador.InscricaoEstadual = Texto(o, "inscricaoEstadualTomador");
+  t.IdentificacaoTomador.InscricaoMunicipal = Texto(o, "inscricaoMunicipalTomador");
+  t.Contato.Telefone = Texto(o, "dddFixoTomador") + Texto(o, "telefoneFixoTomador");
+  t.Contato.Email = Texto(o, "emailTomador");
+  if (const nlohmann::json* pais = Objeto(o, "paisLocalPrestacaoServico"))
+    t.Endereco.CodigoPais = static_cast<int>(Decimal(*pais, "codigoBacen"));
+  // The writer names the taker's city as the place, unless the note puts it at the provider's.
+  if (const nlohmann::json* local = Objeto(o, "localPrestacaoServico")) t.Endereco.CodigoMunicipio = Texto(*local, "codIBGE");
+  if (const nlohmann::json* servico = Objeto(o, "servico")) s.ItemListaServico = Texto(*servico, "codigo");
+  if (Variante().DescricaoItemLista) s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
+  v.Aliquota = Decimal(o, "aliquota");
+  v.IssRetido = IssRetido(Texto(o, "issRetidoPeloTomador"));
+  s.Discriminacao = ComQuebras(Texto(o, "discriminacaoServico"));
+  v.ValorServicos = Decimal(o, "valorTotal");
+  v.ValorDeducoes = Decimal(o, "valorDeducoes");
+  v.DescontoCondicionado = Decimal(o, "descontoCondicionado");
+  v.DescontoIncondicionado = Decimal(o, "descontoIncondicionado");
+  v.BaseCalculo = Decimal(o, "valorBaseCalculo");
+  v.ValorCofins = Decimal(o, "cofins");
+  v.ValorCsll = Decimal(o, "csll");
+  v.ValorInss = Decimal(o, "inss");
+  v.ValorIr = Decimal(o, "irrf");
+  v.ValorPis = Decimal(o, "pisPasep");
+  n.DataEmissaoRps = DataBrasileira(Texto(o, "rpsDataEmissaoStr"));
+  n.IdentificacaoRps.Serie = Texto(o, "rpsSerie");
+  n.IdentificacaoRps.Numero = Texto(o, "rpsNumero");
+  return true;
+}
+
+bool TNFSeR_eISS::LerRpsProprio(const nlohmann::json& AJson) {
+  using namespace json_dadosnota;
+  const nlohmann::json* o = Objeto(AJson, "NotaFiscal");
+  if (!o) return false;
+  TNFSe& n = *NFSe;
+  LimparNota(n);
+  TDadosServico& s = n.Servico;
+  TValores& v = s.Valores;
+  TDadosTomador& t = n.Tomador;
+  bool ok = false;
+  n.DataEmissao = DataBrasileira(Texto(*o, "Vencimento"));
+  s.ItemListaServico = Texto(*o, "CodigoServico");
+  if (Variante().DescricaoItemLista) s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
+  if (const std::string m = Texto(*o, "CodigoIbgeMunicipioPrestacao"); m != "0") n.Prestador.Endereco.CodigoMunicipio = m;
+  v.ValorServicos = Decimal(*o, "Valor");
+  v.ValorDeducoes = Decimal(*o, "ValorDeducao");
+  v.DescontoCondicionado = Decimal(*o, "ValorDescontoCondicional");
+  v.DescontoIncondicionado = Decimal(*o, "ValorDescontoIncondicional");
+  v.ValorPis = Decimal(*o, "ValorPis");
+  v.ValorCofins = Decimal(*o, "ValorCofins");
+  v.ValorIr = Decimal(*o, "ValorIrrf");
+  v.ValorInss = Decimal(*o, "ValorInss");
+  v.ValorCsll = Decimal(*o, "ValorCsll");
+  v.OutrasRetencoes = Decimal(*o, "ValorOutrasRetencoes");
+  v.Aliquota = Decimal(*o, "Aliquota");
+  s.Tributacao = Provider().StrToTributacao(ok, Texto(*o, "Tributacao"));
+  n.OutrasInformacoes = ComQuebras(Texto(*o, "Observacoes"));
+  s.CodigoPais = static_cast<int>(Decimal(*o, "PaisPrestacao"));
+  n.ConstrucaoCivil.Art = Texto(*o, "CodigoArt");
+  n.ConstrucaoCivil.nCei = Texto(*o, "MatriculaCei");
+  n.IdentificacaoRps.Numero = Texto(*o, "Correlacao");
+  if (const nlohmann::json* tom = Objeto(*o, "Tomador")) {
+    t.IdentificacaoTomador.InscricaoMunicipal = Texto(*tom, "Ccm");
+    if (const nlohmann::json* d = Objeto(*tom, "Documento")) {
+      const std::string tipo = Texto(*d, "Tipo");
+      t.IdentificacaoTomador.CpfCnpj = Texto(*d, "Valor");
+      if (tipo == "1") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
+      else if (tipo == "3") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJforaPais;
+    }
+    t.RazaoSocial = Texto(*tom, "Nome");
+    t.IdentificacaoTomador.InscricaoEstadual = Texto(*tom, "RgIe");
+    t.Contato.Telefone = Texto(*tom, "Telefone");
+    t.Contato.Email = Texto(*tom, "Email");
+    if (const nlohmann::json* e = Objeto(*tom, "Endereco")) {
+      t.Endereco.Endereco = Texto(*e, "Logradouro");
+      t.Endereco.Numero = Texto(*e, "Numero");
+      t.Endereco.Complemento = Texto(*e, "Complemento");
+      t.Endereco.Bairro = Texto(*e, "Bairro");
+      t.Endereco.CEP = CepDadosNota(Texto(*e, "Cep"));
+      t.Endereco.xMunicipio = Texto(*e, "Cidade");
+      t.Endereco.UF = Texto(*e, "Estado");
+      t.Endereco.xPais = Texto(*e, "Pais");
+    }
+  }
+  if (const nlohmann::json* itens = Membro(*o, "Itens"); itens && itens->is_array())
+    for (const nlohmann::json& i : *itens) {
+      if (!i.is_object()) continue;
+      TItemServicoCollectionItem& item = *s.ItemServico.New();
+      item.Quantidade = Decimal(i, "Quantidade");
+      item.ValorUnitario = Decimal(i, "ValorUnitario");
+      item.Descricao = ComQuebras(Texto(i, "Descricao"));
+    }
+  return true;
+}
+
+bool TNFSeR_XTRTecnologia::LerRpsProprio(const nlohmann::json& o) {
+  using namespace json_dadosnota;
+  if (!o.is_object() || !o.contains("nrrps")) return false;
+  TNFSe& n = *NFSe;
+  LimparNota(n);
+  TDadosServico& s = n.Servico;
+  TValores& v = s.Valores;
+  TDadosTomador& t = n.Tomador;
+  bool ok = false;
+  n.DataEmissao = DataBrasileira(Texto(o, "data_emissao"));
+  const int ano = static_cast<int>(Decimal(o, "ano"));
+  const int mes = static_cast<int>(Decimal(o, "mes"));
+  if (TDateTime c = 0; ano > 0 && TryEncodeDate(ano, mes, 1, c)) n.Competencia = c;
+  v.ValorServicos = Decimal(o, "valor_nota");
+  n.OutrasInformacoes = ComQuebras(Texto(o, "obs"));
+  s.ItemListaServico = Texto(o, "cod_issqn");
+  s.CodigoCnae = Texto(o, "cod_cnae");
+  n.TipoTributacaoRPS = Provider().StrToTipoTributacaoRPS(ok, Texto(o, "modalidade"));
+  n.IdentificacaoRps.Numero = Texto(o, "nrrps");
+  s.MunicipioPrestacaoServico = Texto(o, "local");
+  t.RazaoSocial = Texto(o, "nome_tomador");
+  t.IdentificacaoTomador.InscricaoMunicipal = Texto(o, "tinscricao");
+  t.IdentificacaoTomador.CpfCnpj = Texto(o, "tcnpjcpf");
+  t.Endereco.Endereco = Texto(o, "tlogradouro");
+  t.Endereco.Numero = Texto(o, "tnumero");
+  t.Endereco.Complemento = Texto(o, "tcomplemento");
+  t.Endereco.Bairro = Texto(o, "tbairro");
+  t.Endereco.xMunicipio = Texto(o, "tcidade");
+  t.Endereco.UF = Texto(o, "tuf");
+  t.Endereco.CEP = CepDadosNota(Texto(o, "tcep"));
+  t.Contato.Email = Texto(o, "temail");
+  t.Contato.Telefone = Texto(o, "tfone");
+  v.BaseCalculo = Decimal(o, "valor_base");
+  v.DescontoCondicionado = Decimal(o, "valor_desc");
+  v.DescontoIncondicionado = Decimal(o, "valor_desci");
+  v.Aliquota = Decimal(o, "aliquota_iss");
+  v.ValorIss = Decimal(o, "valor_iss");
+  v.ValorDeducoes = Decimal(o, "valor_outros");
+  v.ValorInss = Decimal(o, "valor_inss");
+  v.ValorIr = Decimal(o, "valor_ir");
+  v.ValorPis = Decimal(o, "valor_pis");
+  v.ValorCofins = Decimal(o, "valor_cofins");
+  v.ValorCsll = Decimal(o, "valor_csll");
+  n.ConstrucaoCivil.CodigoObra = Texto(o, "codigo_obra");
+  n.ConstrucaoCivil.Art = Texto(o, "nr_art");
+  if (const nlohmann::json* itens = Membro(o, "itens"); itens && itens->is_array())
+    for (const nlohmann::json& i : *itens) {
+      if (!i.is_object()) continue;
+      TItemServicoCollectionItem& item = *s.ItemServico.New();
+      item.Descricao = ComQuebras(Texto(i, "descricao"));
+      item.ValorTotal = Decimal(i, "valor_total");
+      item.Tributavel = UpperCase(Texto(i, "tributavel")) == "N" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
+    }
   return true;
 }
 

@@ -3,7 +3,9 @@
 // The JSON note of the REST systems Bauhaus, Aspec, eISS and XTRTecnologia: an object whose root
 // member is "DadosNota" (an RPS, as the issue request carries it) or "DadosNfse" (an issued
 // NFS-e, as the queries answer it). One reader serves the four; what differs between them is a
-// row of TVarianteDadosNota.
+// row of TVarianteDadosNota, and the RPS of the systems whose writer writes it in a form of its
+// own (LerRpsProprio). A text whose object has none of the members the row's layout names (its
+// TLeiauteLidoNFSe), or an XML text, is of another layout: refused, never read as an empty note.
 //
 // The texts are read as the UTF-8 they are, accents kept (outside bytes that are no UTF-8 are
 // read as Windows-1252); a raw control character other than a line end, which JSON does not
@@ -46,11 +48,19 @@ public:
 
 protected:
   const TVarianteDadosNota& Variante() const { return FVariante; }
+  // The RPS in the system's own form, as its writer writes it, into NFSe: false when the text
+  // is not in that form (the base has none).
+  virtual bool LerRpsProprio(const nlohmann::json& AJson);
+  // The note emptied, its kind kept.
+  static void LimparNota(TNFSe& ANota);
   // The text with the line-break marker as CR LF (the marker as the variant finds it).
   std::string ComQuebras(const std::string& ATexto) const;
 
 private:
   bool LerRaiz(const nlohmann::json& AJson, TtpXML ATipo);
+  // Refuses a text not of the row's layout: an XML document, or an object (or the first of an
+  // array) with none of the members the layout names.
+  void VerificarLeiauteJson(const nlohmann::json& AJson) const;
 
   TVarianteDadosNota FVariante;
 };
@@ -69,18 +79,30 @@ public:
   ~TNFSeR_Aspec() override;
   // The note in Aspec's INI form (IniDadosNota.h).
   bool LerIni() override;
+
+protected:
+  // The array of one flat object the emission call carries.
+  bool LerRpsProprio(const nlohmann::json& AJson) override;
 };
 
 class TNFSeR_eISS : public TNFSeR_DadosNota {
 public:
   explicit TNFSeR_eISS(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_eISS() override;
+
+protected:
+  // The "NotaFiscal" object of the batch.
+  bool LerRpsProprio(const nlohmann::json& AJson) override;
 };
 
 class TNFSeR_XTRTecnologia : public TNFSeR_DadosNota {
 public:
   explicit TNFSeR_XTRTecnologia(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_XTRTecnologia() override;
+
+protected:
+  // The flat snake_case object with the RPS number "nrrps".
+  bool LerRpsProprio(const nlohmann::json& AJson) override;
 };
 
 }  // namespace tarvo::nfse

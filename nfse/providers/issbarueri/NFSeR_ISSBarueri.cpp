@@ -110,6 +110,7 @@ bool TNFSeR_ISSBarueri::LerXml() {
   FDocument->LoadFromXml(FArquivo);
   const TZUReXmlNode* raiz = FDocument->Root();
   if (!raiz) throw EZUReNFSeException("Arquivo XML vazio.");
+  VerificarLeiaute(raiz);
   const TZUReXmlNode* nfse = nullptr;
   if (const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfeServPrestado"))
     nfse = CaminhoBarueri(lista, {"CompNfeServPrestado", "NfeServPrestado", "InfNfeServPrestado"});

@@ -26,7 +26,22 @@ bool TNFSeR_ISSCambe::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("DadosNFSe") != std::string::npos;
 }
 
-bool TNFSeR_ISSCambe::LerXmlRps(const TZUReXmlNode*) { return true; }
+// The RPS as the writer writes it: the same groups as the NFS-e's data, the number and date in
+// its RPS group.
+bool TNFSeR_ISSCambe::LerXmlRps(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* no =
+      ANode->LocalName() == "declaracaoPrestacaoServico" ? ANode : ANode->Childrens().FindAnyNs("declaracaoPrestacaoServico");
+  if (!no) return true;
+  TNFSe& n = *NFSe;
+  if (const TZUReXmlNode* rps = no->Childrens().FindAnyNs("RPS")) {
+    n.IdentificacaoRps.Numero = ObterTextoFilho(rps, "RPSNumero");
+    n.DataEmissao = DataOuDataHoraFilho(rps, "RPSDataEmissao");
+  }
+  LerPrestador(no->Childrens().FindAnyNs("dadosPrestador"));
+  LerTomador(no->Childrens().FindAnyNs("dadosTomador"));
+  LerDemaisDados(no->Childrens().FindAnyNs("demaisDados"), true);
+  return true;
+}
 
 bool TNFSeR_ISSCambe::LerXmlNfse(const TZUReXmlNode* ANode) {
   const TZUReXmlNode* no = ANode;
@@ -43,8 +58,10 @@ bool TNFSeR_ISSCambe::LerXmlNfse(const TZUReXmlNode* ANode) {
   if (const TZUReXmlNode* dados = no->Childrens().FindAnyNs("dadosNFSe")) {
     LerPrestador(dados->Childrens().FindAnyNs("dadosPrestador"));
     LerTomador(dados->Childrens().FindAnyNs("dadosTomador"));
+    // An NFS-e that names no place of the service was rendered at the taker's city.
+    NFSe->Servico.CodigoMunicipio = NFSe->Tomador.Endereco.CodigoMunicipio;
   }
-  LerDemaisDados(no->Childrens().FindAnyNs("demaisDados"));
+  LerDemaisDados(no->Childrens().FindAnyNs("demaisDados"), false);
   return true;
 }
 
@@ -108,11 +125,10 @@ void TNFSeR_ISSCambe::LerTomador(const TZUReXmlNode* no) {
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(CodigoCambe(e.CodigoMunicipio), uf);
   if (e.UF.empty()) e.UF = uf;
-  NFSe->Servico.CodigoMunicipio = e.CodigoMunicipio;
   t.Contato.Email = ObterTextoFilho(no, "tomadorEmail");
 }
 
-void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
+void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no, bool ARps) {
   if (!no) return;
   TNFSe& n = *NFSe;
   TDadosServico& s = n.Servico;
@@ -128,8 +144,10 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
   n.ValoresNfse.ValorLiquidoNfse = v.ValorServicos;
   v.BaseCalculo = DecimalFilho(no, "valorBaseCalculo");
   n.ValoresNfse.BaseCalculo = v.BaseCalculo;
-  // The service answers the rate as a fraction (0.05): made a percentage here, once.
-  v.Aliquota = DecimalFilho(no, "aliquota", kCasasAliquota) * 100;
+  // The service answers the rate as a fraction (0.05): made a percentage here, once. An RPS has
+  // it as the writer writes it (a fraction only where the city's parameters divide it).
+  v.Aliquota = ARps ? NormatizarAliquota(DecimalFilho(no, "aliquota", kCasasAliquota))
+                    : DecimalFilho(no, "aliquota", kCasasAliquota) * 100;
   n.ValoresNfse.Aliquota = v.Aliquota;
   v.ValorIss = DecimalFilho(no, "valorISS");
   n.ValoresNfse.ValorIss = v.ValorIss;
@@ -139,12 +157,23 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
   v.ValorCofins = DecimalFilho(no, "valorCOFINS");
   v.ValorCsll = DecimalFilho(no, "valorCSLL");
   v.ValorInss = DecimalFilho(no, "valorINSS");
-  v.IssRetido = ObterTextoFilho(no, "ISSRetido") == "false" ? TnfseSituacaoTributaria::stNormal
-                                                       : TnfseSituacaoTributaria::stRetencao;
+  // An RPS does not say it; an NFS-e says "false" when the ISS is not withheld.
+  if (!ARps)
+    v.IssRetido = ObterTextoFilho(no, "ISSRetido") == "false" ? TnfseSituacaoTributaria::stNormal
+                                                         : TnfseSituacaoTributaria::stRetencao;
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.ValorLiquidoNfse = DecimalFilho(no, "valorLiquidoNFSe");
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   if (ObterFilho(no, "municipioPrestacao")) s.CodigoMunicipio = ObterTextoFilho(no, "municipioPrestacao");
+  bool ok = false;
+  n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, ObterTextoFilho(no, "ISSDevido"));
+  if (ARps) {
+    // An RPS states no city of incidence: the system decides it.
+    n.ConstrucaoCivil.CodigoObra = ObterTextoFilho(no, "codigoObra");
+    n.ConstrucaoCivil.Art = ObterTextoFilho(no, "ART");
+    s.CodigoPais = ObterInteiroFilho(no, "paisPrestacao");
+    return;
+  }
   const std::string incidencia = ObterTextoFilho(no, "municipioIncidencia");
   const std::string digitos = OnlyNumbers(incidencia);
   if (!incidencia.empty() && digitos == incidencia && digitos.size() <= 9) {
@@ -155,8 +184,6 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
     ListaDeAlertas.push_back("Município de incidência não informado ou inválido: \"" + incidencia + "\"");
   }
   n.OutrasInformacoes = ComQuebras(ObterTextoFilho(no, "outrasInformacoes"));
-  bool ok = false;
-  n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, ObterTextoFilho(no, "ISSDevido"));
   n.OrgaoGerador.CodigoMunicipio = ObterTextoFilho(no, "municipioOrgaoGerador");
   n.OrgaoGerador.Uf = ObterTextoFilho(no, "UFOrgaoGerador");
 }

@@ -25,7 +25,8 @@ private:
   void LerIdentificacao(const TZUReXmlNode* ANode);
   void LerPrestador(const TZUReXmlNode* ANode);
   void LerTomador(const TZUReXmlNode* ANode);
-  void LerDemaisDados(const TZUReXmlNode* ANode);
+  // The data group of an NFS-e, or of an RPS (ARps) as the writer writes it.
+  void LerDemaisDados(const TZUReXmlNode* ANode, bool ARps);
 };
 
 }  // namespace tarvo::nfse

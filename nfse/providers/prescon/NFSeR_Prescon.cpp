@@ -1,10 +1,13 @@
 #include "nfse/providers/prescon/NFSeR_Prescon.h"
 
+#include <nlohmann/json.hpp>
+
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
@@ -36,7 +39,111 @@ TDateTime DataPrescon(const std::string& texto) {
   return TryEncodeDate(std::stoi(a), std::stoi(m), std::stoi(d), r) ? r : 0;
 }
 
+// A member as text: a string as it is, a number in its JSON form; empty when missing or null.
+std::string TextoPrescon(const nlohmann::json& o, const char* nome) {
+  const auto it = o.find(nome);
+  if (it == o.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+double ValorPrescon(const nlohmann::json& o, const char* nome) {
+  const auto it = o.find(nome);
+  return it != o.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+// A date as the writer writes it, year-month-day; 0 for an empty or unreadable text.
+TDateTime DataIsoPrescon(const std::string& texto) {
+  const std::string t = Trim(texto);
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return 0;
+  return DataPrescon(t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4));
+}
+
 }  // namespace
+
+bool TNFSeR_Prescon::LerXml() {
+  const std::string t = Trim(Arquivo());
+  if (t.empty() || (t.front() != '[' && t.front() != '{')) return TNFSeRPorTipo::LerXml();
+  return LerRpsJson(t);
+}
+
+// The invoice the writer writes: an array of one flat object.
+bool TNFSeR_Prescon::LerRpsJson(const std::string& ATexto) {
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(ATexto);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw EZUReNFSeException("Arquivo Json inválido: erro na posição " + std::to_string(e.byte));
+  }
+  const nlohmann::json& o = j.is_array() && !j.empty() ? j.front() : j;
+  if (!o.is_object() || !o.contains("documentoTomador"))
+    RecusarLeiaute(o.is_object() ? "um objeto JSON sem \"documentoTomador\"" : "um texto JSON sem objeto");
+  FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
+  ListaDeAlertas.clear();
+  tpXML = TtpXML::txmlRPS;
+  TNFSe& n = *NFSe;
+  n.Clear();
+  n.tpXML = tpXML;
+  TDadosTomador& tom = n.Tomador;
+  TEndereco& et = tom.Endereco;
+  TEndereco& eo = n.ConstrucaoCivil.Endereco;
+  TValores& v = n.Servico.Valores;
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoPrescon(o, "im");
+  n.Numero = TextoPrescon(o, "NumeroNota");
+  n.DataEmissao = DataIsoPrescon(TextoPrescon(o, "DataEmissao"));
+  tom.RazaoSocial = TextoPrescon(o, "NomeTomador");
+  const std::string tipo = TextoPrescon(o, "tipoDocTomador");
+  if (tipo == "F") tom.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
+  else if (tipo == "E") tom.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJforaPais;
+  tom.IdentificacaoTomador.CpfCnpj = TextoPrescon(o, "documentoTomador");
+  tom.IdentificacaoTomador.InscricaoEstadual = TextoPrescon(o, "InscricaoEstadualTomador");
+  // The writer joins the street's kind and name: the text is the street.
+  et.Endereco = TextoPrescon(o, "logradouroTomador");
+  et.Numero = TextoPrescon(o, "numeroTomador");
+  et.Complemento = TextoPrescon(o, "complementoTomador");
+  et.Bairro = TextoPrescon(o, "bairroTomador");
+  et.xMunicipio = TextoPrescon(o, "cidadeTomador");
+  et.UF = TextoPrescon(o, "ufTomador");
+  et.xPais = TextoPrescon(o, "PAISTomador");
+  et.CEP = TextoPrescon(o, "CEPTomador");
+  tom.Contato.Email = TextoPrescon(o, "emailTomador");
+  eo.Endereco = TextoPrescon(o, "logradouroServico");
+  eo.Numero = TextoPrescon(o, "numeroServico");
+  eo.Complemento = TextoPrescon(o, "complementoServico");
+  eo.Bairro = TextoPrescon(o, "bairroServico");
+  eo.xMunicipio = TextoPrescon(o, "cidadeServico");
+  eo.UF = TextoPrescon(o, "ufServico");
+  eo.CEP = TextoPrescon(o, "CEPServico");
+  eo.xPais = TextoPrescon(o, "PAISServico");
+  v.IssRetido = TextoPrescon(o, "issRetido") == "1" ? TnfseSituacaoTributaria::stRetencao
+                                                     : TnfseSituacaoTributaria::stNormal;
+  n.OutrasInformacoes = ComQuebras(TextoPrescon(o, "observacao"));
+  v.ValorInss = ValorPrescon(o, "INSS");
+  v.ValorIr = ValorPrescon(o, "IRPJ");
+  v.ValorCsll = ValorPrescon(o, "CSLL");
+  v.ValorCofins = ValorPrescon(o, "COFINS");
+  v.ValorPis = ValorPrescon(o, "PISPASEP");
+  n.Servico.Discriminacao = ComQuebras(TextoPrescon(o, "descricao"));
+  n.Servico.ItemListaServico = TextoPrescon(o, "atividade");
+  v.ValorServicos = ValorPrescon(o, "valor");
+  v.Aliquota = ValorPrescon(o, "aliquota");
+  if (const double material = ValorPrescon(o, "deducaoMaterial"); material != 0) {
+    n.DeducaoMateriais = TnfseSimNao::snSim;
+    TDeducaoCollectionItem& d = *n.Servico.Deducao.New();
+    d.TipoDeducao = TTipoDeducao::tdMateriais;
+    d.ValorDeduzir = material;
+  }
+  v.DescontoCondicionado = ValorPrescon(o, "descontoCondicional");
+  v.DescontoIncondicionado = ValorPrescon(o, "descontoIncondicional");
+  v.ValorDeducoes = ValorPrescon(o, "valorDeducao");
+  v.BaseCalculo = ValorPrescon(o, "baseCalculo");
+  v.ValorIss = ValorPrescon(o, "valorIss");
+  v.ValorLiquidoNfse = ValorPrescon(o, "valorTotalNota");
+  const std::string enquadramento = TextoPrescon(o, "tipoEnquadramento");
+  n.OptanteSimplesNacional = enquadramento == "N" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.OptanteMEISimei = enquadramento == "E" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.FrmRec = TextoPrescon(o, "tipoIss") == "M" ? TFrmRec::frmFixoMensal : n.FrmRec;
+  return true;
+}
 
 TNFSeR_Prescon::TNFSeR_Prescon(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_Prescon::~TNFSeR_Prescon() = default;

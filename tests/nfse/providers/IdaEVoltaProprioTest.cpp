@@ -130,6 +130,60 @@ constexpr const char* kRpsConam =
     "<TributoValor>10.01</TributoValor></Reg30Item><Reg30Item><TributoSigla>INSS</TributoSigla>"
     "<TributoAliquota>5.00</TributoAliquota><TributoValor>50.05</TributoValor></Reg30Item></Reg30></Reg20Item>";
 
+// The DSF RPS inside a batch of one, as the provider sends it: the layout's schema has the batch
+// as its root.
+std::string LoteDSF(const std::string& Rps) {
+  return "<ns1:ReqEnvioLoteRPS xmlns:ns1=\"http://localhost:8080/WsNFe2/lote\" "
+         "xmlns:tipos=\"http://localhost:8080/WsNFe2/tp\"><Cabecalho><CodCidade>6291</CodCidade>"
+         "<CPFCNPJRemetente>11222333000181</CPFCNPJRemetente><RazaoSocialRemetente>Prestadora de Servicos Ltda"
+         "</RazaoSocialRemetente><transacao>true</transacao><dtInicio>2024-03-05</dtInicio><dtFim>2024-03-05</dtFim>"
+         "<QtdRPS>1</QtdRPS><ValorTotalServicos>150.5</ValorTotalServicos><ValorTotalDeducoes>10</ValorTotalDeducoes>"
+         "<Versao>1</Versao><MetodoEnvio>WS</MetodoEnvio></Cabecalho><Lote Id=\"lote:1\">" +
+         TrechoDoElemento(Rps, "RPS") + "</Lote></ns1:ReqEnvioLoteRPS>";
+}
+
+// Every element of the DSF RPS (a deduction, two items, the federal values and rates, the
+// replaced RPS, a building work). Stated otherwise than an issued note's: the Id (not
+// "Rps_" and the number), the provider's city named where the place's description goes, stated
+// zeros, a unit price with four decimals.
+constexpr const char* kRpsDSF =
+    "<RPS Id=\"R15-NF\"><Assinatura>ab80d085d9839e321456fda4eba2e6d6886abd23</Assinatura>"
+    "<InscricaoMunicipalPrestador>123456</InscricaoMunicipalPrestador><RazaoSocialPrestador>Prestadora de Servicos "
+    "Ltda</RazaoSocialPrestador><TipoRPS>RPS</TipoRPS><SerieRPS>NF</SerieRPS><NumeroRPS>15</NumeroRPS>"
+    "<DataEmissaoRPS>2024-03-05T10:30:00</DataEmissaoRPS><SituacaoRPS>N</SituacaoRPS>"
+    "<SerieRPSSubstituido>NF</SerieRPSSubstituido><NumeroRPSSubstituido>14</NumeroRPSSubstituido>"
+    "<NumeroNFSeSubstituida>321</NumeroNFSeSubstituida><SeriePrestacao>99</SeriePrestacao><InscricaoMunicipalTomador>7770001"
+    "</InscricaoMunicipalTomador><CPFCNPJTomador>98765432000110</CPFCNPJTomador><RazaoSocialTomador>Tomador &amp; "
+    "Filhos Ltda</RazaoSocialTomador><TipoLogradouroTomador>Rua</TipoLogradouroTomador><LogradouroTomador>das "
+    "Flores</LogradouroTomador><NumeroEnderecoTomador>100</NumeroEnderecoTomador><ComplementoEnderecoTomador>Sala 1"
+    "</ComplementoEnderecoTomador><TipoBairroTomador>Bairro</TipoBairroTomador><BairroTomador>Centro"
+    "</BairroTomador><CidadeTomador>6291</CidadeTomador><CidadeTomadorDescricao>Campinas</CidadeTomadorDescricao>"
+    "<CEPTomador>13010000</CEPTomador><EmailTomador>tomador@example.com</EmailTomador>"
+    "<CodigoAtividade>620150100</CodigoAtividade><AliquotaAtividade>5</AliquotaAtividade>"
+    "<TipoRecolhimento>A</TipoRecolhimento><MunicipioPrestacao>6291</MunicipioPrestacao>"
+    "<MunicipioPrestacaoDescricao>Campinas</MunicipioPrestacaoDescricao><Operacao>A</Operacao>"
+    "<Tributacao>T</Tributacao><ValorPIS>1.50</ValorPIS><ValorCOFINS>0</ValorCOFINS><ValorINSS>0</ValorINSS>"
+    "<ValorIR>0</ValorIR><ValorCSLL>0</ValorCSLL><AliquotaPIS>0</AliquotaPIS><AliquotaCOFINS>0</AliquotaCOFINS>"
+    "<AliquotaINSS>0</AliquotaINSS><AliquotaIR>0</AliquotaIR><AliquotaCSLL>0</AliquotaCSLL>"
+    "<DescricaoRPS>Primeira linha&lt;br &gt;Segunda linha</DescricaoRPS><DDDPrestador>11</DDDPrestador>"
+    "<TelefonePrestador>33334444</TelefonePrestador><DDDTomador>199</DDDTomador><TelefoneTomador>87654321"
+    "</TelefoneTomador><Deducoes><Deducao><DeducaoPor>Valor</DeducaoPor><TipoDeducao>Despesas com Materiais"
+    "</TipoDeducao><CPFCNPJReferencia>11222333000181</CPFCNPJReferencia><NumeroNFReferencia>55"
+    "</NumeroNFReferencia><ValorTotalReferencia>10</ValorTotalReferencia><PercentualDeduzir>0</PercentualDeduzir>"
+    "<ValorDeduzir>10</ValorDeduzir></Deducao></Deducoes><Itens><Item><DiscriminacaoServico>Desenvolvimento"
+    "</DiscriminacaoServico><Quantidade>1</Quantidade><ValorUnitario>100</ValorUnitario><ValorTotal>100"
+    "</ValorTotal><Tributavel>S</Tributavel></Item><Item><DiscriminacaoServico>Suporte</DiscriminacaoServico>"
+    "<Quantidade>1</Quantidade><ValorUnitario>50.5000</ValorUnitario><ValorTotal>50.50</ValorTotal>"
+    "<Tributavel>N</Tributavel></Item></Itens></RPS>";
+
+// A component of DSF's own class.
+std::unique_ptr<TZUReNFSeX> NovoComponenteDSF(const tarvo::teste::TTempFolder&) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSDSF;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  c->SetProvider();
+  return c;
+}
+
 // A component of Conam for Bebedouro (SP).
 std::unique_ptr<TZUReNFSeX> NovoComponenteConam(const tarvo::teste::TTempFolder& pasta) {
   TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderConam;
@@ -157,6 +211,8 @@ const TCasoIdaEVolta kCasos[] = {
     {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
      "nfse", nullptr},
     {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
+    {"DSF", NovoComponenteDSF, kRpsDSF, "RPS",
+     [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

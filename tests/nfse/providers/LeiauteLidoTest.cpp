@@ -182,6 +182,11 @@ TEST_F(LeiauteLido, ARecusaNomeiaOEsperadoEORecebido) {
        "Documento de outro leiaute para o provedor WebISS 2.02: esperado <InfDeclaracaoPrestacaoServico> ou "
        "<InfNfse>, versão 2.x, recebido <InfNfse> no namespace \"http://www.abrasf.org.br/nfse.xsd\", versão "
        "\"3.00\""},
+      // A layout whose documents also come bare takes none or its own namespace, never another's.
+      {TnfseProvedor::proEL, TVersaoNFSe::ve100, kRpsAbrasf1,
+       "Documento de outro leiaute para o provedor EL 1.00: esperado <Rps> ou <Nfse> no namespace "
+       "\"http://www.el.com.br/nfse/xsd/el-nfse.xsd\" ou sem namespace, recebido <Rps> no namespace "
+       "\"http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd\""},
       {TnfseProvedor::proPadraoNacional, TVersaoNFSe::ve100, noutroNameSpace(),
        "Documento de outro leiaute para o provedor PadraoNacional 1.00: esperado <infDPS> ou <infNFSe> no namespace "
        "\"http://www.sped.fazenda.gov.br/nfse\", versão 1.x, recebido <infDPS> no namespace "

@@ -9,6 +9,7 @@
 #include "nfse/framework/ConfigProvedorNFSe.h"
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
+#include "nfse/NFSeTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -113,6 +114,46 @@ TEST_F(CTAConsultTest, EmiteUmaNota) {
     EXPECT_NE(corpo.find(trecho), std::string::npos) << trecho << "\n" << corpo;
   EXPECT_EQ(corpo.find("intermediador"), std::string::npos);
   EXPECT_EQ(corpo.find("impostosFederais"), std::string::npos);
+}
+
+// The RPS the writer writes is read back whole: written again from what was read, it says the
+// same; the CPF is read as a CPF because the element says so.
+TEST_F(CTAConsultTest, LeOProprioRps) {
+  NovaNota();
+  TNFSe& escrita = Notas().Items(0)->NFSe();
+  escrita.Tomador.Endereco.Endereco = "Rua B";
+  escrita.Tomador.Endereco.Numero = "22";
+  escrita.Tomador.Contato.Email = "tomador@exemplo.com.br";
+  escrita.Tomador.NomeFantasia = "Apelido";
+  TImpostoCollectionItem& im = *escrita.Servico.Imposto.New();
+  im.Codigo = 1;
+  im.Descricao = "IR";
+  im.Aliquota = 1.5;
+  im.Valor = 1.5;
+  std::string xml, alertas;
+  ASSERT_TRUE(C->P().GerarXml(escrita, xml, alertas));
+  TNFSe lida;
+  TtpXML tipo = TtpXML::txmlNFSe;
+  std::string tratado;
+  ASSERT_TRUE(C->P().LerXML(xml, lida, tipo, tratado));
+  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  EXPECT_EQ(lida.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
+  EXPECT_EQ(lida.Tomador.IdentificacaoTomador.Tipo, TTipoPessoa::tpPF);
+  EXPECT_EQ(lida.Tomador.RazaoSocial, "Tomador <A> & B");
+  EXPECT_EQ(lida.Tomador.Endereco.Endereco, "Rua B");
+  EXPECT_EQ(lida.Tomador.Endereco.Numero, "22");
+  EXPECT_EQ(lida.Tomador.Endereco.CodigoMunicipio, "3509502");
+  EXPECT_EQ(lida.Prestador.IdentificacaoPrestador.CpfCnpj, "11222333000181");
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 2);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 100);
+  ASSERT_EQ(lida.Servico.ItemServico.Count(), 1);
+  EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(0)->ValorTotal, 99.99);
+  ASSERT_EQ(lida.Servico.Imposto.Count(), 1);
+  EXPECT_EQ(lida.Servico.Imposto.Items(0)->Descricao, "IR");
+  std::string outra;
+  ASSERT_TRUE(C->P().GerarXml(lida, outra, alertas));
+  EXPECT_EQ(FormaCanonica(outra, "nfse"), FormaCanonica(xml, "nfse"));
+  ASSERT_NE(FormaCanonica(xml, "nfse"), "");
 }
 
 TEST_F(CTAConsultTest, TomadorSemDocumento) {

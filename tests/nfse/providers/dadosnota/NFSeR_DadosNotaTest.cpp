@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <string>
 
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/providers/dadosnota/DadosNotaTestSupport.h"
 
 namespace tarvo::nfse::teste {
@@ -129,7 +132,6 @@ TEST_F(DadosNotaTest, CasosDoLeitor) {
          EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "123");
          EXPECT_EQ(n.Prestador.RazaoSocial, "");
        }},
-      {"sem a raiz", R"({"Outra":{}})", false, TtpXML::txmlRPS, [](const TNFSe&) {}},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -138,6 +140,61 @@ TEST_F(DadosNotaTest, CasosDoLeitor) {
     EXPECT_EQ(Ler(caso.Json, n, tipo), caso.Lido);
     EXPECT_EQ(tipo, caso.Tipo);
     caso.Conferir(n);
+  }
+}
+
+// Each system's reader reads the RPS its writer writes: written again from what was read, the
+// JSON is the same, member for member.
+TEST_F(DadosNotaTest, CadaLeitorLeOProprioRps) {
+  for (TClasseProvedorNFSe classe : {TClasseProvedorNFSe(TClasseProprio::TZUReNFSeProviderBauhaus),
+                                     TClasseProvedorNFSe(TClasseProprio::TZUReNFSeProviderAspec),
+                                     TClasseProvedorNFSe(TClasseProprio::TZUReNFSeProvidereISS),
+                                     TClasseProvedorNFSe(TClasseProprio::TZUReNFSeProviderXTRTecnologia)}) {
+    SCOPED_TRACE(std::string(classe.Nome()));
+    Novo(classe);
+    NovaNotaDadosNota(Notas());
+    std::string json, alertas;
+    ASSERT_TRUE(C->P().GerarXml(Notas().Items(0)->NFSe(), json, alertas));
+    TNFSe lida;
+    TtpXML tipo = TtpXML::txmlNFSe;
+    ASSERT_TRUE(Ler(json, lida, tipo)) << json;
+    EXPECT_EQ(tipo, TtpXML::txmlRPS);
+    EXPECT_EQ(lida.IdentificacaoRps.Numero, "15");
+    EXPECT_EQ(lida.Tomador.RazaoSocial.substr(0, 8), "Tomadora");
+    EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 150.5);
+    std::string outra;
+    ASSERT_TRUE(C->P().GerarXml(lida, outra, alertas));
+    EXPECT_EQ(nlohmann::json::parse(outra), nlohmann::json::parse(json)) << outra << "\n" << json;
+  }
+}
+
+// A text without the object the layout names, or an XML document, is of another layout: refused
+// with what was expected and what came, never read as an empty note.
+TEST_F(DadosNotaTest, OutroLeiauteRecusado) {
+  Novo(TClasseProprio::TZUReNFSeProviderBauhaus);
+  const struct {
+    const char* Texto;
+    const char* Recebido;
+  } casos[] = {
+      {R"({"Outra":{}})", "um objeto JSON com \"Outra\""},
+      {R"({"a":1,"b":2,"c":3,"d":4})", "um objeto JSON com \"a\", \"b\", \"c\", …"},
+      {R"({})", "um objeto JSON vazio"},
+      {R"([1,2])", "um texto JSON sem objeto"},
+      {"<Rps xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><InfDeclaracaoPrestacaoServico/></Rps>",
+       "<Rps> no namespace \"http://www.abrasf.org.br/nfse.xsd\""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Texto);
+    TNFSe n;
+    TtpXML tipo = TtpXML::txmlRPS;
+    try {
+      Ler(caso.Texto, n, tipo);
+      ADD_FAILURE() << "lido sem erro";
+    } catch (const EZUReNFSeException& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Documento de outro leiaute para o provedor Bauhaus 1.00: esperado "
+                                                   "<DadosNota> ou <DadosNfse>, recebido ") +
+                                           caso.Recebido);
+    }
   }
 }
 

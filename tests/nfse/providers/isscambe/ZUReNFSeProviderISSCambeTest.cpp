@@ -10,6 +10,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
 #include "nfse/providers/comum/ProprioSoapTestSupport.h"
+#include "nfse/NFSeTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -155,6 +156,36 @@ TEST_F(ISSCambeTest, EscritorDoRps) {
       EXPECT_NE(alertas.find("Situação tributária sem código no provedor."), std::string::npos) << alertas;
     }
   }
+}
+
+// The RPS the writer writes is read back whole: written again from what was read, it says the
+// same (the rate as written, no withholding and no city of incidence an RPS does not state).
+TEST_F(ISSCambeTest, LeOProprioRps) {
+  NovaNotaCambe(Notas());
+  TNFSe& escrita = Notas().Items(0)->NFSe();
+  escrita.Tomador.Contato.Email = "tomador@exemplo.com.br";
+  escrita.Tomador.Endereco.Complemento = "Sala 2";
+  escrita.ConstrucaoCivil.CodigoObra = "OBRA-1";
+  escrita.Servico.Valores.ValorPis = 1.5;
+  std::string xml, alertas;
+  ASSERT_TRUE(C->P().GerarXml(escrita, xml, alertas));
+  TNFSe lida;
+  TtpXML tipo = TtpXML::txmlNFSe;
+  std::string tratado, alertasLidos;
+  ASSERT_TRUE(C->P().LerXML(xml, lida, tipo, tratado, alertasLidos));
+  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  EXPECT_EQ(alertasLidos, "");
+  EXPECT_EQ(lida.IdentificacaoRps.Numero, "15");
+  EXPECT_EQ(lida.Tomador.RazaoSocial, "Tomador <Filho> & Cia");
+  EXPECT_EQ(lida.Tomador.IdentificacaoTomador.Tipo, TTipoPessoa::tpPF);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 5);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 1234.5);
+  EXPECT_EQ(lida.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stNormal);
+  EXPECT_EQ(lida.ConstrucaoCivil.CodigoObra, "OBRA-1");
+  std::string outra;
+  ASSERT_TRUE(C->P().GerarXml(lida, outra, alertas));
+  ASSERT_NE(FormaCanonica(xml, "declaracaoPrestacaoServico"), "");
+  EXPECT_EQ(FormaCanonica(outra, "declaracaoPrestacaoServico"), FormaCanonica(xml, "declaracaoPrestacaoServico"));
 }
 
 TEST_F(ISSCambeTest, CodigosDoProvedor) {

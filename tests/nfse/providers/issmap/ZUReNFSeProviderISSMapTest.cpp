@@ -12,6 +12,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/issmap/NFSeW_ISSMap.h"
 #include "nfse/providers/issmap/ZUReNFSeProviderISSMap.h"
@@ -265,9 +266,18 @@ TEST_F(ISSMapTest, LeitorDaNota) {
   ASSERT_TRUE(C->P().LerXML("<NOTA><COD>901</COD><DATA>05/03/2024</DATA><HORA> </HORA></NOTA>", semHora, tipo, tratado));
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", semHora.DataEmissao), "2024-03-05 00:00:00");
 
+  // The reader takes the system's NOTA answers: its RPS goes out with every value encrypted, and
+  // a document without a NOTA is of another layout, refused rather than read as an empty note.
   TNFSe rps;
-  ASSERT_TRUE(C->P().LerXML("<RPS><SEQUENCIA>15</SEQUENCIA></RPS>", rps, tipo, tratado));
-  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  for (const char* outro : {"<RPS><SEQUENCIA>15</SEQUENCIA></RPS>", "<Rps><InfRps><Numero>15</Numero></InfRps></Rps>"}) {
+    SCOPED_TRACE(outro);
+    try {
+      C->P().LerXML(outro, rps, tipo, tratado);
+      ADD_FAILURE() << "lido sem erro";
+    } catch (const EZUReNFSeException& e) {
+      EXPECT_NE(std::string(e.what()).find(": esperado <NOTA>, recebido <"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

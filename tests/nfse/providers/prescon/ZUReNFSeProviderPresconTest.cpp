@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/providers/prescon/ZUReNFSeProviderPrescon.h"
 #include "nfse/providers/comum/ProprioSoapTestSupport.h"
 #include "support/Comando.h"
@@ -252,6 +255,38 @@ TEST_F(PresconTest, RespostasDoServico) {
   auto& token = GerarToken();
   EXPECT_EQ(Lista(token.Erros), "X213|Não foi retornado nenhum Token.|\n");
   EXPECT_EQ(token.Token, "");
+}
+
+// The invoice the writer writes is read back as the RPS: written again from what was read, the
+// JSON is the same, member for member; an object of another form is refused.
+TEST_F(PresconTest, LeOProprioRps) {
+  NovaNotaPrescon(Notas());
+  TNFSe& escrita = Notas().Items(0)->NFSe();
+  escrita.Servico.Valores.ValorPis = 1.5;
+  escrita.Tomador.Contato.Email = "tomador@exemplo.com.br";
+  std::string json, alertas;
+  ASSERT_TRUE(C->P().GerarXml(escrita, json, alertas));
+  TNFSe lida;
+  TtpXML tipo = TtpXML::txmlNFSe;
+  std::string tratado;
+  ASSERT_TRUE(C->P().LerXML(json, lida, tipo, tratado)) << json;
+  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  EXPECT_EQ(lida.Tomador.RazaoSocial, "Tomador <Filho> & Cia");
+  EXPECT_EQ(lida.Tomador.IdentificacaoTomador.Tipo, TTipoPessoa::tpPF);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 1234.5);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 2.5);
+  std::string outra;
+  ASSERT_TRUE(C->P().GerarXml(lida, outra, alertas));
+  EXPECT_EQ(nlohmann::json::parse(outra), nlohmann::json::parse(json)) << outra << "\n" << json;
+
+  TNFSe outroLeiaute;
+  try {
+    C->P().LerXML(R"({"DadosNota":{}})", outroLeiaute, tipo, tratado);
+    ADD_FAILURE() << "lido sem erro";
+  } catch (const EZUReNFSeException& e) {
+    EXPECT_NE(std::string(e.what()).find("recebido um objeto JSON sem \"documentoTomador\""), std::string::npos)
+        << e.what();
+  }
 }
 
 TEST_F(PresconTest, LeitorDaNFSe) {
