@@ -102,6 +102,17 @@ TCampo<O> Membro(const char* secao, const char* chave, F campo) {
           }};
 }
 
+// An enumeration whose first member means "not given": that member is not written.
+template <class O, class F>
+TCampo<O> MembroInformado(const char* secao, const char* chave, F campo) {
+  TCampo<O> c = Membro<O>(secao, chave, campo);
+  c.Escrever = [campo](O& o) {
+    using E = std::remove_reference_t<decltype(campo(o))>;
+    return campo(o) == E{} ? std::string() : NomeMembro(campo(o));
+  };
+  return c;
+}
+
 #define C(expr) [](auto& o) -> auto& { return o.expr; }
 
 const std::vector<TCampo<TNFSe>>& CamposDaNota() {
@@ -119,6 +130,8 @@ const std::vector<TCampo<TNFSe>>& CamposDaNota() {
       Membro<N>("IdentificacaoRps", "StatusRps", C(StatusRps)),
       Texto<N>("IdentificacaoRps", "OutrasInformacoes", C(OutrasInformacoes)),
       Texto<N>("IdentificacaoRps", "InformacoesComplementares", C(InformacoesComplementares)),
+      MembroInformado<N>("IdentificacaoRps", "cMotivoEmisTI", C(cMotivoEmisTI)),
+      Texto<N>("IdentificacaoRps", "chNFSeRej", C(chNFSeRej)),
       Texto<N>("RpsSubstituido", "Numero", C(RpsSubstituido.Numero)),
       Texto<N>("RpsSubstituido", "Serie", C(RpsSubstituido.Serie)),
       Membro<N>("RpsSubstituido", "Tipo", C(RpsSubstituido.Tipo)),
@@ -145,6 +158,8 @@ const std::vector<TCampo<TNFSe>>& CamposDaNota() {
       Texto<N>("Intermediario", "InscricaoMunicipal", C(Intermediario.Identificacao.InscricaoMunicipal)),
       Texto<N>("ConstrucaoCivil", "CodigoObra", C(ConstrucaoCivil.CodigoObra)),
       Texto<N>("ConstrucaoCivil", "Art", C(ConstrucaoCivil.Art)),
+      Texto<N>("ConstrucaoCivil", "inscImobFisc", C(ConstrucaoCivil.inscImobFisc)),
+      Texto<N>("ConstrucaoCivil", "cCIB", C(ConstrucaoCivil.cCIB)),
       Texto<N>("Servico", "ItemListaServico", C(Servico.ItemListaServico)),
       Texto<N>("Servico", "CodigoCnae", C(Servico.CodigoCnae)),
       Texto<N>("Servico", "CodigoTributacaoMunicipio", C(Servico.CodigoTributacaoMunicipio)),
@@ -168,6 +183,10 @@ const std::vector<TCampo<TNFSe>>& CamposDaNota() {
       Valor<N>("Valores", "ValorLiquidoNfse", C(Servico.Valores.ValorLiquidoNfse)),
       Valor<N>("Valores", "DescontoIncondicionado", C(Servico.Valores.DescontoIncondicionado)),
       Valor<N>("Valores", "DescontoCondicionado", C(Servico.Valores.DescontoCondicionado)),
+      Texto<N>("infoCompl", "idDocTec", C(Servico.infoCompl.idDocTec)),
+      Texto<N>("infoCompl", "docRef", C(Servico.infoCompl.docRef)),
+      Texto<N>("infoCompl", "xPed", C(Servico.infoCompl.xPed)),
+      Texto<N>("infoCompl", "xInfComp", C(Servico.infoCompl.xInfComp)),
       Texto<N>("NFSe", "Numero", C(Numero)),
       Texto<N>("NFSe", "CodigoVerificacao", C(CodigoVerificacao)),
       Texto<N>("NFSe", "Link", C(Link)),
@@ -196,11 +215,16 @@ const std::vector<TCampo<TItemServicoCollectionItem>>& CamposDoItem() {
 
 #undef C
 
-std::string SecaoDoItem(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "Item%03d", i + 1);
+// "Item001", "xItemPed001": the i-th entry of a list, from 0.
+std::string Numerado(const char* nome, int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%03d", nome, i + 1);
   return buf;
 }
+std::string SecaoDoItem(int i) { return Numerado("Item", i); }
+// The items of the order (gItemPed) are keys of infoCompl, one per item in order.
+constexpr const char* kSecaoInfoCompl = "infoCompl";
+std::string ChaveDoItemPedido(int i) { return Numerado("xItemPed", i); }
 
 }  // namespace
 
@@ -217,6 +241,9 @@ std::string GerarIniNFSe(const TNFSe& ANFSe) {
       if (std::string v = c.Escrever(*nota.Servico.ItemServico.Items(i)); !v.empty())
         ini.WriteString(secao, c.Chave, v);
   }
+  const std::vector<std::string>& pedido = nota.Servico.infoCompl.xItemPed;
+  for (std::size_t i = 0; i < pedido.size(); ++i)
+    ini.WriteString(kSecaoInfoCompl, ChaveDoItemPedido(static_cast<int>(i)), Escapar(pedido[i]));
   return ini.Text();
 }
 
@@ -230,6 +257,12 @@ void LerIniNFSe(const std::string& AIni, TNFSe& ANFSe) {
     TItemServicoCollectionItem& item = *ANFSe.Servico.ItemServico.New();
     for (const auto& c : CamposDoItem())
       if (ini.ValueExists(secao, c.Chave)) c.Ler(item, ini.ReadString(secao, c.Chave));
+  }
+  if (ini.ValueExists(kSecaoInfoCompl, ChaveDoItemPedido(0))) {
+    std::vector<std::string>& pedido = ANFSe.Servico.infoCompl.xItemPed;
+    pedido.clear();
+    for (int i = 0; ini.ValueExists(kSecaoInfoCompl, ChaveDoItemPedido(i)); ++i)
+      pedido.push_back(Desescapar(ini.ReadString(kSecaoInfoCompl, ChaveDoItemPedido(i))));
   }
 }
 

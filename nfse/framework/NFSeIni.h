@@ -2,8 +2,10 @@
 
 // The INI form of a note, which the writers export (GerarIni) and the readers import (LerIni):
 // one section per group ("IdentificacaoRps", "RpsSubstituido", "Prestador", "Tomador",
-// "Intermediario", "ConstrucaoCivil", "Servico", "Valores", "NFSe") and one per service item
-// ("Item001", "Item002", …). Enumerations are written by their member names ("trRPS"), so the
+// "Intermediario", "ConstrucaoCivil", "Servico", "Valores", "infoCompl", "NFSe") and one per
+// service item ("Item001", "Item002", …); the national layout's fields under its own names
+// (ConstrucaoCivil's inscImobFisc and cCIB, IdentificacaoRps's cMotivoEmisTI and chNFSeRej,
+// infoCompl's xPed and its order items xItemPed001, xItemPed002, …). Enumerations are written by their member names ("trRPS"), so the
 // form does not depend on any provider's codes; numbers with "." and up to 15 significant
 // digits; date-times as "yyyy-mm-ddThh:nn:ss"; a line break inside a text as "\n" (and a
 // backslash as "\\"). Both directions read one table of fields, so they cannot drift apart.
