@@ -213,6 +213,28 @@ const std::vector<TCampo<TItemServicoCollectionItem>>& CamposDoItem() {
   return campos;
 }
 
+const std::vector<TCampo<TDeducaoDeclaracaoCollectionItem>>& CamposDaDeducao() {
+  using D = TDeducaoDeclaracaoCollectionItem;
+  static const std::vector<TCampo<D>> campos = {
+      Inteiro<D>("", "TipoDeducao", C(TipoDeducao)),
+      Texto<D>("", "DescricaoDeducao", C(DescricaoDeducao)),
+      Texto<D>("", "CodigoMunicipioGerador", C(IdentificacaoDocumentoDeducao.IdentificacaoNfse.CodigoMunicipioGerador)),
+      Texto<D>("", "NumeroNfse", C(IdentificacaoDocumentoDeducao.IdentificacaoNfse.NumeroNfse)),
+      Texto<D>("", "CodigoVerificacao", C(IdentificacaoDocumentoDeducao.IdentificacaoNfse.CodigoVerificacao)),
+      Texto<D>("", "NumeroNfe", C(IdentificacaoDocumentoDeducao.IdentificacaoNfe.NumeroNfe)),
+      Texto<D>("", "UfNfe", C(IdentificacaoDocumentoDeducao.IdentificacaoNfe.UfNfe)),
+      Texto<D>("", "ChaveAcessoNfe", C(IdentificacaoDocumentoDeducao.IdentificacaoNfe.ChaveAcessoNfe)),
+      Texto<D>("", "IdentificacaoDocumento", C(IdentificacaoDocumentoDeducao.IdentificacaoDocumento)),
+      Texto<D>("", "CpfCnpj", C(DadosFornecedor.CpfCnpj)),
+      Texto<D>("", "NifFornecedor", C(DadosFornecedor.NifFornecedor)),
+      Inteiro<D>("", "CodigoPais", C(DadosFornecedor.CodigoPais)),
+      Data<D>("", "DataEmissao", C(DataEmissao)),
+      Valor<D>("", "ValorDedutivel", C(ValorDedutivel)),
+      Valor<D>("", "ValorUtilizadoDeducao", C(ValorUtilizadoDeducao)),
+  };
+  return campos;
+}
+
 #undef C
 
 // "Item001", "xItemPed001": the i-th entry of a list, from 0.
@@ -222,6 +244,7 @@ std::string Numerado(const char* nome, int i) {
   return buf;
 }
 std::string SecaoDoItem(int i) { return Numerado("Item", i); }
+std::string SecaoDaDeducao(int i) { return Numerado("Deducao", i); }
 // The items of the order (gItemPed) are keys of infoCompl, one per item in order.
 constexpr const char* kSecaoInfoCompl = "infoCompl";
 std::string ChaveDoItemPedido(int i) { return Numerado("xItemPed", i); }
@@ -241,6 +264,12 @@ std::string GerarIniNFSe(const TNFSe& ANFSe) {
       if (std::string v = c.Escrever(*nota.Servico.ItemServico.Items(i)); !v.empty())
         ini.WriteString(secao, c.Chave, v);
   }
+  for (int i = 0; i < nota.DeducaoDeclaracao.Count(); ++i) {
+    const std::string secao = SecaoDaDeducao(i);
+    ini.WriteString(secao, "TipoDeducao", "");
+    for (const auto& c : CamposDaDeducao())
+      if (std::string v = c.Escrever(*nota.DeducaoDeclaracao.Items(i)); !v.empty()) ini.WriteString(secao, c.Chave, v);
+  }
   const std::vector<std::string>& pedido = nota.Servico.infoCompl.xItemPed;
   for (std::size_t i = 0; i < pedido.size(); ++i)
     ini.WriteString(kSecaoInfoCompl, ChaveDoItemPedido(static_cast<int>(i)), Escapar(pedido[i]));
@@ -257,6 +286,12 @@ void LerIniNFSe(const std::string& AIni, TNFSe& ANFSe) {
     TItemServicoCollectionItem& item = *ANFSe.Servico.ItemServico.New();
     for (const auto& c : CamposDoItem())
       if (ini.ValueExists(secao, c.Chave)) c.Ler(item, ini.ReadString(secao, c.Chave));
+  }
+  for (int i = 0; ini.SectionExists(SecaoDaDeducao(i)); ++i) {
+    const std::string secao = SecaoDaDeducao(i);
+    TDeducaoDeclaracaoCollectionItem& d = *ANFSe.DeducaoDeclaracao.New();
+    for (const auto& c : CamposDaDeducao())
+      if (ini.ValueExists(secao, c.Chave)) c.Ler(d, ini.ReadString(secao, c.Chave));
   }
   if (ini.ValueExists(kSecaoInfoCompl, ChaveDoItemPedido(0))) {
     std::vector<std::string>& pedido = ANFSe.Servico.infoCompl.xItemPed;

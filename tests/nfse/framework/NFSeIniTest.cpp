@@ -121,6 +121,38 @@ TEST(FormaIni, NationalFieldsRoundTrip) {
     EXPECT_EQ(sem.find(chave), std::string::npos) << chave << "\n" << sem;
 }
 
+// The deductions of the 2.04 declaration, one section each with the layout's element names,
+// in every time zone: each branch of the choices as the note states it.
+TEST(FormaIni, DeductionsRoundTripFuso) {
+  const std::string ini =
+      "[Deducao001]\r\nTipoDeducao=2\r\nDescricaoDeducao=Mao de obra\r\nCodigoMunicipioGerador=3550308\r\n"
+      "NumeroNfse=9876\r\nCodigoVerificacao=AB12CD\r\nCpfCnpj=06157250000116\r\n"
+      "DataEmissao=2026-02-20T00:00:00\r\nValorDedutivel=40\r\nValorUtilizadoDeducao=12.5\r\n\r\n"
+      "[Deducao002]\r\nTipoDeducao=99\r\nNumeroNfe=123\r\nUfNfe=SP\r\n"
+      "ChaveAcessoNfe=35260311222333000181550010001234561000123458\r\nIdentificacaoDocumento=Recibo 1\r\n"
+      "NifFornecedor=DE-1\r\nCodigoPais=132\r\nDataEmissao=2026-02-21T00:00:00\r\nValorDedutivel=1\r\n"
+      "ValorUtilizadoDeducao=1\r\n";
+  TNFSe n;
+  LerIniNFSe(ini, n);
+  ASSERT_EQ(n.DeducaoDeclaracao.Count(), 2);
+  const TDeducaoDeclaracaoCollectionItem& a = *n.DeducaoDeclaracao.Items(0);
+  EXPECT_EQ(a.TipoDeducao, 2);
+  EXPECT_EQ(a.IdentificacaoDocumentoDeducao.IdentificacaoNfse.NumeroNfse, "9876");
+  EXPECT_EQ(a.DadosFornecedor.CpfCnpj, "06157250000116");
+  EXPECT_EQ(a.DataEmissao, EncodeDate(2026, 2, 20));
+  EXPECT_DOUBLE_EQ(a.ValorUtilizadoDeducao, 12.5);
+  const TDeducaoDeclaracaoCollectionItem& b = *n.DeducaoDeclaracao.Items(1);
+  EXPECT_EQ(b.IdentificacaoDocumentoDeducao.IdentificacaoNfe.ChaveAcessoNfe,
+            "35260311222333000181550010001234561000123458");
+  EXPECT_EQ(b.IdentificacaoDocumentoDeducao.IdentificacaoDocumento, "Recibo 1");
+  EXPECT_EQ(b.DadosFornecedor.CodigoPais, 132);
+  const std::string escrito = GerarIniNFSe(n);
+  EXPECT_NE(escrito.find(ini), std::string::npos) << escrito;
+  TNFSe outra;
+  LerIniNFSe(escrito, outra);
+  EXPECT_EQ(GerarIniNFSe(outra), escrito);
+}
+
 TEST(FormaIni, UnknownMemberNameRaises) {
   TNFSe n;
   EXPECT_THROW(LerIniNFSe("[IdentificacaoRps]\r\nTipo=trOutro\r\n", n), EZUReException);
