@@ -243,8 +243,27 @@ std::string Numerado(const char* nome, int i) {
   std::snprintf(buf, sizeof buf, "%s%03d", nome, i + 1);
   return buf;
 }
-std::string SecaoDoItem(int i) { return Numerado("Item", i); }
-std::string SecaoDaDeducao(int i) { return Numerado("Deducao", i); }
+
+// A list of the note, one section per entry ("Item001", "Deducao001", …) that always holds its
+// first key, so an entry of defaults still has its section.
+template <class L, class I>
+void EscreverLista(TZUReIniFile& ini, const char* nome, L& lista, const std::vector<TCampo<I>>& campos) {
+  for (int i = 0; i < lista.Count(); ++i) {
+    const std::string secao = Numerado(nome, i);
+    ini.WriteString(secao, campos.front().Chave, "");
+    for (const auto& c : campos)
+      if (std::string v = c.Escrever(*lista.Items(i)); !v.empty()) ini.WriteString(secao, c.Chave, v);
+  }
+}
+template <class L, class I>
+void LerLista(const TZUReIniFile& ini, const char* nome, L& lista, const std::vector<TCampo<I>>& campos) {
+  for (int i = 0; ini.SectionExists(Numerado(nome, i)); ++i) {
+    const std::string secao = Numerado(nome, i);
+    I& item = *lista.New();
+    for (const auto& c : campos)
+      if (ini.ValueExists(secao, c.Chave)) c.Ler(item, ini.ReadString(secao, c.Chave));
+  }
+}
 // The items of the order (gItemPed) are keys of infoCompl, one per item in order.
 constexpr const char* kSecaoInfoCompl = "infoCompl";
 std::string ChaveDoItemPedido(int i) { return Numerado("xItemPed", i); }
@@ -257,19 +276,8 @@ std::string GerarIniNFSe(const TNFSe& ANFSe) {
   TZUReIniFile ini;
   for (const auto& c : CamposDaNota())
     if (std::string v = c.Escrever(nota); !v.empty()) ini.WriteString(c.Secao, c.Chave, v);
-  for (int i = 0; i < nota.Servico.ItemServico.Count(); ++i) {
-    const std::string secao = SecaoDoItem(i);
-    ini.WriteString(secao, "Descricao", "");
-    for (const auto& c : CamposDoItem())
-      if (std::string v = c.Escrever(*nota.Servico.ItemServico.Items(i)); !v.empty())
-        ini.WriteString(secao, c.Chave, v);
-  }
-  for (int i = 0; i < nota.DeducaoDeclaracao.Count(); ++i) {
-    const std::string secao = SecaoDaDeducao(i);
-    ini.WriteString(secao, "TipoDeducao", "");
-    for (const auto& c : CamposDaDeducao())
-      if (std::string v = c.Escrever(*nota.DeducaoDeclaracao.Items(i)); !v.empty()) ini.WriteString(secao, c.Chave, v);
-  }
+  EscreverLista(ini, "Item", nota.Servico.ItemServico, CamposDoItem());
+  EscreverLista(ini, "Deducao", nota.DeducaoDeclaracao, CamposDaDeducao());
   const std::vector<std::string>& pedido = nota.Servico.infoCompl.xItemPed;
   for (std::size_t i = 0; i < pedido.size(); ++i)
     ini.WriteString(kSecaoInfoCompl, ChaveDoItemPedido(static_cast<int>(i)), Escapar(pedido[i]));
@@ -281,18 +289,8 @@ void LerIniNFSe(const std::string& AIni, TNFSe& ANFSe) {
   ini.SetText(AIni);
   for (const auto& c : CamposDaNota())
     if (ini.ValueExists(c.Secao, c.Chave)) c.Ler(ANFSe, ini.ReadString(c.Secao, c.Chave));
-  for (int i = 0; ini.SectionExists(SecaoDoItem(i)); ++i) {
-    const std::string secao = SecaoDoItem(i);
-    TItemServicoCollectionItem& item = *ANFSe.Servico.ItemServico.New();
-    for (const auto& c : CamposDoItem())
-      if (ini.ValueExists(secao, c.Chave)) c.Ler(item, ini.ReadString(secao, c.Chave));
-  }
-  for (int i = 0; ini.SectionExists(SecaoDaDeducao(i)); ++i) {
-    const std::string secao = SecaoDaDeducao(i);
-    TDeducaoDeclaracaoCollectionItem& d = *ANFSe.DeducaoDeclaracao.New();
-    for (const auto& c : CamposDaDeducao())
-      if (ini.ValueExists(secao, c.Chave)) c.Ler(d, ini.ReadString(secao, c.Chave));
-  }
+  LerLista(ini, "Item", ANFSe.Servico.ItemServico, CamposDoItem());
+  LerLista(ini, "Deducao", ANFSe.DeducaoDeclaracao, CamposDaDeducao());
   if (ini.ValueExists(kSecaoInfoCompl, ChaveDoItemPedido(0))) {
     std::vector<std::string>& pedido = ANFSe.Servico.infoCompl.xItemPed;
     pedido.clear();
