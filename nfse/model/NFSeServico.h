@@ -138,7 +138,7 @@ struct TIdentificacaoDocumentoDeducao {
   std::string IdentificacaoDocumento;  // OutroDocumento
 };
 struct TDadosFornecedor {
-  std::string CpfCnpj;  // IdentificacaoFornecedor
+  std::string CpfCnpj;        // IdentificacaoFornecedor
   std::string NifFornecedor;  // FornecedorExterior, with CodigoPais
   int CodigoPais = 0;
 };

@@ -52,8 +52,8 @@ struct TRegraNotaAbrasf2 {
 };
 
 // The family's rules: NifTomador from 2.03 on; EnderecoExterior, IdentifNaoExigibilidade, Evento,
-// InformacoesComplementares and Deducao with 2.04; the intermediary's CodigoMunicipio always from 2.03 on
-// and never before.
+// InformacoesComplementares and Deducao with 2.04; the intermediary's CodigoMunicipio always from
+// 2.03 on and never before.
 std::span<const TRegraVersaoAbrasf2> RegrasVersaoAbrasf2();
 
 // The layout's settings with the family's values.
