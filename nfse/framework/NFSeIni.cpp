@@ -102,6 +102,17 @@ TCampo<O> Membro(const char* secao, const char* chave, F campo) {
           }};
 }
 
+// An enumeration whose first member means "not given": that member is not written.
+template <class O, class F>
+TCampo<O> MembroInformado(const char* secao, const char* chave, F campo) {
+  TCampo<O> c = Membro<O>(secao, chave, campo);
+  c.Escrever = [campo](O& o) {
+    using E = std::remove_reference_t<decltype(campo(o))>;
+    return campo(o) == E{} ? std::string() : NomeMembro(campo(o));
+  };
+  return c;
+}
+
 #define C(expr) [](auto& o) -> auto& { return o.expr; }
 
 const std::vector<TCampo<TNFSe>>& CamposDaNota() {
@@ -119,6 +130,8 @@ const std::vector<TCampo<TNFSe>>& CamposDaNota() {
       Membro<N>("IdentificacaoRps", "StatusRps", C(StatusRps)),
       Texto<N>("IdentificacaoRps", "OutrasInformacoes", C(OutrasInformacoes)),
       Texto<N>("IdentificacaoRps", "InformacoesComplementares", C(InformacoesComplementares)),
+      MembroInformado<N>("IdentificacaoRps", "cMotivoEmisTI", C(cMotivoEmisTI)),
+      Texto<N>("IdentificacaoRps", "chNFSeRej", C(chNFSeRej)),
       Texto<N>("RpsSubstituido", "Numero", C(RpsSubstituido.Numero)),
       Texto<N>("RpsSubstituido", "Serie", C(RpsSubstituido.Serie)),
       Membro<N>("RpsSubstituido", "Tipo", C(RpsSubstituido.Tipo)),
@@ -145,6 +158,8 @@ const std::vector<TCampo<TNFSe>>& CamposDaNota() {
       Texto<N>("Intermediario", "InscricaoMunicipal", C(Intermediario.Identificacao.InscricaoMunicipal)),
       Texto<N>("ConstrucaoCivil", "CodigoObra", C(ConstrucaoCivil.CodigoObra)),
       Texto<N>("ConstrucaoCivil", "Art", C(ConstrucaoCivil.Art)),
+      Texto<N>("ConstrucaoCivil", "inscImobFisc", C(ConstrucaoCivil.inscImobFisc)),
+      Texto<N>("ConstrucaoCivil", "cCIB", C(ConstrucaoCivil.cCIB)),
       Texto<N>("Servico", "ItemListaServico", C(Servico.ItemListaServico)),
       Texto<N>("Servico", "CodigoCnae", C(Servico.CodigoCnae)),
       Texto<N>("Servico", "CodigoTributacaoMunicipio", C(Servico.CodigoTributacaoMunicipio)),
@@ -168,6 +183,10 @@ const std::vector<TCampo<TNFSe>>& CamposDaNota() {
       Valor<N>("Valores", "ValorLiquidoNfse", C(Servico.Valores.ValorLiquidoNfse)),
       Valor<N>("Valores", "DescontoIncondicionado", C(Servico.Valores.DescontoIncondicionado)),
       Valor<N>("Valores", "DescontoCondicionado", C(Servico.Valores.DescontoCondicionado)),
+      Texto<N>("infoCompl", "idDocTec", C(Servico.infoCompl.idDocTec)),
+      Texto<N>("infoCompl", "docRef", C(Servico.infoCompl.docRef)),
+      Texto<N>("infoCompl", "xPed", C(Servico.infoCompl.xPed)),
+      Texto<N>("infoCompl", "xInfComp", C(Servico.infoCompl.xInfComp)),
       Texto<N>("NFSe", "Numero", C(Numero)),
       Texto<N>("NFSe", "CodigoVerificacao", C(CodigoVerificacao)),
       Texto<N>("NFSe", "Link", C(Link)),
@@ -194,13 +213,60 @@ const std::vector<TCampo<TItemServicoCollectionItem>>& CamposDoItem() {
   return campos;
 }
 
+const std::vector<TCampo<TDeducaoDeclaracaoCollectionItem>>& CamposDaDeducao() {
+  using D = TDeducaoDeclaracaoCollectionItem;
+  static const std::vector<TCampo<D>> campos = {
+      Inteiro<D>("", "TipoDeducao", C(TipoDeducao)),
+      Texto<D>("", "DescricaoDeducao", C(DescricaoDeducao)),
+      Texto<D>("", "CodigoMunicipioGerador", C(IdentificacaoDocumentoDeducao.IdentificacaoNfse.CodigoMunicipioGerador)),
+      Texto<D>("", "NumeroNfse", C(IdentificacaoDocumentoDeducao.IdentificacaoNfse.NumeroNfse)),
+      Texto<D>("", "CodigoVerificacao", C(IdentificacaoDocumentoDeducao.IdentificacaoNfse.CodigoVerificacao)),
+      Texto<D>("", "NumeroNfe", C(IdentificacaoDocumentoDeducao.IdentificacaoNfe.NumeroNfe)),
+      Texto<D>("", "UfNfe", C(IdentificacaoDocumentoDeducao.IdentificacaoNfe.UfNfe)),
+      Texto<D>("", "ChaveAcessoNfe", C(IdentificacaoDocumentoDeducao.IdentificacaoNfe.ChaveAcessoNfe)),
+      Texto<D>("", "IdentificacaoDocumento", C(IdentificacaoDocumentoDeducao.IdentificacaoDocumento)),
+      Texto<D>("", "CpfCnpj", C(DadosFornecedor.CpfCnpj)),
+      Texto<D>("", "NifFornecedor", C(DadosFornecedor.NifFornecedor)),
+      Inteiro<D>("", "CodigoPais", C(DadosFornecedor.CodigoPais)),
+      Data<D>("", "DataEmissao", C(DataEmissao)),
+      Valor<D>("", "ValorDedutivel", C(ValorDedutivel)),
+      Valor<D>("", "ValorUtilizadoDeducao", C(ValorUtilizadoDeducao)),
+  };
+  return campos;
+}
+
 #undef C
 
-std::string SecaoDoItem(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "Item%03d", i + 1);
+// "Item001", "xItemPed001": the i-th entry of a list, from 0.
+std::string Numerado(const char* nome, int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%03d", nome, i + 1);
   return buf;
 }
+
+// A list of the note, one section per entry ("Item001", "Deducao001", …) that always holds its
+// first key, so an entry of defaults still has its section.
+template <class L, class I>
+void EscreverLista(TZUReIniFile& ini, const char* nome, L& lista, const std::vector<TCampo<I>>& campos) {
+  for (int i = 0; i < lista.Count(); ++i) {
+    const std::string secao = Numerado(nome, i);
+    ini.WriteString(secao, campos.front().Chave, "");
+    for (const auto& c : campos)
+      if (std::string v = c.Escrever(*lista.Items(i)); !v.empty()) ini.WriteString(secao, c.Chave, v);
+  }
+}
+template <class L, class I>
+void LerLista(const TZUReIniFile& ini, const char* nome, L& lista, const std::vector<TCampo<I>>& campos) {
+  for (int i = 0; ini.SectionExists(Numerado(nome, i)); ++i) {
+    const std::string secao = Numerado(nome, i);
+    I& item = *lista.New();
+    for (const auto& c : campos)
+      if (ini.ValueExists(secao, c.Chave)) c.Ler(item, ini.ReadString(secao, c.Chave));
+  }
+}
+// The items of the order (gItemPed) are keys of infoCompl, one per item in order.
+constexpr const char* kSecaoInfoCompl = "infoCompl";
+std::string ChaveDoItemPedido(int i) { return Numerado("xItemPed", i); }
 
 }  // namespace
 
@@ -210,13 +276,11 @@ std::string GerarIniNFSe(const TNFSe& ANFSe) {
   TZUReIniFile ini;
   for (const auto& c : CamposDaNota())
     if (std::string v = c.Escrever(nota); !v.empty()) ini.WriteString(c.Secao, c.Chave, v);
-  for (int i = 0; i < nota.Servico.ItemServico.Count(); ++i) {
-    const std::string secao = SecaoDoItem(i);
-    ini.WriteString(secao, "Descricao", "");
-    for (const auto& c : CamposDoItem())
-      if (std::string v = c.Escrever(*nota.Servico.ItemServico.Items(i)); !v.empty())
-        ini.WriteString(secao, c.Chave, v);
-  }
+  EscreverLista(ini, "Item", nota.Servico.ItemServico, CamposDoItem());
+  EscreverLista(ini, "Deducao", nota.DeducaoDeclaracao, CamposDaDeducao());
+  const std::vector<std::string>& pedido = nota.Servico.infoCompl.xItemPed;
+  for (std::size_t i = 0; i < pedido.size(); ++i)
+    ini.WriteString(kSecaoInfoCompl, ChaveDoItemPedido(static_cast<int>(i)), Escapar(pedido[i]));
   return ini.Text();
 }
 
@@ -225,11 +289,13 @@ void LerIniNFSe(const std::string& AIni, TNFSe& ANFSe) {
   ini.SetText(AIni);
   for (const auto& c : CamposDaNota())
     if (ini.ValueExists(c.Secao, c.Chave)) c.Ler(ANFSe, ini.ReadString(c.Secao, c.Chave));
-  for (int i = 0; ini.SectionExists(SecaoDoItem(i)); ++i) {
-    const std::string secao = SecaoDoItem(i);
-    TItemServicoCollectionItem& item = *ANFSe.Servico.ItemServico.New();
-    for (const auto& c : CamposDoItem())
-      if (ini.ValueExists(secao, c.Chave)) c.Ler(item, ini.ReadString(secao, c.Chave));
+  LerLista(ini, "Item", ANFSe.Servico.ItemServico, CamposDoItem());
+  LerLista(ini, "Deducao", ANFSe.DeducaoDeclaracao, CamposDaDeducao());
+  if (ini.ValueExists(kSecaoInfoCompl, ChaveDoItemPedido(0))) {
+    std::vector<std::string>& pedido = ANFSe.Servico.infoCompl.xItemPed;
+    pedido.clear();
+    for (int i = 0; ini.ValueExists(kSecaoInfoCompl, ChaveDoItemPedido(i)); ++i)
+      pedido.push_back(Desescapar(ini.ReadString(kSecaoInfoCompl, ChaveDoItemPedido(i))));
   }
 }
 

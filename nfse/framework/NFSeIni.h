@@ -2,8 +2,11 @@
 
 // The INI form of a note, which the writers export (GerarIni) and the readers import (LerIni):
 // one section per group ("IdentificacaoRps", "RpsSubstituido", "Prestador", "Tomador",
-// "Intermediario", "ConstrucaoCivil", "Servico", "Valores", "NFSe") and one per service item
-// ("Item001", "Item002", …). Enumerations are written by their member names ("trRPS"), so the
+// "Intermediario", "ConstrucaoCivil", "Servico", "Valores", "infoCompl", "NFSe") and one per
+// service item ("Item001", "Item002", …) and per deduction the declaration documents
+// ("Deducao001", …, with the ABRASF 2.04 layout's element names as keys); the national layout's fields under its own names
+// (ConstrucaoCivil's inscImobFisc and cCIB, IdentificacaoRps's cMotivoEmisTI and chNFSeRej,
+// infoCompl's xPed and its order items xItemPed001, xItemPed002, …). Enumerations are written by their member names ("trRPS"), so the
 // form does not depend on any provider's codes; numbers with "." and up to 15 significant
 // digits; date-times as "yyyy-mm-ddThh:nn:ss"; a line break inside a text as "\n" (and a
 // backslash as "\\"). Both directions read one table of fields, so they cannot drift apart.
@@ -22,8 +25,9 @@ std::string ValorIniNFSe(double AValor);
 std::string DataIniNFSe(TDateTime AData);
 
 std::string GerarIniNFSe(const TNFSe& ANFSe);
-// Fills the note from the text: keys it lacks leave their fields as they are; items are
-// appended. Raises EZUReException for an enumeration name that is no member of its type.
+// Fills the note from the text: keys it lacks leave their fields as they are; items and
+// deductions are appended. Raises EZUReException for an enumeration name that is no member of
+// its type.
 void LerIniNFSe(const std::string& AIni, TNFSe& ANFSe);
 
 }  // namespace tarvo::nfse

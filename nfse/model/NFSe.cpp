@@ -46,6 +46,7 @@ void TNFSe::Clear() {
 
   Servico.ItemServico.Clear();
   Servico.Deducao.Clear();
+  DeducaoDeclaracao.Clear();
   CondicaoPagamento.Parcelas.Clear();
   Quartos.Clear();
   email.Clear();

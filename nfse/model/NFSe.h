@@ -82,6 +82,7 @@ public:
   std::string NfseSubstituida;  // number of the NFS-e this one replaces
   std::string OutrasInformacoes;
   std::string InformacoesComplementares;
+  TDeducaoDeclaracaoCollection DeducaoDeclaracao;  // the deductions the declaration documents
   double ValorCredito = 0;
   TIdentificacaoOrgaoGerador OrgaoGerador;
   TValoresNfse ValoresNfse;

@@ -118,6 +118,44 @@ struct TDeducaoCollectionItem {
 };
 class TDeducaoCollection final : public TNFSeCollection<TDeducaoCollectionItem> {};
 
+// A deduction the declaration documents (the Deducao group of the ABRASF 2.04 layout), with the
+// layout's names. The source document is one of three: a municipal NFS-e (its number stated), an
+// NF-e (its number stated), or another document by its identification; the supplier is a CPF or
+// CNPJ, or one abroad by its country (and its tax number, when it has one).
+struct TIdentificacaoNfseDeducao {
+  std::string CodigoMunicipioGerador;
+  std::string NumeroNfse;
+  std::string CodigoVerificacao;
+};
+struct TIdentificacaoNfeDeducao {
+  std::string NumeroNfe;
+  std::string UfNfe;
+  std::string ChaveAcessoNfe;
+};
+struct TIdentificacaoDocumentoDeducao {
+  TIdentificacaoNfseDeducao IdentificacaoNfse;
+  TIdentificacaoNfeDeducao IdentificacaoNfe;
+  std::string IdentificacaoDocumento;  // OutroDocumento
+};
+struct TDadosFornecedor {
+  std::string CpfCnpj;        // IdentificacaoFornecedor
+  std::string NifFornecedor;  // FornecedorExterior, with CodigoPais
+  int CodigoPais = 0;
+};
+struct TDeducaoDeclaracaoCollectionItem {
+  // The layout's code: 1 materials, 2 labour subcontracting, 3 services, 4 external production,
+  // 5 food and drinks, 6 reimbursed expenses, 7 consortium transfer, 8 health plan transfer,
+  // 99 other deductions; 0 when not given.
+  int TipoDeducao = 0;
+  std::string DescricaoDeducao;
+  TIdentificacaoDocumentoDeducao IdentificacaoDocumentoDeducao;
+  TDadosFornecedor DadosFornecedor;
+  TDateTime DataEmissao = 0;
+  double ValorDedutivel = 0;
+  double ValorUtilizadoDeducao = 0;
+};
+class TDeducaoDeclaracaoCollection final : public TNFSeCollection<TDeducaoDeclaracaoCollectionItem> {};
+
 struct TImpostoCollectionItem {
   int Codigo = 0;
   std::string Descricao;

@@ -58,7 +58,7 @@ TNFSeWClass::TNoXml TNFSeW_Giap101::GerarPrestadorServico() {
   const TDadosPrestador& p = NFSe->Prestador;
   TNoXml no = CreateElement("PrestadorServico");
   TNoXml id = CreateElement("IdentificacaoPrestador");
-  if (!p.IdentificacaoPrestador.CpfCnpj.empty()) id->AppendChild(GerarCPFCNPJ(p.IdentificacaoPrestador.CpfCnpj));
+  if (!p.IdentificacaoPrestador.CpfCnpj.empty()) id->AppendChild(GerarCPFCNPJ(p.IdentificacaoPrestador.CpfCnpj, "Prestador"));
   id->AppendChild(AddNode(tcStr, "#1", "InscricaoMunicipal", 1, 15, 0, p.IdentificacaoPrestador.InscricaoMunicipal));
   no->AppendChild(std::move(id));
   no->AppendChild(AddNode(tcStr, "#1", "RazaoSocial", 1, 60, 1, p.RazaoSocial));

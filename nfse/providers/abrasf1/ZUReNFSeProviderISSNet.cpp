@@ -66,7 +66,7 @@ TNFSeW_ISSNet::~TNFSeW_ISSNet() = default;
 TNFSeWClass::TNoXml TNFSeW_ISSNet::GerarPrestador() {
   const TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
   TNoXml no = CreateElement("Prestador");
-  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj, "Prestador"));
   no->AppendChild(AddNode(T::tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
   return no;
 }

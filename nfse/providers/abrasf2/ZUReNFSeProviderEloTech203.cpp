@@ -23,6 +23,9 @@ namespace {
 using M = TMetodo;
 using E = TElementoXml;
 
+// Where the texts of an item's deduction read are kept: "Item1/DadosDeducao".
+std::string DeducaoLida(int Indice) { return "Item" + std::to_string(Indice + 1) + "/DadosDeducao"; }
+
 std::string SemDeclaracoes(const std::string& texto) { return ExcluirDeclaracaoXml(texto, true); }
 
 using RE = TnfseRegimeEspecialTributacao;
@@ -318,11 +321,7 @@ TNFSeWClass::TNoXml TNFSeW_Elotech203::GerarDadosDeducao(int Indice) {
   const TDadosDeducao& d = NFSe->Servico.ItemServico.Items(Indice)->DadosDeducao;
   TNoXml no = CreateElement("DadosDeducao");
   no->AppendChild(AddNode(tcStr, "#", "TipoDeducao", 1, 1, 1, Provider().TipoDeducaoToStr(d.TipoDeducao)));
-  const std::string documento = OnlyNumbers(d.CpfCnpj);
-  if (documento.size() > 11)
-    no->AppendChild(AddNode(tcStr, "#", "Cnpj", 14, 14, 1, documento, "CNPJ(MF)"));
-  else
-    no->AppendChild(AddNode(tcStr, "#", "Cpf", 11, 11, 1, documento, "CPF"));
+  no->AppendChild(GerarCNPJ(d.CpfCnpj, DeducaoLida(Indice)));
   no->AppendChild(AddNode(tcStr, "#", "NumeroNotaFiscalReferencia", 1, 15, 0, d.NumeroNotaFiscalReferencia));
   no->AppendChild(AddNode(tcDe2, "#", "ValorTotalNotaFiscal", 1, 15, 1, d.ValorTotalNotaFiscal));
   no->AppendChild(AddNode(tcDe2, "#", "PercentualADeduzir", 1, 15, 0, d.PercentualADeduzir));
@@ -375,6 +374,7 @@ void TNFSeR_EloTech203::LerDadosDeducao(const TZUReXmlNode* ANode, int Indice) {
   dd.TipoDeducao = Provider().StrToTipoDeducao(ok, ObterTextoFilho(d, "TipoDeducao"));
   dd.CpfCnpj = ObterTextoFilho(d, "Cnpj");
   if (dd.CpfCnpj.empty()) dd.CpfCnpj = ObterTextoFilho(d, "Cpf");
+  GuardarCpfOuCnpjLido(d, DeducaoLida(Indice), NFSe->Lidos, dd.CpfCnpj);
   dd.NumeroNotaFiscalReferencia = ObterTextoFilho(d, "NumeroNotaFiscalReferencia");
   dd.ValorTotalNotaFiscal = DecimalFilho(d, "ValorTotalNotaFiscal");
   dd.PercentualADeduzir = DecimalFilho(d, "PercentualADeduzir");

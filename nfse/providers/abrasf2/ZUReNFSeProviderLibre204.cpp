@@ -6,6 +6,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
@@ -39,6 +40,7 @@ void TNFSeR_Libre204::LerPrestadorServico(No e) {
       id.CpfCnpj = ObterTextoFilho(doc, "Cnpj");
       if (id.CpfCnpj.empty()) id.CpfCnpj = ObterTextoFilho(doc, "Cpf");
     }
+    GuardarCpfOuCnpjLido(pr, "Prestador", NFSe->Lidos, id.CpfCnpj);
     id.InscricaoMunicipal = ObterTextoFilho(pr, "InscricaoMunicipal");
   }
 }

@@ -226,6 +226,45 @@ void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   };
   if (NFSe->InformacoesComplementares.empty()) NFSe->InformacoesComplementares = livre("InformacoesComplementares");
   if (NFSe->OutrasInformacoes.empty()) NFSe->OutrasInformacoes = livre("OutrasInformacoes");
+  LerDeducoes(d);
+}
+
+void TNFSeR_ABRASFv2::LerDeducoes(No d) {
+  if (!d) return;
+  NFSe->DeducaoDeclaracao.Clear();
+  for (const TZUReXmlNode* e : d->Childrens()) {
+    if (e->NodeType() != TZUReXmlNodeType::ntElement || e->LocalName() != "Deducao") continue;
+    TDeducaoDeclaracaoCollectionItem& item = *NFSe->DeducaoDeclaracao.New();
+    const std::string lido = "Deducao" + std::to_string(NFSe->DeducaoDeclaracao.Count());
+    item.TipoDeducao = ObterInteiroFilho(e, "TipoDeducao");
+    item.DescricaoDeducao = ObterTextoFilho(e, "DescricaoDeducao");
+    No doc = ObterFilho(e, "IdentificacaoDocumentoDeducao");
+    TIdentificacaoDocumentoDeducao& id = item.IdentificacaoDocumentoDeducao;
+    if (No nfse = ObterFilho(doc, "IdentificacaoNfse")) {
+      id.IdentificacaoNfse.CodigoMunicipioGerador = ObterTextoFilho(nfse, "CodigoMunicipioGerador");
+      id.IdentificacaoNfse.NumeroNfse = ObterTextoFilho(nfse, "NumeroNfse");
+      id.IdentificacaoNfse.CodigoVerificacao = ObterTextoFilho(nfse, "CodigoVerificacao");
+    }
+    if (No nfe = ObterFilho(doc, "IdentificacaoNfe")) {
+      id.IdentificacaoNfe.NumeroNfe = ObterTextoFilho(nfe, "NumeroNfe");
+      id.IdentificacaoNfe.UfNfe = ObterTextoFilho(nfe, "UfNfe");
+      id.IdentificacaoNfe.ChaveAcessoNfe = ObterTextoFilho(nfe, "ChaveAcessoNfe");
+    }
+    id.IdentificacaoDocumento = ObterTextoFilho(ObterFilho(doc, "OutroDocumento"), "IdentificacaoDocumento");
+    No fornecedor = ObterFilho(e, "DadosFornecedor");
+    TDadosFornecedor& f = item.DadosFornecedor;
+    if (No nacional = ObterFilho(fornecedor, "IdentificacaoFornecedor")) {
+      f.CpfCnpj = CpfOuCnpj(nacional);
+      GuardarCpfOuCnpjLido(nacional, lido + "/Fornecedor", NFSe->Lidos, f.CpfCnpj);
+    }
+    if (No exterior = ObterFilho(fornecedor, "FornecedorExterior")) {
+      f.NifFornecedor = ObterTextoFilho(exterior, "NifFornecedor");
+      f.CodigoPais = ObterInteiroFilho(exterior, "CodigoPais");
+    }
+    item.DataEmissao = DataFilho(e, "DataEmissao");
+    item.ValorDedutivel = DecimalLido(e, lido, "ValorDedutivel", NFSe->Lidos);
+    item.ValorUtilizadoDeducao = DecimalLido(e, lido, "ValorUtilizadoDeducao", NFSe->Lidos);
+  }
 }
 
 void TNFSeR_ABRASFv2::LerRps(No e) {

@@ -69,6 +69,9 @@ private:
   void LerIntermediario(const TZUReXmlNode* ANode);
   void LerIdentificacaoIntermediario(const TZUReXmlNode* ANode);
   void LerConstrucaoCivil(const TZUReXmlNode* ANode);
+  // Every Deducao group of the declaration into DeducaoDeclaracao, each branch of its choices as
+  // it came.
+  void LerDeducoes(const TZUReXmlNode* ANode);
   void LerOrgaoGerador(const TZUReXmlNode* ANode);
 
   // The free text with the city's line breaks as CR LF.

@@ -17,7 +17,8 @@ constexpr TAjusteAbrasf2 kVersao204[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, 
                                          {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, 1},
                                          {&TLeiauteAbrasf2::NrOcorrIdentifNaoExigibilidade, 0},
                                          {&TLeiauteAbrasf2::NrOcorrEvento, 0},
-                                         {&TLeiauteAbrasf2::NrOcorrInformacoesComplemetares, 0}};
+                                         {&TLeiauteAbrasf2::NrOcorrInformacoesComplemetares, 0},
+                                         {&TLeiauteAbrasf2::NrOcorrDeducao, 0}};
 constexpr TAjusteAbrasf2 kOutrasVersoes[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, false},
                                              {&TLeiauteAbrasf2::GerarEnderecoExterior, false},
                                              {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, -1}};
@@ -121,6 +122,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   no->AppendChild(GerarEvento());
   no->AppendChild(AddNode(tcStr, "#9", "InformacoesComplementares", 0, 2000, NrOcorrInformacoesComplemetares,
                           ComQuebrasDeLinha(n.InformacoesComplementares)));
+  for (TNoXml& d : GerarDeducoes()) no->AppendChild(std::move(d));
   no->AppendChild(AddNode(tcInt, "#9", "TipoNota", 1, 3, NrOcorrTipoNota, n.TipoNota));
   no->AppendChild(AddNode(tcStr, "#9", "SiglaUF", 2, 2, NrOcorrSiglaUF, n.SiglaUF));
   const std::string& cidade =
@@ -469,6 +471,78 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarEvento() {
   TNoXml no = CreateElement("Evento");
   no->AppendChild(AddNode(tcStr, "#9", "IdentificacaoEvento", 1, 30, 0, e.idAtvEvt, "Identificação do Evento"));
   no->AppendChild(AddNode(tcStr, "#9", "DescricaoEvento", 1, 255, 0, e.xNome, "Descrição do Evento"));
+  return no;
+}
+
+TNFSeWClass::TNosXml TNFSeW_ABRASFv2::GerarDeducoes() {
+  TNosXml nos;
+  if (NrOcorrDeducao < 0) return nos;
+  for (int i = 0; i < NFSe->DeducaoDeclaracao.Count(); ++i) nos.push_back(GerarDeducao(i));
+  return nos;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarDeducao(int Indice) {
+  const TDeducaoDeclaracaoCollectionItem& d = *NFSe->DeducaoDeclaracao.Items(Indice);
+  // The texts read are kept per entry: "Deducao1/ValorDedutivel", "Deducao1/Fornecedor/Cpf".
+  const std::string lido = "Deducao" + std::to_string(Indice + 1);
+  auto escolha = [&](int estados, const char* grupo) {
+    if (estados > 1)
+      ListaDeAlertas.push_back("Dedução " + std::to_string(Indice + 1) + ": " + grupo +
+                               " admite uma só das opções; escrita a primeira informada.");
+  };
+  TNoXml no = CreateElement("Deducao");
+  no->AppendChild(AddNode(tcInt, "#", "TipoDeducao", 1, 2, 1, d.TipoDeducao, "Tipo da Dedução"));
+  no->AppendChild(AddNode(tcStr, "#", "DescricaoDeducao", 1, 150, 0, d.DescricaoDeducao, "Descrição da Dedução"));
+
+  const TIdentificacaoDocumentoDeducao& doc = d.IdentificacaoDocumentoDeducao;
+  const bool nfse = !doc.IdentificacaoNfse.NumeroNfse.empty();
+  const bool nfe = !doc.IdentificacaoNfe.NumeroNfe.empty();
+  escolha(nfse + nfe + !doc.IdentificacaoDocumento.empty(), "IdentificacaoDocumentoDeducao");
+  TNoXml documento = CreateElement("IdentificacaoDocumentoDeducao");
+  if (nfse) {
+    const TIdentificacaoNfseDeducao& i = doc.IdentificacaoNfse;
+    TNoXml g = CreateElement("IdentificacaoNfse");
+    g->AppendChild(AddNode(tcStr, "#", "CodigoMunicipioGerador", 7, 7, 1, OnlyNumbers(i.CodigoMunicipioGerador),
+                           "Código IBGE do município gerador"));
+    g->AppendChild(AddNode(tcStr, "#", "NumeroNfse", 1, 15, 1, i.NumeroNfse, "Número da NFS-e"));
+    g->AppendChild(AddNode(tcStr, "#", "CodigoVerificacao", 1, 9, 0, i.CodigoVerificacao, "Código de Verificação"));
+    documento->AppendChild(std::move(g));
+  } else if (nfe) {
+    const TIdentificacaoNfeDeducao& i = doc.IdentificacaoNfe;
+    TNoXml g = CreateElement("IdentificacaoNfe");
+    g->AppendChild(AddNode(tcStr, "#", "NumeroNfe", 1, 9, 1, i.NumeroNfe, "Número da NF-e"));
+    g->AppendChild(AddNode(tcStr, "#", "UfNfe", 2, 2, 1, i.UfNfe, "UF da NF-e"));
+    g->AppendChild(AddNode(tcStr, "#", "ChaveAcessoNfe", 44, 44, 0, i.ChaveAcessoNfe, "Chave de acesso da NF-e"));
+    documento->AppendChild(std::move(g));
+  } else {
+    TNoXml g = CreateElement("OutroDocumento");
+    g->AppendChild(AddNode(tcStr, "#", "IdentificacaoDocumento", 1, 255, 1, doc.IdentificacaoDocumento,
+                           "Identificação do Documento"));
+    documento->AppendChild(std::move(g));
+  }
+  no->AppendChild(std::move(documento));
+
+  const TDadosFornecedor& f = d.DadosFornecedor;
+  const bool nacional = !f.CpfCnpj.empty();
+  escolha(nacional + (f.CodigoPais != 0 || !f.NifFornecedor.empty()), "DadosFornecedor");
+  TNoXml fornecedor = CreateElement("DadosFornecedor");
+  if (nacional) {
+    TNoXml g = CreateElement("IdentificacaoFornecedor");
+    g->AppendChild(GerarCPFCNPJ(f.CpfCnpj, lido + "/Fornecedor"));
+    fornecedor->AppendChild(std::move(g));
+  } else {
+    TNoXml g = CreateElement("FornecedorExterior");
+    g->AppendChild(AddNode(tcStr, "#", "NifFornecedor", 1, 40, 0, f.NifFornecedor, "NIF do Fornecedor"));
+    g->AppendChild(AddNode(tcInt, "#", "CodigoPais", 4, 4, 1, f.CodigoPais, "Código do País"));
+    fornecedor->AppendChild(std::move(g));
+  }
+  no->AppendChild(std::move(fornecedor));
+
+  no->AppendChild(AddNode(tcDat, "#", "DataEmissao", 10, 10, 1, Variant::FromDateTime(d.DataEmissao),
+                          "Data de Emissão do Documento"));
+  no->AppendChild(AddNodeLido(lido, tcDe2, "#", "ValorDedutivel", 1, 15, 1, d.ValorDedutivel, "Valor Dedutível"));
+  no->AppendChild(AddNodeLido(lido, tcDe2, "#", "ValorUtilizadoDeducao", 1, 15, 1, d.ValorUtilizadoDeducao,
+                              "Valor Utilizado da Dedução"));
   return no;
 }
 

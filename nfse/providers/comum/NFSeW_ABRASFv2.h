@@ -51,9 +51,9 @@ struct TRegraNotaAbrasf2 {
   std::span<const TAjusteAbrasf2> Ajustes;
 };
 
-// The family's rules: NifTomador from 2.03 on; EnderecoExterior, IdentifNaoExigibilidade, Evento
-// and InformacoesComplementares with 2.04; the intermediary's CodigoMunicipio always from 2.03 on
-// and never before.
+// The family's rules: NifTomador from 2.03 on; EnderecoExterior, IdentifNaoExigibilidade, Evento,
+// InformacoesComplementares and Deducao with 2.04; the intermediary's CodigoMunicipio always from
+// 2.03 on and never before.
 std::span<const TRegraVersaoAbrasf2> RegrasVersaoAbrasf2();
 
 // The layout's settings with the family's values.
@@ -76,6 +76,7 @@ struct TLeiauteAbrasf2 {
   int NrOcorrOutrasInformacoes_2 = -1;  // inside Servico
   int NrOcorrInformacoesComplemetares = -1;  // set by the version rules
   int NrOcorrEvento = -1;                    // set by the version rules
+  int NrOcorrDeducao = -1;                   // set by the version rules
   int NrOcorrTipoNota = -1;
   int NrOcorrSiglaUF = -1;
   int NrOcorrEspDoc = -1;
@@ -228,6 +229,11 @@ protected:
   virtual TNoXml GerarIdentificacaoIntermediario();
   virtual TNoXml GerarConstrucaoCivil();
   virtual TNoXml GerarEvento();
+  // The declaration's Deducao groups, one per deduction the note documents (none when it
+  // documents none); in each, the first source document and the first supplier the entry states,
+  // in the layout's order of the choice, with an alert when it states more than one.
+  virtual TNosXml GerarDeducoes();
+  virtual TNoXml GerarDeducao(int Indice);
   virtual TNoXml GerarStatus();
   virtual TNoXml GerarTipoRps();
   virtual TNoXml GerarListaServicos();

@@ -2,10 +2,13 @@
 
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
 
+#include <algorithm>
+
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/TextosXmlLidos.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosPais.h"
@@ -20,6 +23,12 @@ using enum TZUReTipoCampo;
 std::string Peca(const std::string& texto, std::size_t largura) {
   const std::string t = Trim(texto);
   return t.size() >= largura ? t.substr(0, largura) : PadLeft(t, largura, '0');
+}
+
+// The DPS number as the layout takes it (TSNumDPS): digits only, up to 15, the first not a zero.
+bool NumeroDpsDoLeiaute(const std::string& numero) {
+  return !numero.empty() && numero.size() <= 15 && numero.front() != '0' &&
+         std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -66,6 +75,13 @@ bool TNFSeW_PadraoNacional::GerarXml() {
   }
   FVersao = VersaoNFSeToStr(VersaoNFSe);
 
+  // The Id is made of the number, and the national system checks it against the DPS's content:
+  // a number the layout does not take is refused, never made into digits behind the issuer's back.
+  // A missing number is the alert of a required field.
+  const std::string& numero = NFSe->IdentificacaoRps.Numero;
+  if (!numero.empty() && !NumeroDpsDoLeiaute(numero))
+    throw EZUReNFSeException("Número da DPS \"" + numero +
+                             "\" inválido: o leiaute aceita só algarismos, até 15, sem zero à esquerda.");
   const TDadosPrestador& p = NFSe->Prestador;
   NFSe->InfID.ID = "DPS" + GerarIdDps(p.Endereco.CodigoMunicipio, p.IdentificacaoPrestador.CpfCnpj,
                                       NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);

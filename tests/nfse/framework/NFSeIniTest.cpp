@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
@@ -75,6 +76,81 @@ TEST(FormaIni, WrittenAndReadBackFuso) {
   EXPECT_EQ(lida.Servico.ItemServico.Items(0)->Descricao, "A");
   EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(1)->Quantidade, 1.5);
   EXPECT_EQ(GerarIniNFSe(lida), ini);
+}
+
+// The national layout's fields, given by the ERP in the INI, reach the note and come back in
+// the same keys; a note without them writes none of those keys.
+TEST(FormaIni, NationalFieldsRoundTrip) {
+  const std::string chave = "35503082211222333000181000000000001526031234567890";
+  const std::string secoes[] = {
+      "[IdentificacaoRps]\r\nNumero=15\r\ncMotivoEmisTI=meEmitidoPorRecusa\r\nchNFSeRej=" + chave + "\r\n",
+      "[ConstrucaoCivil]\r\ninscImobFisc=IMOB-1\r\ncCIB=12345678\r\n",
+      "[infoCompl]\r\nidDocTec=DT-9\r\ndocRef=REF 7\r\nxPed=PED-42\r\nxInfComp=linha 1\\nlinha 2\r\n"
+      "xItemPed001=1\r\nxItemPed002=Item = dois\r\n",
+  };
+  std::string ini;
+  for (const std::string& s : secoes) ini += s + "\r\n";
+
+  TNFSe n;
+  n.Servico.infoCompl.xItemPed = {"antigo"};
+  LerIniNFSe(ini, n);
+  EXPECT_EQ(n.cMotivoEmisTI, TcMotivoEmisTI::meEmitidoPorRecusa);
+  EXPECT_EQ(n.chNFSeRej, chave);
+  EXPECT_EQ(n.ConstrucaoCivil.inscImobFisc, "IMOB-1");
+  EXPECT_EQ(n.ConstrucaoCivil.cCIB, "12345678");
+  EXPECT_EQ(n.Servico.infoCompl.idDocTec, "DT-9");
+  EXPECT_EQ(n.Servico.infoCompl.docRef, "REF 7");
+  EXPECT_EQ(n.Servico.infoCompl.xPed, "PED-42");
+  EXPECT_EQ(n.Servico.infoCompl.xInfComp, "linha 1\nlinha 2");
+  EXPECT_EQ(n.Servico.infoCompl.xItemPed, (std::vector<std::string>{"1", "Item = dois"}));
+
+  const std::string escrito = GerarIniNFSe(n);
+  for (const std::string& s : secoes) {
+    // Each section as given, the keys the form always writes before its own.
+    const std::size_t inicio = escrito.find(s.substr(0, s.find("\r\n") + 2));
+    ASSERT_NE(inicio, std::string::npos) << s << "\n" << escrito;
+    for (std::size_t a = s.find("\r\n") + 2, b; (b = s.find("\r\n", a)) != std::string::npos; a = b + 2)
+      EXPECT_NE(escrito.find(s.substr(a, b + 2 - a), inicio), std::string::npos) << s.substr(a, b - a) << "\n" << escrito;
+  }
+  TNFSe outra;
+  LerIniNFSe(escrito, outra);
+  EXPECT_EQ(GerarIniNFSe(outra), escrito);
+
+  const std::string sem = GerarIniNFSe(TNFSe());
+  for (const char* chave : {"cMotivoEmisTI", "chNFSeRej", "inscImobFisc", "cCIB", "infoCompl", "xPed", "xItemPed"})
+    EXPECT_EQ(sem.find(chave), std::string::npos) << chave << "\n" << sem;
+}
+
+// The deductions of the 2.04 declaration, one section each with the layout's element names,
+// in every time zone: each branch of the choices as the note states it.
+TEST(FormaIni, DeductionsRoundTripFuso) {
+  const std::string ini =
+      "[Deducao001]\r\nTipoDeducao=2\r\nDescricaoDeducao=Mao de obra\r\nCodigoMunicipioGerador=3550308\r\n"
+      "NumeroNfse=9876\r\nCodigoVerificacao=AB12CD\r\nCpfCnpj=06157250000116\r\n"
+      "DataEmissao=2026-02-20T00:00:00\r\nValorDedutivel=40\r\nValorUtilizadoDeducao=12.5\r\n\r\n"
+      "[Deducao002]\r\nTipoDeducao=99\r\nNumeroNfe=123\r\nUfNfe=SP\r\n"
+      "ChaveAcessoNfe=35260311222333000181550010001234561000123458\r\nIdentificacaoDocumento=Recibo 1\r\n"
+      "NifFornecedor=DE-1\r\nCodigoPais=132\r\nDataEmissao=2026-02-21T00:00:00\r\nValorDedutivel=1\r\n"
+      "ValorUtilizadoDeducao=1\r\n";
+  TNFSe n;
+  LerIniNFSe(ini, n);
+  ASSERT_EQ(n.DeducaoDeclaracao.Count(), 2);
+  const TDeducaoDeclaracaoCollectionItem& a = *n.DeducaoDeclaracao.Items(0);
+  EXPECT_EQ(a.TipoDeducao, 2);
+  EXPECT_EQ(a.IdentificacaoDocumentoDeducao.IdentificacaoNfse.NumeroNfse, "9876");
+  EXPECT_EQ(a.DadosFornecedor.CpfCnpj, "06157250000116");
+  EXPECT_EQ(a.DataEmissao, EncodeDate(2026, 2, 20));
+  EXPECT_DOUBLE_EQ(a.ValorUtilizadoDeducao, 12.5);
+  const TDeducaoDeclaracaoCollectionItem& b = *n.DeducaoDeclaracao.Items(1);
+  EXPECT_EQ(b.IdentificacaoDocumentoDeducao.IdentificacaoNfe.ChaveAcessoNfe,
+            "35260311222333000181550010001234561000123458");
+  EXPECT_EQ(b.IdentificacaoDocumentoDeducao.IdentificacaoDocumento, "Recibo 1");
+  EXPECT_EQ(b.DadosFornecedor.CodigoPais, 132);
+  const std::string escrito = GerarIniNFSe(n);
+  EXPECT_NE(escrito.find(ini), std::string::npos) << escrito;
+  TNFSe outra;
+  LerIniNFSe(escrito, outra);
+  EXPECT_EQ(GerarIniNFSe(outra), escrito);
 }
 
 TEST(FormaIni, UnknownMemberNameRaises) {

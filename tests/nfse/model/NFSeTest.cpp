@@ -92,6 +92,7 @@ TNFSe NotaPreenchida() {
   n.OptanteSN = TOptanteSN::osnOptanteMEI;
   n.Servico.ItemServico.New()->Descricao = "Consultoria";
   n.Servico.Deducao.New();
+  n.DeducaoDeclaracao.New()->TipoDeducao = 1;
   n.CondicaoPagamento.Parcelas.New();
   n.Quartos.New();
   n.email.New()->emailCC = "a@b.com.br";
@@ -144,6 +145,7 @@ TEST(NFSe, ClearResetsWhatTheNextDocumentCouldTakeForItsOwn) {
   }
   EXPECT_EQ(n.Servico.ItemServico.Count(), 0);
   EXPECT_EQ(n.Servico.Deducao.Count(), 0);
+  EXPECT_EQ(n.DeducaoDeclaracao.Count(), 0);
   EXPECT_EQ(n.CondicaoPagamento.Parcelas.Count(), 0);
   EXPECT_EQ(n.Quartos.Count(), 0);
   EXPECT_EQ(n.email.Count(), 0);

@@ -108,7 +108,13 @@ struct TOperacao {
 };
 
 std::vector<TOperacao> Operacoes() {
-  auto comNota = [](TZUReNFSeX& c) { c.NotasFiscais().New()->NFSe() = NotaFixa(); };
+  // The national layout takes the DPS number as digits alone, and its writer refuses "1.234":
+  // its provider sends the same number without the dot.
+  auto comNota = [](TZUReNFSeX& c) {
+    TNFSe& n = c.NotasFiscais().New()->NFSe();
+    n = NotaFixa();
+    if (c.Configuracoes().Geral().Provedor() == TnfseProvedor::proPadraoNacional) n.IdentificacaoRps.Numero = "1234";
+  };
   auto cancelamento = [] {
     TInfCancelamento i;
     i.NumeroNFSe = "55";

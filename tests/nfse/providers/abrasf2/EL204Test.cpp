@@ -114,6 +114,23 @@ TEST_F(EL204Test, TomadorAliquotaEInformacoesDoRps) {
   }
 }
 
+// A deduction the note documents goes in the declaration, valid under EL's own 2.04 schema.
+TEST_F(EL204Test, DeducaoNaDeclaracao) {
+  UsarEL204();
+  Servidor->SetAnswers({Resposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta/>")});
+  TNFSe& n = Notas().New()->NFSe();
+  n = NotaMinimaAbrasf2();
+  NovaDeducaoAbrasf2(n);
+  TNFSeEmiteResponse& r = W().Emite;
+  r.Clear();
+  r.NumeroLote = "15";
+  r.ModoEnvio = TmodoEnvio::meLoteSincrono;
+  P().Emite();
+  EXPECT_NE(r.ArquivoEnvio.find(std::string(kDeducaoAbrasf2) + "</InfDeclaracaoPrestacaoServico>"), std::string::npos)
+      << r.ArquivoEnvio;
+  EXPECT_EQ(ErrosDeSchema(r.ArquivoEnvio, tarvo::teste::SharedPath("schemas/nfse/el-2.04/nfse_v2-04.xsd")), "");
+}
+
 // The range writes its final number also when it equals the first.
 TEST_F(EL204Test, FaixaComNumeroFinal) {
   UsarEL204();

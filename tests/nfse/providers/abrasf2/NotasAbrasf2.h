@@ -113,4 +113,25 @@ inline TNFSe NotaMinimaAbrasf2() {
   return n;
 }
 
+// One deduction of the 2.04 layout: a municipal NFS-e of a CNPJ supplier.
+inline TDeducaoDeclaracaoCollectionItem& NovaDeducaoAbrasf2(TNFSe& n) {
+  TDeducaoDeclaracaoCollectionItem& d = *n.DeducaoDeclaracao.New();
+  d.TipoDeducao = 2;
+  d.DescricaoDeducao = "Mao de obra";
+  d.IdentificacaoDocumentoDeducao.IdentificacaoNfse = {"3550308", "9876", "AB12CD"};
+  d.DadosFornecedor.CpfCnpj = "06157250000116";
+  d.DataEmissao = EncodeDate(2026, 2, 20);
+  d.ValorDedutivel = 40;
+  d.ValorUtilizadoDeducao = 12.5;
+  return d;
+}
+// The Deducao element NovaDeducaoAbrasf2 writes.
+inline constexpr const char* kDeducaoAbrasf2 =
+    "<Deducao><TipoDeducao>2</TipoDeducao><DescricaoDeducao>Mao de obra</DescricaoDeducao>"
+    "<IdentificacaoDocumentoDeducao><IdentificacaoNfse><CodigoMunicipioGerador>3550308</CodigoMunicipioGerador>"
+    "<NumeroNfse>9876</NumeroNfse><CodigoVerificacao>AB12CD</CodigoVerificacao></IdentificacaoNfse>"
+    "</IdentificacaoDocumentoDeducao><DadosFornecedor><IdentificacaoFornecedor><CpfCnpj><Cnpj>06157250000116</Cnpj>"
+    "</CpfCnpj></IdentificacaoFornecedor></DadosFornecedor><DataEmissao>2026-02-20</DataEmissao>"
+    "<ValorDedutivel>40.00</ValorDedutivel><ValorUtilizadoDeducao>12.50</ValorUtilizadoDeducao></Deducao>";
+
 }  // namespace tarvo::nfse::teste

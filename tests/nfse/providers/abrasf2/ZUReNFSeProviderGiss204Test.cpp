@@ -539,6 +539,16 @@ TEST_F(Giss204, CodigoPaisNoRps) {
   EXPECT_NE(xml.find("<Aliquota>"), std::string::npos);
 }
 
+// A deduction the note documents goes in the declaration, valid under Giss's schema.
+TEST_F(Giss204, DeducaoNaDeclaracao) {
+  AdicionarNotas({"1"});
+  NovaDeducaoAbrasf2(Notas().Items(0)->NFSe());
+  const std::string envio =
+      Emitir(TmodoEnvio::meUnitario, Retorno("GerarNfseResposta", "gerar-nfse-resposta-v2_04.xsd", "")).ArquivoEnvio;
+  EXPECT_NE(envio.find(std::string(kDeducaoAbrasf2) + "</InfDeclaracaoPrestacaoServico>"), std::string::npos) << envio;
+  EXPECT_EQ(ErrosDeSchema(envio, SchemaGiss("gerar-nfse-envio-v2_04.xsd")), "");
+}
+
 // The city on the program's road reaches Giss through the city table, and an address the
 // city's section gives reaches the provider.
 TEST(Giss204Cidade, SantosChegaAoGiss) {

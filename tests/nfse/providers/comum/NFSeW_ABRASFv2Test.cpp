@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,25 @@ protected:
     return TrimRight(w->Document().Xml());
   }
 
-  // The RPS as the unit emission of the 2.04 schema carries it.
+  // The RPS as the unit emission of the 2.04 schema carries it. The schema is a copy whose NF-e
+  // key, an integer of up to 44 digits, is the same digits as a pattern: libxml2 holds no
+  // integer past 24 digits and refuses every real key.
   static std::string ErrosSchema204(const std::string& rps) {
+    static const tarvo::teste::TTempFolder pasta;
+    static const std::string xsd = [] {
+      const std::string origem = tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/");
+      pasta.Write("xmldsig-core-schema20020212.xsd",
+                  tarvo::teste::ReadTestFile(origem + "xmldsig-core-schema20020212.xsd"));
+      const std::string texto = std::regex_replace(
+          tarvo::teste::ReadTestFile(origem + "nfse_v2-04.xsd"),
+          std::regex("(<xsd:simpleType name=\"tsChaveAcessoNfe\">\\s*)<xsd:restriction "
+                     "base=\"xsd:nonNegativeInteger\">\\s*<xsd:totalDigits value=\"44\" />"),
+          "$1<xsd:restriction base=\"xsd:string\"><xsd:pattern value=\"[0-9]{1,44}\" />");
+      return pasta.Write("nfse_v2-04.xsd", texto);
+    }();
     return ErrosDeSchema("<GerarNfseEnvio xmlns=\"" + std::string(kNamespaceAbrasf2) + "\">" + rps +
                              "</GerarNfseEnvio>",
-                         tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd"));
+                         xsd);
   }
 
   TProvedorAbrasf2 provedor;
@@ -126,16 +141,21 @@ TEST_F(EscritorAbrasf2, EachVersionRoundTripsAgainstItsSchema) {
     std::vector<const char*> Ausentes;  // elements of later versions, never written
   };
   const TVersao versoes[] = {
-      {TVersaoNFSe::ve201, "abrasf-2.01/nfse_v2_01.xsd", {}, {"CodigoNbs", "ValTotTributos", "Evento"}},
-      {TVersaoNFSe::ve202, "abrasf-2.02/nfse_v2_02.xsd", {}, {"CodigoNbs", "ValTotTributos", "Evento"}},
+      {TVersaoNFSe::ve201, "abrasf-2.01/nfse_v2_01.xsd", {}, {"CodigoNbs", "ValTotTributos", "Evento", "Deducao"}},
+      {TVersaoNFSe::ve202, "abrasf-2.02/nfse_v2_02.xsd", {}, {"CodigoNbs", "ValTotTributos", "Evento", "Deducao"}},
       {TVersaoNFSe::ve203, "abrasf-2.03/nfse_v203.xsd", {"<CodigoNbs>1150610</CodigoNbs>",
                                                           "<ValTotTributos>123.45</ValTotTributos>"},
-       {"IdentifNaoExigibilidade", "Evento", "InformacoesComplementares"}},
+       {"IdentifNaoExigibilidade", "Evento", "InformacoesComplementares", "Deducao"}},
       {TVersaoNFSe::ve204, "abrasf-2.04/nfse_v2-04.xsd",
        {"<CodigoNbs>1150610</CodigoNbs>", "<ValTotTributos>123.45</ValTotTributos>",
         "<IdentifNaoExigibilidade>77</IdentifNaoExigibilidade>",
         "<Evento><IdentificacaoEvento>EV1</IdentificacaoEvento><DescricaoEvento>Feira</DescricaoEvento></Evento>",
-        "<InformacoesComplementares>Mais</InformacoesComplementares>"},
+        "<InformacoesComplementares>Mais</InformacoesComplementares><Deducao><TipoDeducao>1</TipoDeducao>"
+        "<IdentificacaoDocumentoDeducao><OutroDocumento><IdentificacaoDocumento>Recibo 12</IdentificacaoDocumento>"
+        "</OutroDocumento></IdentificacaoDocumentoDeducao><DadosFornecedor><IdentificacaoFornecedor><CpfCnpj>"
+        "<Cnpj>06157250000116</Cnpj></CpfCnpj></IdentificacaoFornecedor></DadosFornecedor>"
+        "<DataEmissao>2026-02-20</DataEmissao><ValorDedutivel>40.00</ValorDedutivel>"
+        "<ValorUtilizadoDeducao>10.00</ValorUtilizadoDeducao></Deducao></InfDeclaracaoPrestacaoServico>"},
        {}},
   };
   for (const TVersao& v : versoes) {
@@ -150,6 +170,13 @@ TEST_F(EscritorAbrasf2, EachVersionRoundTripsAgainstItsSchema) {
     n.Servico.Evento.idAtvEvt = "EV1";
     n.Servico.Evento.xNome = "Feira";
     n.InformacoesComplementares = "Mais";
+    TDeducaoDeclaracaoCollectionItem& d = *n.DeducaoDeclaracao.New();
+    d.TipoDeducao = 1;
+    d.IdentificacaoDocumentoDeducao.IdentificacaoDocumento = "Recibo 12";
+    d.DadosFornecedor.CpfCnpj = "06157250000116";
+    d.DataEmissao = EncodeDate(2026, 2, 20);
+    d.ValorDedutivel = 40;
+    d.ValorUtilizadoDeducao = 10;
     const std::string rps = Escrever(n, {}, ajustes);
     const std::string mensagem =
         "<GerarNfseEnvio xmlns=\"" + std::string(kNamespaceAbrasf2) + "\">" + rps + "</GerarNfseEnvio>";
@@ -166,6 +193,161 @@ TEST_F(EscritorAbrasf2, EachVersionRoundTripsAgainstItsSchema) {
     EXPECT_EQ(FormaCanonica(outra, "InfDeclaracaoPrestacaoServico"), FormaCanonica(rps, "InfDeclaracaoPrestacaoServico"))
         << outra;
   }
+}
+
+// The 2.04 deductions, every branch of each choice: each row's note, written, is valid against
+// the schema, holds the row's Deducao group as it stands, and read back holds the same entries
+// and writes the same RPS. A Cpf or Cnpj read stays the element it came in, whatever its length.
+TEST_F(EscritorAbrasf2, DeductionsOf204RoundTripEveryBranchAgainstTheSchema) {
+  versao = TVersaoNFSe::ve204;
+  provedor.Provedor->ConfigGeral().Versao = versao;
+  struct TCaso {
+    const char* Nome;
+    std::function<void(TDeducaoDeclaracaoCollectionItem&)> Preencher;
+    const char* Grupo;  // the whole Deducao element
+  };
+  const char* const fim =
+      "<DataEmissao>2026-02-20</DataEmissao><ValorDedutivel>40.00</ValorDedutivel>"
+      "<ValorUtilizadoDeducao>12.50</ValorUtilizadoDeducao></Deducao>";
+  const TCaso casos[] = {
+      {"a municipal NFS-e, a CPF supplier",
+       [](TDeducaoDeclaracaoCollectionItem& d) {
+         d.TipoDeducao = 2;
+         d.DescricaoDeducao = "Mao de obra";
+         d.IdentificacaoDocumentoDeducao.IdentificacaoNfse = {"3550308", "9876", "AB12CD"};
+         d.DadosFornecedor.CpfCnpj = "123.456.789-09";
+       },
+       "<Deducao><TipoDeducao>2</TipoDeducao><DescricaoDeducao>Mao de obra</DescricaoDeducao>"
+       "<IdentificacaoDocumentoDeducao><IdentificacaoNfse><CodigoMunicipioGerador>3550308</CodigoMunicipioGerador>"
+       "<NumeroNfse>9876</NumeroNfse><CodigoVerificacao>AB12CD</CodigoVerificacao></IdentificacaoNfse>"
+       "</IdentificacaoDocumentoDeducao><DadosFornecedor><IdentificacaoFornecedor><CpfCnpj><Cpf>12345678909</Cpf>"
+       "</CpfCnpj></IdentificacaoFornecedor></DadosFornecedor>"},
+      {"an NF-e with its key, a CNPJ supplier",
+       [](TDeducaoDeclaracaoCollectionItem& d) {
+         d.TipoDeducao = 1;
+         d.IdentificacaoDocumentoDeducao.IdentificacaoNfe = {"123456789", "SP",
+                                                             "35260311222333000181550010001234561000123458"};
+         d.DadosFornecedor.CpfCnpj = "11222333000181";
+       },
+       "<Deducao><TipoDeducao>1</TipoDeducao><IdentificacaoDocumentoDeducao><IdentificacaoNfe>"
+       "<NumeroNfe>123456789</NumeroNfe><UfNfe>SP</UfNfe>"
+       "<ChaveAcessoNfe>35260311222333000181550010001234561000123458</ChaveAcessoNfe></IdentificacaoNfe>"
+       "</IdentificacaoDocumentoDeducao><DadosFornecedor><IdentificacaoFornecedor><CpfCnpj>"
+       "<Cnpj>11222333000181</Cnpj></CpfCnpj></IdentificacaoFornecedor></DadosFornecedor>"},
+      {"an NFS-e and an NF-e without their optional codes",
+       [](TDeducaoDeclaracaoCollectionItem& d) {
+         d.TipoDeducao = 3;
+         d.IdentificacaoDocumentoDeducao.IdentificacaoNfe = {"77", "RJ", ""};
+         d.DadosFornecedor.CpfCnpj = "11222333000181";
+       },
+       "<Deducao><TipoDeducao>3</TipoDeducao><IdentificacaoDocumentoDeducao><IdentificacaoNfe>"
+       "<NumeroNfe>77</NumeroNfe><UfNfe>RJ</UfNfe></IdentificacaoNfe></IdentificacaoDocumentoDeducao>"
+       "<DadosFornecedor><IdentificacaoFornecedor><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj>"
+       "</IdentificacaoFornecedor></DadosFornecedor>"},
+      {"another document, a supplier abroad with its tax number",
+       [](TDeducaoDeclaracaoCollectionItem& d) {
+         d.TipoDeducao = 99;
+         d.IdentificacaoDocumentoDeducao.IdentificacaoDocumento = "Invoice 2026/7";
+         d.DadosFornecedor.NifFornecedor = "DE-998877";
+         d.DadosFornecedor.CodigoPais = 2399;
+       },
+       "<Deducao><TipoDeducao>99</TipoDeducao><IdentificacaoDocumentoDeducao><OutroDocumento>"
+       "<IdentificacaoDocumento>Invoice 2026/7</IdentificacaoDocumento></OutroDocumento>"
+       "</IdentificacaoDocumentoDeducao><DadosFornecedor><FornecedorExterior><NifFornecedor>DE-998877</NifFornecedor>"
+       "<CodigoPais>2399</CodigoPais></FornecedorExterior></DadosFornecedor>"},
+      {"a supplier abroad without a tax number, its country with four digits",
+       [](TDeducaoDeclaracaoCollectionItem& d) {
+         d.TipoDeducao = 5;
+         d.IdentificacaoDocumentoDeducao.IdentificacaoDocumento = "Nota 1";
+         d.DadosFornecedor.CodigoPais = 132;
+       },
+       "<Deducao><TipoDeducao>5</TipoDeducao><IdentificacaoDocumentoDeducao><OutroDocumento>"
+       "<IdentificacaoDocumento>Nota 1</IdentificacaoDocumento></OutroDocumento></IdentificacaoDocumentoDeducao>"
+       "<DadosFornecedor><FornecedorExterior><CodigoPais>0132</CodigoPais></FornecedorExterior></DadosFornecedor>"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n = NotaCompletaAbrasf2();
+    TDeducaoDeclaracaoCollectionItem& d = *n.DeducaoDeclaracao.New();
+    c.Preencher(d);
+    d.DataEmissao = EncodeDate(2026, 2, 20);
+    d.ValorDedutivel = 40;
+    d.ValorUtilizadoDeducao = 12.5;
+    const std::string rps = Escrever(n, {}, AjustesSchema204());
+    EXPECT_TRUE(alertas.empty()) << Join(alertas, "\n");
+    EXPECT_EQ(ErrosSchema204(rps), "") << rps;
+    EXPECT_NE(rps.find(std::string(c.Grupo) + fim + "</InfDeclaracaoPrestacaoServico>"), std::string::npos) << rps;
+
+    TNFSe lida;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(provedor.get());
+    r->NFSe = &lida;
+    r->SetArquivo(rps);
+    ASSERT_TRUE(r->LerXml());
+    ASSERT_EQ(lida.DeducaoDeclaracao.Count(), 1);
+    const TDeducaoDeclaracaoCollectionItem& l = *lida.DeducaoDeclaracao.Items(0);
+    EXPECT_EQ(l.TipoDeducao, d.TipoDeducao);
+    EXPECT_EQ(l.DadosFornecedor.CodigoPais, d.DadosFornecedor.CodigoPais);
+    EXPECT_EQ(l.DataEmissao, d.DataEmissao);
+    EXPECT_EQ(l.ValorUtilizadoDeducao, 12.5);
+    EXPECT_EQ(Escrever(lida, {}, AjustesSchema204()), rps);
+  }
+
+  // A number read in the element its length does not suggest is written back in that element.
+  const std::pair<const char*, const char*> lidos[] = {{"Cpf", "11222333000181"}, {"Cnpj", "12345678909"}};
+  for (const auto& [elemento, numero] : lidos) {
+    SCOPED_TRACE(elemento);
+    TNFSe n = NotaCompletaAbrasf2();
+    TDeducaoDeclaracaoCollectionItem& d = *n.DeducaoDeclaracao.New();
+    d.TipoDeducao = 1;
+    d.IdentificacaoDocumentoDeducao.IdentificacaoDocumento = "Nota 1";
+    d.DadosFornecedor.CpfCnpj = "06157250000116";
+    d.DataEmissao = EncodeDate(2026, 2, 20);
+    const std::string lido = std::string("<IdentificacaoFornecedor><CpfCnpj><") + elemento + ">" + numero + "</" +
+                             elemento + ">";
+    const std::string rps = StringReplace(Escrever(n, {}, AjustesSchema204()),
+                                          "<IdentificacaoFornecedor><CpfCnpj><Cnpj>06157250000116</Cnpj>", lido);
+    ASSERT_NE(rps.find(lido), std::string::npos);
+    TNFSe lida;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(provedor.get());
+    r->NFSe = &lida;
+    r->SetArquivo(rps);
+    ASSERT_TRUE(r->LerXml());
+    EXPECT_NE(Escrever(lida, {}, AjustesSchema204()).find(lido), std::string::npos);
+  }
+}
+
+// A deduction is written only where the note documents one and the version has the group; an
+// entry stating two branches of a choice writes the first, in the layout's order, and says so.
+TEST_F(EscritorAbrasf2, DeductionsAreWrittenOnlyWhereStated) {
+  versao = TVersaoNFSe::ve204;
+  TNFSe sem = NotaCompletaAbrasf2();
+  EXPECT_EQ(Escrever(sem, {}, AjustesSchema204()).find("<Deducao>"), std::string::npos);
+
+  TNFSe duas = NotaCompletaAbrasf2();
+  for (const char* documento : {"Recibo 1", "Recibo 2"}) {
+    TDeducaoDeclaracaoCollectionItem& d = *duas.DeducaoDeclaracao.New();
+    d.TipoDeducao = 6;
+    d.IdentificacaoDocumentoDeducao.IdentificacaoDocumento = documento;
+    d.DadosFornecedor.CpfCnpj = "11222333000181";
+    d.DataEmissao = EncodeDate(2026, 2, 20);
+    d.ValorDedutivel = 1;
+    d.ValorUtilizadoDeducao = 1;
+  }
+  TDeducaoDeclaracaoCollectionItem& ambos = *duas.DeducaoDeclaracao.Items(1);
+  ambos.IdentificacaoDocumentoDeducao.IdentificacaoNfe = {"55", "SP", ""};
+  ambos.DadosFornecedor.CodigoPais = 2399;
+  const std::string rps = Escrever(duas, {}, AjustesSchema204());
+  EXPECT_EQ(ErrosSchema204(rps), "") << rps;
+  EXPECT_NE(rps.find("<IdentificacaoDocumento>Recibo 1</IdentificacaoDocumento>"), std::string::npos);
+  EXPECT_NE(rps.find("<IdentificacaoNfe><NumeroNfe>55</NumeroNfe>"), std::string::npos);
+  EXPECT_EQ(rps.find("Recibo 2"), std::string::npos);
+  EXPECT_EQ(rps.find("<FornecedorExterior>"), std::string::npos);
+  ASSERT_EQ(alertas.size(), 2u) << Join(alertas, "\n");
+  EXPECT_EQ(alertas[0], "Dedução 2: IdentificacaoDocumentoDeducao admite uma só das opções; escrita a primeira informada.");
+  EXPECT_EQ(alertas[1], "Dedução 2: DadosFornecedor admite uma só das opções; escrita a primeira informada.");
+
+  versao = TVersaoNFSe::ve203;
+  EXPECT_EQ(Escrever(duas).find("<Deducao>"), std::string::npos);
 }
 
 // Each row changes the note, the version or the writer and names a fragment that must, and

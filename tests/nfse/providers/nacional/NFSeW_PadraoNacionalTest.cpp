@@ -129,6 +129,52 @@ TEST_F(EscritorNacional, MinimalAndTaxReformDpsValidate) {
   EXPECT_EQ(Escrever(reforma, TVersaoNFSe::ve100).find("IBSCBS"), std::string::npos);
 }
 
+// The DPS Id is made of the number, which the layout takes as digits alone: a number it takes
+// is written as it stands and the DPS validates; any other is refused before anything is
+// written, with the number in the message, never made into digits.
+TEST_F(EscritorNacional, DpsNumberOutsideTheLayoutIsRefused) {
+  const struct {
+    const char* Numero;
+    bool Aceito;
+  } casos[] = {
+      {"1", true},
+      {"999999999999999", true},
+      {"1.234", false},
+      {"1-234", false},
+      {"12A", false},
+      {" 12", false},
+      {"0012", false},
+      {"0", false},
+      {"1234567890123456", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string("\"") + c.Numero + "\"");
+    TNFSe n = NotaMinima();
+    n.IdentificacaoRps.Numero = c.Numero;
+    auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(provedor.get());
+    w->NFSe = &n;
+    w->VersaoNFSe = TVersaoNFSe::ve101;
+    provedor.Componente->SetCalendario(&CalendarioDaVersao(TVersaoNFSe::ve101));
+    w->Ambiente = TZUReTipoAmbiente::taHomologacao;
+    if (c.Aceito) {
+      ASSERT_TRUE(w->GerarXml());
+      const std::string xml = w->Document().Xml();
+      EXPECT_NE(xml.find(std::string("<nDPS>") + c.Numero + "</nDPS>"), std::string::npos) << xml;
+      EXPECT_EQ(n.InfID.ID.substr(n.InfID.ID.size() - 15), PadLeft(c.Numero, 15, '0'));
+      EXPECT_EQ(ErrosDeSchemaDPS(xml, "1.01"), "") << xml;
+      continue;
+    }
+    try {
+      w->GerarXml();
+      ADD_FAILURE() << "written: " << w->Document().Xml();
+    } catch (const EZUReNFSeException& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Número da DPS \"") + c.Numero +
+                                           "\" inválido: o leiaute aceita só algarismos, até 15, sem zero à esquerda.");
+    }
+    EXPECT_EQ(w->Document().Root(), nullptr);
+  }
+}
+
 // Each case changes the full note and names what must and must not be written.
 TEST_F(EscritorNacional, GroupRules) {
   const struct {
