@@ -208,5 +208,64 @@ TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
   ConferirTodasAutorizadas(largadas);
 }
 
+// Killed at the commit that stores a batch's answer with its protocols (the mark of that
+// commit's return lines), once the authority authorised the batch: the notes stay stored and
+// marked as sent in the batch, and nothing of the exchange is stored, neither the request nor
+// the receipt nor the answer, so no note holds a protocol. After the restart each note is
+// consulted by its key, never sent again, and settled with the authority's protocol.
+TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfABatchsAnswerLeavesItsNotesToBeConsultedNotSentAgain) {
+  const auto& certs = ::tarvo::teste::TTestCertificates::Get();
+  const std::string raizFilho = ::tarvo::teste::NovaPasta("filho-ciclo-resposta");
+  const std::string saida = raizFilho + "/saida.txt";
+  std::vector<int> largadas;
+  for (int i = 0; i < 3; ++i) {
+    largadas.push_back(3000 + i);
+    Largar(largadas.back());
+  }
+  banco->Fechar();
+  {
+    ::tarvo::teste::TProcessoFilho filho("CicloMorteFilhoTest.RunsTheCycleUntilKilled",
+                                         {{"TARVO_CICLO_PASTA", banco->Pasta},
+                                          {"TARVO_CICLO_SERVICOS", pasta.Path("servicos.ini")},
+                                          {"TARVO_CICLO_PFX", certs.IcpPfx()},
+                                          {"TARVO_CICLO_SENHA", certs.PfxPassword},
+                                          {"TARVO_CICLO_CA", certs.CA()},
+                                          {"TARVO_CICLO_MORTE_EM", "retornos-pendentes/|criação|2"}},
+                                         raizFilho, saida);
+    ASSERT_TRUE(filho.Iniciado());
+    ASSERT_TRUE(filho.EsperarFim()) << "the child did not die at the point: " << ::tarvo::teste::ReadFile(saida);
+  }
+  fs::remove(saida);
+  banco->Abrir();
+  Abrir();
+  EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
+  const auto guardadas = Guardadas();
+  ASSERT_EQ(guardadas.size(), largadas.size());
+  for (const auto& [numero, g] : guardadas) {
+    SCOPED_TRACE("note " + std::to_string(numero));
+    EXPECT_EQ(g.NProt, "") << g.Historia;
+    EXPECT_EQ(g.Status, 10) << g.Historia;
+  }
+  auto contar = [](const std::string& sql) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, sql);
+    const int n = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return n;
+  };
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTA WHERE NREC IS NULL OR NREC = ''"), 0);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL OR NREC IS NOT NULL OR RET_PROTOCOLO IS NOT NULL"), 0);
+  ConferirDepoisDoReinicio(largadas);
+  if (HasFatalFailure()) return;
+
+  ciclo = std::make_unique<TCicloEnvio>();
+  for (int i = 0; i < 5; ++i) {
+    ciclo->Executar();
+    ASSERT_EQ(ciclo->UltimoErro(), "");
+  }
+  ConferirTodasAutorizadas(largadas);
+  for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+}
+
 }  // namespace
 }  // namespace tarvo
