@@ -220,17 +220,15 @@ TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
   LevarAteOFim(largadas);
 }
 
-// Killed at the commit that stores a batch's answer with its protocols (the mark of that
-// commit's return lines), once the authority authorised the batch: the notes stay stored and
-// marked as sent in the batch, and nothing of the exchange is stored, neither the request nor
-// the receipt nor the answer, so no note holds a protocol. After the restart each note is
-// consulted by its key, never sent again, and settled with the authority's protocol.
+// Killed at the commit that stores a batch's exchange with the protocols it brought (the mark
+// of that commit's return lines; one note, so that its storing took one commit and one mark
+// before it), once the authority authorised the batch: the note stays stored and marked as sent
+// in the batch, and nothing of the exchange is stored, neither the request nor the receipt nor
+// the answer, so the note holds no protocol. After the restart it is consulted by its key,
+// never sent again, and settled with the authority's protocol.
 TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfABatchsAnswerLeavesItsNotesToBeConsultedNotSentAgain) {
-  std::vector<int> largadas;
-  for (int i = 0; i < 3; ++i) {
-    largadas.push_back(3000 + i);
-    Largar(largadas.back());
-  }
+  const std::vector<int> largadas = {3000};
+  Largar(largadas.front());
   MatarNoPonto(::tarvo::teste::NovaPasta("filho-ciclo-resposta"), "retornos-pendentes/|criação|2");
   if (HasFatalFailure()) return;
   EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
