@@ -13,8 +13,9 @@
 // and in the disk's synchronous work: the engine's page writes and the flushes of every file;
 // and where its time goes, step by step, in microseconds a note ("us_leitura"...): the time the
 // threads spent in each step, the preparers' beside the cycle's own (so their sum may pass the
-// wall time a note took, "us_por_nota"), and the processor time of the stand-in
-// ("us_processador_autoridade").
+// wall time a note took, "us_por_nota"), the cycle's own thread apart ("ciclo_us_leitura"...,
+// and "ciclo_us_fora_das_etapas", the rest of the wall time), and the processor time of the
+// stand-in ("us_processador_autoridade").
 #include "core/support/ComponenteStandIn.h"
 
 #include <benchmark/benchmark.h>
@@ -245,7 +246,7 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
   c.NotasFiscais().Clear();
   const auto antigo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
   double segundos = 0, processador = 0, processadorAutoridade = 0;
-  std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> etapas{}, vezes{};
+  std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> etapas{}, vezes{}, doCiclo{};
   int autorizadas = 0;
   std::uint64_t comandos = 0, escritasPagina = 0, descargas = 0, preparos = 0, fechamentos = 0;
   // How the notes were signed: as the ERP's text stood, or written again from their model.
@@ -259,6 +260,7 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     const double processadorAntes = CicloSegundosProcessador();
     const double autoridadeAntes = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid());
     const auto etapasAntes = TemposDasEtapas();
+    const auto doCicloAntes = TemposDasEtapasDestaThread();
     const auto vezesAntes = VezesDasEtapas();
     const std::uint64_t comandosAntes = ComandosExecutados();
     const std::uint64_t escritasAntes = gCicloEscritasPagina.load();
@@ -279,10 +281,12 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     processador = CicloSegundosProcessador() - processadorAntes;
     processadorAutoridade = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid()) - autoridadeAntes;
     const auto etapasDepois = TemposDasEtapas();
+    const auto doCicloDepois = TemposDasEtapasDestaThread();
     const auto vezesDepois = VezesDasEtapas();
     for (std::size_t k = 0; k < etapas.size(); ++k) {
       etapas[k] = etapasDepois[k] - etapasAntes[k];
       vezes[k] = vezesDepois[k] - vezesAntes[k];
+      doCiclo[k] = doCicloDepois[k] - doCicloAntes[k];
     }
     escritasPagina = gCicloEscritasPagina.load() - escritasAntes;
     descargas = gCicloDescargas.load() - descargasAntes;
@@ -306,6 +310,16 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
   for (std::size_t k = 0; k < etapas.size(); ++k)
     state.counters[std::string("us_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] =
         static_cast<double>(etapas[k]) / 1000.0 / autorizadas;
+  // The cycle's own thread alone (the one that runs it here), and what it spent outside the
+  // steps: the work in memory between them (the rows, the batch, the answers), the bench's
+  // counting query of each cycle among it.
+  double doCicloTotal = 0;
+  for (std::size_t k = 0; k < doCiclo.size(); ++k) {
+    const double us = static_cast<double>(doCiclo[k]) / 1000.0 / autorizadas;
+    doCicloTotal += us;
+    state.counters[std::string("ciclo_us_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] = us;
+  }
+  state.counters["ciclo_us_fora_das_etapas"] = segundos * 1e6 / autorizadas - doCicloTotal;
   // And how often a note goes through it (the commits of a group, shared by its notes, below 1).
   for (std::size_t k = 0; k < vezes.size(); ++k)
     state.counters[std::string("vezes_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] =

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -68,12 +69,27 @@ std::string ArquivoLogDoDia() { return PastaLog() + "/Tarvo_" + FormatDateTime("
 
 namespace {
 
+// What names the log's folder besides the setting: the variables the system's temporary folder
+// is taken from.
+std::string OrigemDaPastaLog() {
+  std::string origem = Geral.PastaLog;
+  for (const char* nome : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    origem += '\0';
+    if (const char* valor = std::getenv(nome)) origem += valor;
+  }
+  return origem;
+}
+
 // The day's file stays open between lines: each line then costs one look at the file's name
-// (still this file: not removed, renamed or replaced by someone) and its write. Appended whole
+// (still this file: not removed, renamed or replaced by someone) and its write. While it is,
+// the folder is not looked up again (the temporary folder's lookup is a call to the system of
+// its own), unless the setting or the variables that name the folder changed. Appended whole
 // lines from any thread, under the lock.
 struct TArquivoLogAberto {
   std::mutex Trava;
   std::string Arquivo;
+  std::string Dia;
+  std::string Origem;
   int Fd = -1;
   dev_t Dispositivo = 0;
   ino_t Inode = 0;
@@ -82,22 +98,35 @@ struct TArquivoLogAberto {
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
     Arquivo.clear();
+    Dia.clear();
+    Origem.clear();
   }
   ~TArquivoLogAberto() { Fechar(); }
 
-  // The descriptor of the file, opened (the folder made, the old days' files cleared when the
-  // day's file is new) unless the one open still is that file.
-  int Abrir(const std::string& pasta, const std::string& arquivo, TDateTime agora) {
+  bool AindaOMesmo() const {
     struct stat st {};
-    if (Fd >= 0 && arquivo == Arquivo && ::stat(arquivo.c_str(), &st) == 0 && st.st_dev == Dispositivo &&
-        st.st_ino == Inode)
+    return Fd >= 0 && ::stat(Arquivo.c_str(), &st) == 0 && st.st_dev == Dispositivo && st.st_ino == Inode;
+  }
+
+  // The descriptor of the day's file (dia: "yyyymmdd"), opened (the folder made, the old days'
+  // files cleared when the day's file is new) unless the one open still is that file.
+  int Abrir(const std::string& dia, TDateTime agora) {
+    std::string origem = OrigemDaPastaLog();
+    if (dia == Dia && origem == Origem && AindaOMesmo()) return Fd;
+    const std::string pasta = PastaLog();
+    const std::string arquivo = pasta + "/Tarvo_" + dia + ".log";
+    if (Fd >= 0 && arquivo == Arquivo && AindaOMesmo()) {
+      Dia = dia;
+      Origem = std::move(origem);
       return Fd;
+    }
     Fechar();
     CriarPastaLog(pasta);
     std::error_code ec;
     if (!std::filesystem::exists(arquivo, ec)) ApagarLogsAntigos(pasta, agora);
     const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw EZUReException("Erro ao criar o arquivo: " + arquivo + " --> Msg: " + std::strerror(errno));
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
       const std::string motivo = std::strerror(errno);
       ::close(fd);
@@ -105,6 +134,8 @@ struct TArquivoLogAberto {
     }
     Fd = fd;
     Arquivo = arquivo;
+    Dia = dia;
+    Origem = std::move(origem);
     Dispositivo = st.st_dev;
     Inode = st.st_ino;
     return Fd;
@@ -119,19 +150,19 @@ TArquivoLogAberto& ArquivoLogAberto() {
 void GravarLinhaDeLog(int nivel, const std::string& texto) {
   if (Geral.AccountLog == 0) return;
   const TDateTime agora = Now();
-  const std::string pasta = PastaLog();
-  const std::string arquivo = pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", agora) + ".log";
-  const std::string linha = Utf8ToWin1252(FormatDateTime("yyyymmdd", agora) + ";" + FormatDateTime("hhnnss", agora) +
-                                          ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
+  const std::string dia = FormatDateTime("yyyymmdd", agora);
+  const std::string linha = Utf8ToWin1252(dia + ";" + FormatDateTime("hhnnss", agora) + ";" + LoginUsuarioAtivo() + ";" +
+                                          LetraNivel(nivel) + ";" + texto) + "\r\n";
   TArquivoLogAberto& aberto = ArquivoLogAberto();
   std::lock_guard<std::mutex> trava(aberto.Trava);
-  const int fd = aberto.Abrir(pasta, arquivo, agora);
+  const int fd = aberto.Abrir(dia, agora);
   std::size_t feito = 0;
   while (feito < linha.size()) {
     ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
     if (n < 0) {
       if (errno == EINTR) continue;
       std::string motivo = std::strerror(errno);
+      const std::string arquivo = aberto.Arquivo;
       aberto.Fechar();
       throw EZUReException("Erro ao gravar o arquivo: " + arquivo + " --> Msg: " + motivo);
     }

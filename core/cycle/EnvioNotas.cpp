@@ -899,6 +899,54 @@ std::string PastaErrosEntrada() { return PastaEntradaNotas() + "ERROS/"; }
 
 // ---------------------------------------------------------------------- the pass
 
+namespace {
+
+// The exchange of a pass's batch and the settling of its answer share one transaction: the
+// request, its receipt and its result are stored with the protocols they bring and the batch's
+// stamp in one commit, not in one each (every commit costs the engine a round of synchronous
+// writes). The notes' batch number is committed before the request goes (SendSefaz reserves it
+// in a transaction of its own), so that a crash before this commit leaves each note marked as
+// sent in that batch, to be consulted by its key before it goes again; nothing of the answer is
+// reported (return lines, print-outs) before the commit. SendSefaz opens it right before the
+// request; the pass commits it once the answer is settled. An error commits what was stored
+// before it, as the steps' own commits did.
+class TEnvioELiquidacao {
+public:
+  TEnvioELiquidacao() { Atual() = this; }
+  ~TEnvioELiquidacao() {
+    Atual() = nullptr;
+    if (!FTransacao) return;
+    try {
+      FTransacao->Commit();
+    } catch (const std::exception& e) {
+      GravarLog(1, std::string("Envio e retorno do lote não gravados: ") + e.what());
+    }
+  }
+  TEnvioELiquidacao(const TEnvioELiquidacao&) = delete;
+  TEnvioELiquidacao& operator=(const TEnvioELiquidacao&) = delete;
+
+  void Concluir() {
+    Atual() = nullptr;
+    if (!FTransacao) return;
+    const std::unique_ptr<TTransacaoGlobal> transacao = std::move(FTransacao);
+    transacao->Commit();
+  }
+  // The pass's transaction, when a pass is sending and no transaction is open.
+  static void Abrir() {
+    if (Atual() && !Atual()->FTransacao && !DmConnect->dbxConexao.EmTransacao())
+      Atual()->FTransacao = std::make_unique<TTransacaoGlobal>();
+  }
+
+private:
+  static TEnvioELiquidacao*& Atual() {
+    static TEnvioELiquidacao* atual = nullptr;
+    return atual;
+  }
+  std::unique_ptr<TTransacaoGlobal> FTransacao;
+};
+
+}  // namespace
+
 void LoadTxtDir(bool& maisArquivos, bool enviar) {
   maisArquivos = false;
   // Pending again until this pass ends normally.
@@ -981,9 +1029,12 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
 
   if (enviar) {
     MontaEnvio(true);
-    if (comChamadas && !ChamadasSuspensas() && SendSefaz(0)) {
-      ProcessarMensagens();
-      TarvoProc();
+    if (comChamadas && !ChamadasSuspensas()) {
+      TEnvioELiquidacao envio;
+      const bool enviado = SendSefaz(0);
+      if (enviado) TarvoProc();
+      envio.Concluir();
+      if (enviado) ProcessarMensagens();
     }
   }
   RenovacaoPendente() = false;
@@ -1514,6 +1565,7 @@ bool SendSefaz(int lote) {
       // Every note of the list is the text stored, signed and validated when its file was
       // read or, re-stamped, just above: the component's own send would sign and validate
       // each again, for the same text.
+      TEnvioELiquidacao::Abrir();
       c.WebServices().Envia(numero, notas.Count() == 1, false);
     } catch (...) {
       verificar();

@@ -293,7 +293,10 @@ std::optional<TPreparoEntrada> TPreparadoresEntrada::Obter(std::size_t i) {
   }
   F->Tomados = std::max(F->Tomados, i + 1);
   TEstado::TVaga& vaga = F->Vagas[i];
-  vaga.Pronta.wait(false);
+  if (!vaga.Pronta.load()) {
+    TMedirEtapa medida(TEtapaMedida::emPreparo);
+    vaga.Pronta.wait(false);
+  }
   return std::exchange(vaga.Preparo, std::nullopt);
 }
 

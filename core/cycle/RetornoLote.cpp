@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/cycle/ResumoCiclo.h"
 #include "core/base/Configuracao.h"
@@ -177,19 +178,21 @@ void TarvoProc() {
   // Batches are settled together, their protocols and stamps in one transaction until it holds
   // about a batch of 50 notes' (each protocol under a savepoint of its own): every commit costs
   // the engine a round of synchronous writes, and once each note goes in a synchronous request
-  // of its own, each is a batch. The prints come after the commit.
+  // of its own, each is a batch. Inside a transaction of the caller's (the pass that sent the
+  // batch and stored its answer) they join it. The prints come after the commit.
   constexpr int kProtocolosPorTransacao = 50;
-  std::optional<TTransacaoGlobal> transacao;
+  std::optional<TTransacaoLocal> transacao;
   std::vector<std::string> imprimir;
   int protocolos = 0;
   auto concluir = [&] {
     if (!transacao) return;
+    // Printed once the protocols are committed: here, or by the caller's commit when the
+    // transaction is the caller's.
+    DmConnect->dbxConexao.AposTransacao([chaves = std::exchange(imprimir, {})] { ImprimirAutorizadas(chaves); });
     GravarLog(2, "Passo 1.3 -- CommitTrans");
-    transacao->Commit();
+    transacao->Confirmar();
     transacao.reset();
     DmDao->cdsLote.Close();
-    ImprimirAutorizadas(imprimir);
-    imprimir.clear();
     protocolos = 0;
   };
   int linha = 0;
@@ -198,7 +201,7 @@ void TarvoProc() {
     GravarLog(2, "Leitura do Registro: " + std::to_string(linha));
     if (!transacao) {
       GravarLog(2, "Passo 1.3 -- IniciaTrans");
-      transacao.emplace();
+      transacao.emplace(DmConnect->dbxConexao);
     }
     bool conflito = false;
     if (lote.RECIBO_DH != 0 && lote.PROTOCOLO_DH != 0) {

@@ -117,18 +117,20 @@ void FecharLote() {
   if (DmDao) DmDao->cdsLote.Close();
 }
 
+// The request, the receipt and the result of a batch are stored in a transaction of their own,
+// or in the caller's when one is open (the pass that settles the answer in the same commit).
 void GuardarPedidoLote(nfe::TRAVuZEv& c) {
   nfe::TNFeRecepcao& envio = c.WebServices().Enviar();
   const auto numero = NumeroLote(envio.Lote());
   if (numero && !envio.DadosMsg().empty()) {
-    TTransacaoGlobal t;
+    TTransacaoLocal t(DmDao->Conexao());
     Lote_Edit(*numero);
     TRowSet& lote = DmDao->cdsLote;
     lote.Edit();
     DatarLote(lote);
     lote.FieldByName("ENV_LOTE").SetAsString(envio.DadosMsg());
     lote.Post();
-    t.Commit();
+    t.Confirmar();
   }
   FecharLote();
 }
@@ -178,9 +180,9 @@ void GravarRecibo(const TEnvioGuardado& envio) {
 void GuardarRecibos(const std::vector<TEnvioGuardado>& envios) {
   GravarLog(1, "stNFeRecepcao");
   {
-    TTransacaoGlobal t;
+    TTransacaoLocal t(DmDao->Conexao());
     for (const TEnvioGuardado& e : envios) GravarRecibo(e);
-    t.Commit();
+    t.Confirmar();
   }
   FecharLote();
   GravarLog(3, "FIM stNFeRecepcao");
@@ -222,7 +224,7 @@ void GuardarResultadoLote(nfe::TRAVuZEv& c, bool consultaAvulsa) {
       consultaAvulsa ? static_cast<nfe::TNFeConsultaRecibo&>(c.WebServices().Recibo())
                      : static_cast<nfe::TNFeConsultaRecibo&>(c.WebServices().Retorno());
   if (!consulta.Recibo().empty()) {
-    TTransacaoGlobal t;
+    TTransacaoLocal t(DmDao->Conexao());
     Lote_Edit_Recibo(consulta.Recibo());
     TRowSet& lote = DmDao->cdsLote;
     DatarLote(lote);
@@ -235,7 +237,7 @@ void GuardarResultadoLote(nfe::TRAVuZEv& c, bool consultaAvulsa) {
     } else {
       ContarConsultaSemLote(c, lote, consulta.cStat(), consulta.xMotivo(), consulta.RetWS());
     }
-    t.Commit();
+    t.Confirmar();
     FecharLote();
   }
   GravarLog(3, "FIm stNfeRetRecepcao");

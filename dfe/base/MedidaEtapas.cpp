@@ -21,6 +21,7 @@ std::array<std::atomic<std::uint64_t>, kEtapas>& Vezes() {
 }
 
 thread_local TMedirEtapa* gAtual = nullptr;
+thread_local std::array<std::uint64_t, kEtapas> gDaThread{};
 
 std::uint64_t Agora() {
   timespec t{};
@@ -30,6 +31,7 @@ std::uint64_t Agora() {
 
 void Somar(TEtapaMedida etapa, std::uint64_t nanossegundos) {
   Totais()[static_cast<int>(etapa)].fetch_add(nanossegundos, std::memory_order_relaxed);
+  gDaThread[static_cast<int>(etapa)] += nanossegundos;
 }
 
 }  // namespace
@@ -39,6 +41,8 @@ std::array<std::uint64_t, kEtapas> TemposDasEtapas() {
   for (int i = 0; i < kEtapas; ++i) r[i] = Totais()[i].load(std::memory_order_relaxed);
   return r;
 }
+
+std::array<std::uint64_t, kEtapas> TemposDasEtapasDestaThread() { return gDaThread; }
 
 std::array<std::uint64_t, kEtapas> VezesDasEtapas() {
   std::array<std::uint64_t, kEtapas> r{};
@@ -58,6 +62,7 @@ const char* NomeDaEtapa(TEtapaMedida etapa) {
     case TEtapaMedida::emCommits: return "commits";
     case TEtapaMedida::emArquivos: return "arquivos";
     case TEtapaMedida::emAutoridade: return "autoridade";
+    case TEtapaMedida::emPreparo: return "espera_preparo";
     case TEtapaMedida::emQuantidade: break;
   }
   return "?";

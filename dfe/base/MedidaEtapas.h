@@ -21,11 +21,16 @@ enum class TEtapaMedida : int {
   emCommits,     // database commits
   emArquivos,    // durable files written (documents, return lines) and entry files removed
   emAutoridade,  // waiting for the authority's answer (the network and the authority itself)
+  emPreparo,     // the scan waiting for a file its preparers have not finished
   emQuantidade
 };
 
 // The total of every step, in nanoseconds, since the process started.
 std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> TemposDasEtapas();
+
+// The same for the calling thread alone: what the cycle's own thread spent, apart from its
+// helpers'.
+std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> TemposDasEtapasDestaThread();
 
 // How many times each step was measured since the process started.
 std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> VezesDasEtapas();

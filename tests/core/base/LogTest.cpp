@@ -141,5 +141,40 @@ TEST_F(LogTest, TheLineAfterTheDaysFileWasRemovedMovedOrReplacedGoesToTheFileOfT
   }
 }
 
+// While the day's file stays open the folder is not looked up at each line, yet a line after the
+// folder changed goes to the new folder's file: the settings naming another folder, or the
+// temporary folder (where the log lives by default) moved by its variable; the old file keeps
+// only what it had.
+TEST_F(LogTest, TheLineAfterTheFolderChangedGoesToTheNewFoldersFile) {
+  auto ler = [](const std::string& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  struct TCaso {
+    const char* Nome;
+    void (*Mudar)(const std::string& outraPasta);
+    const char* Pasta;  // the log's folder within the new one
+  };
+  const TCaso casos[] = {
+      {"settings", [](const std::string& outra) { Geral.PastaLog = outra + "/log"; }, "/log"},
+      {"TMPDIR", [](const std::string& outra) { ::setenv("TMPDIR", outra.c_str(), 1); }, "/Tarvo_Log"},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Geral.PastaLog.clear();
+    ::setenv("TMPDIR", FPasta.c_str(), 1);
+    GravarLog(2, std::string("antes: ") + caso.Nome);
+    const std::string antigo = ArquivoLogDoDia();
+    ASSERT_NE(ler(antigo).find(std::string(";P;antes: ") + caso.Nome), std::string::npos);
+    const std::string outra = teste::NovaPasta("log-outra");
+    caso.Mudar(outra);
+    GravarLog(2, std::string("depois: ") + caso.Nome);
+    const std::string novo = ArquivoLogDoDia();
+    EXPECT_EQ(novo, outra + caso.Pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", Now()) + ".log");
+    EXPECT_NE(ler(novo).find(std::string(";P;depois: ") + caso.Nome + "\r\n"), std::string::npos);
+    EXPECT_EQ(ler(antigo).find(std::string("depois: ") + caso.Nome), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -155,10 +155,43 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
 // during the flushes of a batch return. After each, every entry file is stored once or still
 // waiting, and every return line says what the database recorded.
 // Not one of the random kill test's rounds: it runs beside the other tests.
-class CicloMorteGrupoTest : public CicloMorteTest {};
+class CicloMorteGrupoTest : public CicloMorteTest {
+protected:
+  // Runs the cycle in a child over the database until the child kills itself at the point
+  // ("text|step|n"); the database is open again afterwards.
+  void MatarNoPonto(const std::string& raizFilho, const char* ponto) {
+    const auto& certs = ::tarvo::teste::TTestCertificates::Get();
+    const std::string saida = raizFilho + "/saida.txt";
+    banco->Fechar();
+    {
+      ::tarvo::teste::TProcessoFilho filho(
+          "CicloMorteFilhoTest.RunsTheCycleUntilKilled",
+          {{"TARVO_CICLO_PASTA", banco->Pasta},
+           {"TARVO_CICLO_SERVICOS", pasta.Path("servicos.ini")},
+           {"TARVO_CICLO_PFX", certs.IcpPfx()},
+           {"TARVO_CICLO_SENHA", certs.PfxPassword},
+           {"TARVO_CICLO_CA", certs.CA()},
+           {"TARVO_CICLO_MORTE_EM", ponto}},
+          raizFilho, saida);
+      ASSERT_TRUE(filho.Iniciado());
+      ASSERT_TRUE(filho.EsperarFim()) << "the child did not die at the point: " << ::tarvo::teste::ReadFile(saida);
+    }
+    fs::remove(saida);
+    banco->Abrir();
+    Abrir();
+  }
+  // Left alone at last, the program takes every note to its end.
+  void LevarAteOFim(const std::vector<int>& largadas) {
+    ciclo = std::make_unique<TCicloEnvio>();
+    for (int i = 0; i < 5; ++i) {
+      ciclo->Executar();
+      ASSERT_EQ(ciclo->UltimoErro(), "");
+    }
+    ConferirTodasAutorizadas(largadas);
+  }
+};
 
 TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
-  const auto& certs = ::tarvo::teste::TTestCertificates::Get();
   struct TCaso {
     const char* Nome;
     const char* Ponto;
@@ -169,7 +202,6 @@ TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
       {"during the flushes of the batch return", "/nfe_saida/|troca|2", false},
   };
   const std::string raizFilho = ::tarvo::teste::NovaPasta("filho-ciclo-grupo");
-  const std::string saida = raizFilho + "/saida.txt";
   std::vector<int> largadas;
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -177,35 +209,51 @@ TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
       largadas.push_back(2000 + static_cast<int>(largadas.size()));
       Largar(largadas.back());
     }
-    banco->Fechar();
-    {
-      ::tarvo::teste::TProcessoFilho filho(
-          "CicloMorteFilhoTest.RunsTheCycleUntilKilled",
-          {{"TARVO_CICLO_PASTA", banco->Pasta},
-           {"TARVO_CICLO_SERVICOS", pasta.Path("servicos.ini")},
-           {"TARVO_CICLO_PFX", certs.IcpPfx()},
-           {"TARVO_CICLO_SENHA", certs.PfxPassword},
-           {"TARVO_CICLO_CA", certs.CA()},
-           {"TARVO_CICLO_MORTE_EM", c.Ponto}},
-          raizFilho, saida);
-      ASSERT_TRUE(filho.Iniciado());
-      ASSERT_TRUE(filho.EsperarFim()) << "the child did not die at the point: " << ::tarvo::teste::ReadFile(saida);
-    }
-    fs::remove(saida);
-    banco->Abrir();
-    Abrir();
+    MatarNoPonto(raizFilho, c.Ponto);
+    if (HasFatalFailure()) return;
     if (c.NadaGuardado) {
       EXPECT_EQ(Guardadas().size(), 0u);
     }
     ConferirDepoisDoReinicio(largadas);
     if (HasFatalFailure()) return;
   }
-  ciclo = std::make_unique<TCicloEnvio>();
-  for (int i = 0; i < 5; ++i) {
-    ciclo->Executar();
-    ASSERT_EQ(ciclo->UltimoErro(), "");
+  LevarAteOFim(largadas);
+}
+
+// Killed at the commit that stores a batch's exchange with the protocols it brought (the mark
+// of that commit's return lines; one note, so that its storing took one commit and one mark
+// before it), once the authority authorised the batch: the note stays stored and marked as sent
+// in the batch, and nothing of the exchange is stored, neither the request nor the receipt nor
+// the answer, so the note holds no protocol. After the restart it is consulted by its key,
+// never sent again, and settled with the authority's protocol.
+TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfABatchsAnswerLeavesItsNotesToBeConsultedNotSentAgain) {
+  const std::vector<int> largadas = {3000};
+  Largar(largadas.front());
+  MatarNoPonto(::tarvo::teste::NovaPasta("filho-ciclo-resposta"), "retornos-pendentes/|criação|2");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
+  const auto guardadas = Guardadas();
+  ASSERT_EQ(guardadas.size(), largadas.size());
+  for (const auto& [numero, g] : guardadas) {
+    SCOPED_TRACE("note " + std::to_string(numero));
+    EXPECT_EQ(g.NProt, "") << g.Historia;
+    EXPECT_EQ(g.Status, 10) << g.Historia;
   }
-  ConferirTodasAutorizadas(largadas);
+  auto contar = [](const std::string& sql) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, sql);
+    const int n = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return n;
+  };
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTA WHERE NREC IS NULL OR NREC = ''"), 0);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL OR NREC IS NOT NULL OR RET_PROTOCOLO IS NOT NULL"), 0);
+  ConferirDepoisDoReinicio(largadas);
+  if (HasFatalFailure()) return;
+
+  LevarAteOFim(largadas);
+  if (HasFatalFailure()) return;
+  for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
 }
 
 }  // namespace
