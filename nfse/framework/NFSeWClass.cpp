@@ -230,6 +230,11 @@ std::optional<std::string> TNFSeWClass::IdLido(const std::string& Elemento) cons
   return NFSe->Lidos.Id(Elemento, NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
 }
 
+void TNFSeWClass::Campo(TZUReXmlNode& Pai, TZUReTipoCampo Tipo, std::string_view Tag, int Min, int Max,
+                        int Ocorrencia, const Variant& Valor, std::string_view Descricao, std::string_view ID) {
+  Pai.AppendChild(AddNode(Tipo, ID, Tag, Min, Max, Ocorrencia, Valor, Descricao));
+}
+
 void TNFSeWClass::AlertarOcorrencias(int Quantidade, int Maximo, const std::string& ID, const std::string& Tag,
                                      const std::string& Descricao) {
   if (Quantidade > Maximo)

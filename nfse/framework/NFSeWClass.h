@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/enums/ZUReDFeConversao.h"
@@ -183,6 +184,10 @@ protected:
   TNoXml AddNodeLido(const std::string& Grupo, const std::string& ID, const std::string& Tag, int Min, int Max,
                      int Ocorrencia, const std::string& Valor, const std::string& Escrito,
                      const std::string& Descricao = {});
+  // The field AddNode makes, appended under Pai (nothing when AddNode makes none: an optional
+  // empty value, a negative occurrence, a writer only checking).
+  void Campo(TZUReXmlNode& Pai, TZUReTipoCampo Tipo, std::string_view Tag, int Min, int Max, int Ocorrencia,
+             const Variant& Valor, std::string_view Descricao = {}, std::string_view ID = "#1");
   // The text with the options' line-break text, and every line break, replaced by the
   // provider's (line breaks stay when the provider has none).
   std::string ComQuebrasDeLinha(const std::string& Texto) const;
