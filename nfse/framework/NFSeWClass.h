@@ -50,6 +50,14 @@ public:
   bool ValidarListaServicos = false;
 };
 
+// What follows the prefix in an RPS's Id ("Rps_" + "10" + "A").
+enum class TComposicaoIdRps {
+  cirDigitosSerie,      // the number's digits and the series
+  cirNumeroSerie,       // the number as stored and the series
+  cirDigitosSerieTipo,  // the number's digits, the series and the code of the RPS type
+  cirDigitos,           // the number's digits alone
+};
+
 class TNFSeWClass : public TZUReXmlWriter {
 public:
   using TNoXml = std::unique_ptr<TZUReXmlNode>;
@@ -145,6 +153,8 @@ protected:
   // NFSe.InfID.ID := "Rps_" (or "Dec_") + the digits of the RPS number + the series.
   virtual void DefinirIDRps();
   virtual void DefinirIDDeclaracao();
+  // The note's RPS Id: the prefix, then the pieces of its identification the layout names.
+  std::string IdRps(std::string_view Prefixo, TComposicaoIdRps Composicao = TComposicaoIdRps::cirDigitosSerie) const;
   // "Cnpj" with the digits; an issuer identified by CPF gets "Cpf". A number the document read
   // gave under AGrupoLido ("Tomador": its Lidos "Tomador/Cpf" or "Tomador/Cnpj") keeps the element
   // it came in, whatever its length.
