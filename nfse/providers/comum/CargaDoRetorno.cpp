@@ -91,6 +91,12 @@ std::string ErroDeTextoNFSe(const std::string& codigo, const std::string& descri
 
 }  // namespace
 
+std::string TextoNoGrupoNFSe(const std::string& ARetorno, std::string (*Grupo)(const std::string& Texto)) {
+  const std::string texto = Trim(ARetorno);
+  if (texto.empty() || texto.front() == '<') return ARetorno;
+  return TElementoXml("a").Xml(Grupo(texto));
+}
+
 std::string TextoComoErrosNFSe(const std::string& ARetorno) {
   const std::string texto = Trim(ARetorno);
   // Blanks alone are no answer, and are reported as the empty one.
