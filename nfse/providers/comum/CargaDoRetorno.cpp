@@ -61,21 +61,6 @@ std::string CargaComoMarcacaoNFSe(const std::string& ARetorno, std::string_view 
          todo.substr(onde + elemento.size());
 }
 
-std::string EComercialSoltoComoReferenciaNFSe(const std::string& texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    r += texto[i];
-    if (texto[i] != '&') continue;
-    std::size_t f = i + 1;
-    if (f < texto.size() && texto[f] == '#') ++f;
-    const std::size_t nome = f;
-    while (f < texto.size() && std::isalnum(static_cast<unsigned char>(texto[f]))) ++f;
-    if (f == nome || f >= texto.size() || texto[f] != ';') r += "amp;";
-  }
-  return r;
-}
-
 std::string CargaOutputXmlNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "outputXML"); }
 
 std::string RetornoAparadoNFSe(const std::string& ARetorno) { return Trim(ARetorno); }

@@ -19,10 +19,6 @@ namespace tarvo::nfse {
 // and comes back as UTF-8 without its declaration whenever it was changed.
 std::string CargaComoMarcacaoNFSe(const std::string& ARetorno, std::string_view AElemento);
 
-// Every "&" that starts no character or entity reference written as "&amp;": a system that
-// leaves one in its text still answers a document.
-std::string EComercialSoltoComoReferenciaNFSe(const std::string& ARetorno);
-
 // CargaComoMarcacaoNFSe as steps of an answer's clean-up (TServicoWSNFSe::TratamentoRetorno).
 std::string CargaOutputXmlNFSe(const std::string& ARetorno);
 std::string CargaReturnNFSe(const std::string& ARetorno);
