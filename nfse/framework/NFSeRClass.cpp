@@ -112,9 +112,15 @@ bool TNFSeRClass::LerXml() {
 
 TNFSeRPorTipo::~TNFSeRPorTipo() = default;
 
+TtpXML TNFSeRPorTipo::TipoDoDocumento(const TZUReXmlNode*) const { return tpXML; }
+
 bool TNFSeRPorTipo::LerXml() {
   const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool lido = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  tpXML = TipoDoDocumento(raiz);
+  NFSe->tpXML = tpXML;
+  const bool lido = tpXML == TtpXML::txmlNFSe      ? LerXmlNfse(raiz)
+                    : tpXML == TtpXML::txmlEspelho ? LerXmlEspelho(raiz)
+                                                   : LerXmlRps(raiz);
   FDocument.reset();
   return lido;
 }
@@ -210,16 +216,24 @@ std::string TNFSeRClass::ComQuebras(const std::string& Texto) const {
 }
 
 const TZUReXmlNode* TNFSeRClass::PrepararLeitura() {
+  IniciarLeitura();
+  return CarregarDocumento();
+}
+
+void TNFSeRClass::IniciarLeitura() {
   FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
   ListaDeAlertas.clear();
-  if (FArquivo.empty()) throw EZUReNFSeException("Arquivo xml não carregado.");
+  if (FArquivo.empty()) throw EZUReNFSeException(MensagemNaoCarregado);
   CarregarIniServicos(true);
+}
+
+const TZUReXmlNode* TNFSeRClass::CarregarDocumento() {
   FArquivo = NormatizarXml(FArquivo);
   tpXML = VerificarXmlNFSe(FArquivo) ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
   if (!FDocument) FDocument = std::make_unique<TZUReXmlDocument>();
   FDocument->Clear();
   FDocument->LoadFromXml(FArquivo);
-  if (!FDocument->Root()) throw EZUReNFSeException("Arquivo xml vazio.");
+  if (!FDocument->Root()) throw EZUReNFSeException(MensagemVazio);
   VerificarLeiaute(FDocument->Root());
   NFSe->Clear();
   NFSe->tpXML = tpXML;

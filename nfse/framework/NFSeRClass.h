@@ -132,10 +132,18 @@ protected:
     return FTabServicos.ItemListaServicoDescricao(Codigo);
   }
 
-  // The steps every family reader's LerXml shares, in order: the line-break text, the empty
-  // text check, the service table, the repair, the kind of document and the parse. Returns the
-  // root.
+  // The steps every family reader's LerXml shares, in order: IniciarLeitura, then
+  // CarregarDocumento. Returns the root.
   const TZUReXmlNode* PrepararLeitura();
+  // The line-break text, the alerts cleared, the empty text refused (MensagemNaoCarregado) and
+  // the service table: what a layout whose answer is not always XML does before it looks.
+  void IniciarLeitura();
+  // The repair, the kind of document (VerificarXmlNFSe), the parse (a text without a root
+  // refused with MensagemVazio), the layout check and the note cleared. Returns the root.
+  const TZUReXmlNode* CarregarDocumento();
+  // The texts of a missing text and of one without a root.
+  std::string MensagemNaoCarregado = "Arquivo xml não carregado.";
+  std::string MensagemVazio = "Arquivo xml vazio.";
   // Refuses, naming what was expected and what came, a document that is not of the provider's
   // layout (its TLeiauteLidoNFSe): a document of another layout would be read as an empty note.
   void VerificarLeiaute(const TZUReXmlNode* ARaiz) const;
@@ -169,9 +177,9 @@ private:
   bool FImprimirLocalPrestServ = true;
 };
 
-// The reader of a layout that holds a note in one of two documents, the NFS-e and the RPS:
-// LerXml prepares the text (PrepararLeitura tells the kind), reads the tree with the reader of
-// that kind and releases the tree. Its answer is the kind's reader's.
+// The reader of a layout that holds a note in one of its documents, the NFS-e, the RPS (and, in
+// some, the mirror of a note): LerXml prepares the text, takes the kind (TipoDoDocumento), reads
+// the tree with the reader of that kind and releases the tree. Its answer is the kind's reader's.
 class TNFSeRPorTipo : public TNFSeRClass {
 public:
   using TNFSeRClass::TNFSeRClass;
@@ -182,9 +190,13 @@ public:
   bool LerXml() override;
 
 protected:
-  // Each reads the document's root into NFSe and gives LerXml its answer.
+  // The document's kind, as the layout tells it; by default the one PrepararLeitura told.
+  virtual TtpXML TipoDoDocumento(const TZUReXmlNode* ARaiz) const;
+  // Each reads the document's root into NFSe and gives LerXml its answer; the mirror is read as
+  // an RPS unless the layout has one.
   virtual bool LerXmlNfse(const TZUReXmlNode* ANode) = 0;
   virtual bool LerXmlRps(const TZUReXmlNode* ANode) = 0;
+  virtual bool LerXmlEspelho(const TZUReXmlNode* ANode) { return LerXmlRps(ANode); }
 };
 
 }  // namespace tarvo::nfse

@@ -132,12 +132,18 @@ void TNFSeWClass::Configuracao() {
   GerargDif = true;
 }
 
-void TNFSeWClass::DefinirIDRps() {
-  NFSe->InfID.ID = "Rps_" + OnlyNumbers(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
-}
+void TNFSeWClass::DefinirIDRps() { NFSe->InfID.ID = IdRps("Rps_"); }
 
-void TNFSeWClass::DefinirIDDeclaracao() {
-  NFSe->InfID.ID = "Dec_" + OnlyNumbers(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
+void TNFSeWClass::DefinirIDDeclaracao() { NFSe->InfID.ID = IdRps("Dec_"); }
+
+std::string TNFSeWClass::IdRps(std::string_view Prefixo, TComposicaoIdRps Composicao) const {
+  using enum TComposicaoIdRps;
+  const TIdentificacaoRps& rps = NFSe->IdentificacaoRps;
+  std::string id(Prefixo);
+  id += Composicao == cirNumeroSerie ? rps.Numero : OnlyNumbers(rps.Numero);
+  if (Composicao != cirDigitos) id += rps.Serie;
+  if (Composicao == cirDigitosSerieTipo) id += Provider().TipoRPSToStr(rps.Tipo);
+  return id;
 }
 
 bool TNFSeWClass::ComoCpf(const std::string& Numero, const std::string& AGrupoLido) const {
@@ -228,6 +234,11 @@ void TNFSeWClass::RestaurarGrupoLido(TZUReXmlNode& Grupo) const {
 
 std::optional<std::string> TNFSeWClass::IdLido(const std::string& Elemento) const {
   return NFSe->Lidos.Id(Elemento, NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
+}
+
+void TNFSeWClass::Campo(TZUReXmlNode& Pai, TZUReTipoCampo Tipo, std::string_view Tag, int Min, int Max,
+                        int Ocorrencia, const Variant& Valor, std::string_view Descricao, std::string_view ID) {
+  Pai.AppendChild(AddNode(Tipo, ID, Tag, Min, Max, Ocorrencia, Valor, Descricao));
 }
 
 void TNFSeWClass::AlertarOcorrencias(int Quantidade, int Maximo, const std::string& ID, const std::string& Tag,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/enums/ZUReDFeConversao.h"
@@ -47,6 +48,14 @@ public:
   std::string PathArquivoMunicipios;
   bool ValidarInscricoes = false;
   bool ValidarListaServicos = false;
+};
+
+// What follows the prefix in an RPS's Id ("Rps_" + "10" + "A").
+enum class TComposicaoIdRps {
+  cirDigitosSerie,      // the number's digits and the series
+  cirNumeroSerie,       // the number as stored and the series
+  cirDigitosSerieTipo,  // the number's digits, the series and the code of the RPS type
+  cirDigitos,           // the number's digits alone
 };
 
 class TNFSeWClass : public TZUReXmlWriter {
@@ -144,6 +153,8 @@ protected:
   // NFSe.InfID.ID := "Rps_" (or "Dec_") + the digits of the RPS number + the series.
   virtual void DefinirIDRps();
   virtual void DefinirIDDeclaracao();
+  // The note's RPS Id: the prefix, then the pieces of its identification the layout names.
+  std::string IdRps(std::string_view Prefixo, TComposicaoIdRps Composicao = TComposicaoIdRps::cirDigitosSerie) const;
   // "Cnpj" with the digits; an issuer identified by CPF gets "Cpf". A number the document read
   // gave under AGrupoLido ("Tomador": its Lidos "Tomador/Cpf" or "Tomador/Cnpj") keeps the element
   // it came in, whatever its length.
@@ -183,6 +194,10 @@ protected:
   TNoXml AddNodeLido(const std::string& Grupo, const std::string& ID, const std::string& Tag, int Min, int Max,
                      int Ocorrencia, const std::string& Valor, const std::string& Escrito,
                      const std::string& Descricao = {});
+  // The field AddNode makes, appended under Pai (nothing when AddNode makes none: an optional
+  // empty value, a negative occurrence, a writer only checking).
+  void Campo(TZUReXmlNode& Pai, TZUReTipoCampo Tipo, std::string_view Tag, int Min, int Max, int Ocorrencia,
+             const Variant& Valor, std::string_view Descricao = {}, std::string_view ID = "#1");
   // The text with the options' line-break text, and every line break, replaced by the
   // provider's (line breaks stay when the provider has none).
   std::string ComQuebrasDeLinha(const std::string& Texto) const;

@@ -90,6 +90,9 @@ public:
   // Prefixo2 then carries, else as the default); otherwise Prefixo2 is PrefixoTS with its ":"
   // when set. The values are escaped for XML; the three fields start empty.
   void MontarNameSpaces(const TDocElement& M, const TDocElement& Referencia, TNFSeParamsResponse& Params) const;
+  // The parameters of a message of M alone: its namespaces (M its own reference) and its
+  // document element as TagEnvio.
+  void MontarParametros(const TDocElement& M, TNFSeParamsResponse& Params) const;
   // The name of the Id attribute that messages and RPS are signed by: Identificador when
   // ConfigAssinar.IncluirURI, else "ID".
   std::string AtributoId() const;

@@ -191,6 +191,11 @@ std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& u
 
 }  // namespace
 
+void TZUReNFSeXProvider::MontarParametros(const TDocElement& M, TNFSeParamsResponse& P) const {
+  MontarNameSpaces(M, M, P);
+  P.TagEnvio = M.DocElemento;
+}
+
 void TZUReNFSeXProvider::MontarNameSpaces(const TDocElement& M, const TDocElement& Referencia,
                                           TNFSeParamsResponse& P) const {
   const TConfigMsgDados& m = ConfigMsgDados();

@@ -203,7 +203,7 @@ const TServicoWSNFSe& ServicoISSIntel() {
     s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1,   &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe,   &RemoverIdentacao,
                            &RemoverPrefixosDesnecessarios,    &RemoverCaracteresDesnecessarios,
-                           &EComercialSoltoComoReferenciaNFSe};
+                           &EscaparEComercialSoltoNFSe};
     for (const TOperacaoArgumentosNFSe& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;

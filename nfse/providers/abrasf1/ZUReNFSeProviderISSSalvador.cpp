@@ -15,7 +15,7 @@ bool TNFSeW_ISSSalvador::GerarXml() {
   return TNFSeW_ABRASFv1::GerarXml();
 }
 
-void TNFSeW_ISSSalvador::DefinirIDRps() { NFSe->InfID.ID = "rps" + OnlyNumbers(NFSe->IdentificacaoRps.Numero); }
+void TNFSeW_ISSSalvador::DefinirIDRps() { NFSe->InfID.ID = IdRps("rps", TComposicaoIdRps::cirDigitos); }
 
 TZUReNFSeProviderISSSalvador::~TZUReNFSeProviderISSSalvador() = default;
 

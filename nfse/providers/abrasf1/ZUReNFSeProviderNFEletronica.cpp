@@ -162,21 +162,11 @@ TNFSeWClass::TNoXml TNFSeW_NFEletronica::GerarEndereco() {
 
 // -- Reader -----------------------------------------------------------------------------------
 
-bool TNFSeR_NFEletronica::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  bool lido = true;
-  if (Arquivo().find("</NFSE>") != std::string::npos) {
-    tpXML = TtpXML::txmlNFSe;
-    NFSe->tpXML = tpXML;
-    LerNFSE(raiz);
-  } else {
-    lido = LerXmlRps(raiz);
-  }
-  FDocument.reset();
-  return lido;
+TtpXML TNFSeR_NFEletronica::TipoDoDocumento(const TZUReXmlNode*) const {
+  return Arquivo().find("</NFSE>") != std::string::npos ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
 }
 
-void TNFSeR_NFEletronica::LerNFSE(No raiz) {
+bool TNFSeR_NFEletronica::LerXmlNfse(No raiz) {
   TValores& v = NFSe->Servico.Valores;
   TDadosServico& sv = NFSe->Servico;
   if (No nf = ObterFilho(raiz, "NF")) {
@@ -249,6 +239,7 @@ void TNFSeR_NFEletronica::LerNFSE(No raiz) {
   if (ObterFilho(raiz, "Assinatura")) NFSe->Assinatura = ObterTextoFilho(raiz, "Assinatura");
   v.ValorLiquidoNfse = v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  return true;
 }
 
 // -- Provider ---------------------------------------------------------------------------------

@@ -41,12 +41,11 @@ protected:
 class TNFSeR_NFEletronica : public TNFSeR_ABRASFv1 {
 public:
   using TNFSeR_ABRASFv1::TNFSeR_ABRASFv1;
+protected:
   // An NFSE document (it closes "</NFSE>") in the system's layout; anything else as the
   // family's RPS.
-  bool LerXml() override;
-
-private:
-  void LerNFSE(const TZUReXmlNode* ARaiz);
+  TtpXML TipoDoDocumento(const TZUReXmlNode* ARaiz) const override;
+  bool LerXmlNfse(const TZUReXmlNode* ARaiz) override;
 };
 
 class TZUReNFSeProviderNFEletronica : public TZUReNFSeProviderABRASFv1 {

@@ -31,9 +31,7 @@ constexpr const char* kNameSpaceXsiNFSeBrasil = "http://www.w3.org/2001/XMLSchem
 std::string LimparRetornoNFSeBrasil(const std::string& ARetorno) {
   std::string r = RemoverCaracteresDesnecessarios(
       RemoverPrefixosDesnecessarios(RemoverIdentacao(RemoverCDATA(ExcluirDeclaracaoXml(ARetorno, true)))));
-  r = StringReplace(r, "R$", "");
-  static const std::regex eComercialSolto("&(?!(amp|lt|gt|quot|apos|#[0-9]+|#x[0-9A-Fa-f]+);)");
-  return std::regex_replace(r, eComercialSolto, "&amp;");
+  return EscaparEComercialSoltoNFSe(StringReplace(r, "R$", ""));
 }
 
 // A text that is no document (a refusal, a page's words) as the one error of an answer.

@@ -195,9 +195,11 @@ constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
 };
 // PublicSoft writes the declaration's Id as the first element of the declaration too.
 constexpr TAjusteAbrasf2 kAjustesPublicSoft203[] = {{&LA2::NrOcorrID, 1}};
-// iiBrasil writes the rates to two decimals, the taker as TomadorServico always with its update
-// and foreign flags, and none of the countries, liability, incidence, regime, Simples and incentive.
+// iiBrasil names its Rps "Rps" with the number's digits and the series (no "_"), writes the rates
+// to two decimals, the taker as TomadorServico always with its update and foreign flags, and none
+// of the countries, liability, incidence, regime, Simples and incentive.
 constexpr TAjusteAbrasf2 kAjustesiiBrasil204[] = {
+    {&LA2::PrefixoIDRps, "Rps"},
     {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
     {&LA2::TagTomador, "TomadorServico"},
     {&LA2::NrOcorrAtualizaTomador, 1},
@@ -561,8 +563,12 @@ constexpr TAjusteAbrasf2 kAjustesActcon202[] = {
     {&LA2::TagTomador, "Tomador"},
 };
 
-// ModernizacaoPublica writes the Id of every Rps group.
-constexpr TAjusteAbrasf2 kAjustesModernizacaoPublica202[] = {{&TNFSeWClass::GerarIDRps, true}};
+// ModernizacaoPublica writes the Id of every Rps group: "rps", the number's digits, the series and the type.
+constexpr TAjusteAbrasf2 kAjustesModernizacaoPublica202[] = {
+    {&TNFSeWClass::GerarIDRps, true},
+    {&LA2::PrefixoIDRps, "rps"},
+    {&LA2::ComposicaoIDRps, TComposicaoIdRps::cirDigitosSerieTipo},
+};
 // Sudoeste writes the Id of every Rps group and the rate as a fraction of the note's percentage
 // (a rate below 1 % is still a percentage), to four decimals so that 2.5 % stays 0.025; where
 // the city asks for the percentage, to two.
@@ -684,6 +690,8 @@ constexpr TAjusteAbrasf2 kAjustesfintelISS202[] = {
     {&LA2::TagTomador, "TomadorServico"},
     {&LA2::GerarIDDeclaracao, false},
     {&TNFSeWClass::GerarIDRps, true},
+    {&LA2::PrefixoIDRps, "rps"},
+    {&LA2::ComposicaoIDRps, TComposicaoIdRps::cirNumeroSerie},
     {&LA2::NrOcorrAliquota, 1},
     {&LA2::NrOcorrCodigoPaisServico, 1},
     {&LA2::NrOcorrValorPis, 1},
@@ -737,6 +745,7 @@ constexpr TAjusteAbrasf2 kAjustesInfisc201[] = {
     {&LA2::NrOcorrCodigoPaisTomador, 1},
     {&TNFSeWClass::GerarNSRps, false},
     {&LA2::PrefixoIDRps, "rps"},
+    {&LA2::ComposicaoIDRps, TComposicaoIdRps::cirNumeroSerie},
 };
 // Infisc 2.03: the taker's country always, the rate to two decimals.
 constexpr TAjusteAbrasf2 kAjustesInfisc203[] = {
@@ -763,18 +772,21 @@ std::string CabecalhoInfisc201(const TZUReNFSeXProvider& P) {
       .Xml(TElementoXml("versaoDados").Texto(P.ConfigWebServices().VersaoDados));
 }
 
-// Saatri writes the ISS value and the rate of every RPS and names its Rps.
+// Saatri writes the ISS value and the rate of every RPS and names its Rps "rps" with the number's
+// digits, the series and the type.
 constexpr TAjusteAbrasf2 kAjustesSaatri201[] = {
     {&LA2::NrOcorrValorIss, 1},
     {&LA2::NrOcorrAliquota, 1},
     {&TNFSeWClass::GerarIDRps, true},
+    {&LA2::PrefixoIDRps, "rps"},
+    {&LA2::ComposicaoIDRps, TComposicaoIdRps::cirDigitosSerieTipo},
 };
 // SSInformatica writes the rates to two decimals, whatever the city says.
 constexpr TAjusteAbrasf2 kAjustesSSInformatica203[] = {
     {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
 };
 // SafeWeb writes the dates with their time, the rate always and to two decimals, an Id on the
-// Rps and none on the declaration.
+// Rps ("rps", the number's digits and the series) and none on the declaration.
 constexpr TAjusteAbrasf2 kAjustesSafeWeb200[] = {
     {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
     {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
@@ -782,6 +794,7 @@ constexpr TAjusteAbrasf2 kAjustesSafeWeb200[] = {
     {&LA2::NrOcorrAliquota, 1},
     {&LA2::GerarIDDeclaracao, false},
     {&TNFSeWClass::GerarIDRps, true},
+    {&LA2::PrefixoIDRps, "rps"},
 };
 // SH3 writes the ISS value and the rate of every RPS.
 constexpr TAjusteAbrasf2 kAjustesSH3200[] = {

@@ -76,7 +76,7 @@ bool TNFSeW_Betha202::GerarXml() {
   return TNFSeW_ABRASFv2::GerarXml();
 }
 
-void TNFSeW_Betha202::DefinirIDDeclaracao() { NFSe->InfID.ID = "rps" + OnlyNumbers(NFSe->IdentificacaoRps.Numero); }
+void TNFSeW_Betha202::DefinirIDDeclaracao() { NFSe->InfID.ID = IdRps("rps", TComposicaoIdRps::cirDigitos); }
 
 TZUReNFSeProviderBetha202::~TZUReNFSeProviderBetha202() = default;
 

@@ -265,16 +265,7 @@ void TZUReNFSeProviderDataSmart202::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRe
     rc.DataHora = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
     const TZUReXmlNode* inf = ObterFilho(ObterFilho(conf, "Pedido"), "InfPedidoCancelamento");
     if (!inf) return;
-    rc.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
-    const TZUReXmlNode* id = ObterFilho(inf, "IdentificacaoNfse");
-    if (!id) return;
-    TIdentificacaoNfse& in = rc.Pedido.IdentificacaoNfse;
-    in.Numero = ObterTextoFilho(id, "Numero");
-    in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
-    in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
-    const TZUReXmlNode* cc = ObterFilho(id, "CpfCnpj");
-    in.Cnpj = ObterTextoFilho(cc, "Cnpj");
-    if (in.Cnpj.empty()) in.Cnpj = ObterTextoFilho(cc, "Cpf");
+    LerPedidoCancelamento(inf, rc.Pedido);
   });
 }
 

@@ -131,8 +131,7 @@ void TZUReNFSeProviderEloTech203::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsR
     return;
   }
   TNFSeParamsResponse p;
-  MontarNameSpaces(ConfigMsgDados().ConsultarLote, ConfigMsgDados().ConsultarLote, p);
-  p.TagEnvio = ConfigMsgDados().ConsultarLote.DocElemento;
+  MontarParametros(ConfigMsgDados().ConsultarLote, p);
   GerarMsgDadosConsultarLoteRps(R, p);
 }
 
@@ -244,19 +243,7 @@ void TZUReNFSeProviderEloTech203::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResp
     rc.DataHora = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
     const TZUReXmlNode* inf = ObterFilho(ObterFilho(conf, "Pedido"), "InfPedidoCancelamento");
     if (!inf) return;
-    rc.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
-    const TZUReXmlNode* id = ObterFilho(inf, "IdentificacaoNfse");
-    if (!id) return;
-    TIdentificacaoNfse& in = rc.Pedido.IdentificacaoNfse;
-    in.Numero = ObterTextoFilho(id, "Numero");
-    if (const TZUReXmlNode* cc = ObterFilho(id, "CpfCnpj")) {
-      in.Cnpj = ObterTextoFilho(cc, "Cnpj");
-      if (in.Cnpj.empty()) in.Cnpj = ObterTextoFilho(cc, "Cpf");
-    } else {
-      in.Cnpj = ObterTextoFilho(id, "Cnpj");
-    }
-    in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
-    in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
+    LerPedidoCancelamento(inf, rc.Pedido);
   });
 }
 

@@ -183,10 +183,7 @@ void TNFSeW_ISSGoiania200::Configuracao() {
     *nunca = -1;
   GerarIDDeclaracao = false;
   GerarIDRps = true;
-}
-
-void TNFSeW_ISSGoiania200::DefinirIDRps() {
-  NFSe->InfID.ID = "rps" + OnlyNumbers(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
+  PrefixoIDRps = "rps";
 }
 
 // -- Reader -----------------------------------------------------------------------------------

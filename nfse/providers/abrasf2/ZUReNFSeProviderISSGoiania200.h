@@ -49,8 +49,6 @@ public:
 
 protected:
   void Configuracao() override;
-  // "rps" + the RPS number's digits + the series.
-  void DefinirIDRps() override;
 };
 
 class TNFSeR_ISSGoiania200 : public TNFSeR_ABRASFv2 {

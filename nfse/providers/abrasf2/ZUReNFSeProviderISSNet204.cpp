@@ -193,8 +193,7 @@ void TZUReNFSeProviderISSNet204::PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSe
     return;
   }
   TNFSeParamsResponse P;
-  MontarNameSpaces(ConfigMsgDados().ConsultarLinkNFSe, ConfigMsgDados().ConsultarLinkNFSe, P);
-  P.TagEnvio = ConfigMsgDados().ConsultarLinkNFSe.DocElemento;
+  MontarParametros(ConfigMsgDados().ConsultarLinkNFSe, P);
   GerarMsgDadosConsultarLinkNFSe(R, P);
 }
 

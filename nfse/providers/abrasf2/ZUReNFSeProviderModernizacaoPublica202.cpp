@@ -36,11 +36,6 @@ void TZUReNFSeProviderListaErroAbrasf2::LerMensagensRetorno(const TZUReXmlNode* 
   TZUReNFSeProviderAbrasf2Linha::LerMensagensRetorno(RootNode, Response, ListTag, MessageTag);
 }
 
-void TNFSeW_ModernizacaoPublica202::DefinirIDRps() {
-  const TIdentificacaoRps& rps = NFSe->IdentificacaoRps;
-  NFSe->InfID.ID = "rps" + OnlyNumbers(rps.Numero) + rps.Serie + Provider().TipoRPSToStr(rps.Tipo);
-}
-
 TZUReNFSeProviderModernizacaoPublica202::~TZUReNFSeProviderModernizacaoPublica202() = default;
 
 std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderModernizacaoPublica202::New(TZUReNFSeX* AOwner,

@@ -36,7 +36,6 @@ public:
   using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
 
 protected:
-  void DefinirIDRps() override;
 };
 
 class TZUReNFSeProviderModernizacaoPublica202 : public TZUReNFSeProviderListaErroAbrasf2 {

@@ -7,8 +7,7 @@
 namespace tarvo::nfse {
 
 void TNFSeW_PRODAUB204::DefinirIDDeclaracao() {
-  const TIdentificacaoRps& rps = NFSe->IdentificacaoRps;
-  NFSe->InfID.ID = "ID_" + OnlyNumbers(rps.Numero) + rps.Serie + Provider().TipoRPSToStr(rps.Tipo);
+  NFSe->InfID.ID = IdRps("ID_", TComposicaoIdRps::cirDigitosSerieTipo);
 }
 
 TZUReNFSeProviderPRODAUB204::~TZUReNFSeProviderPRODAUB204() = default;

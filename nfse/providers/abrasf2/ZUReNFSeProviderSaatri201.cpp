@@ -32,11 +32,6 @@ const TServicoWSNFSe& ServicoSaatri201() {
 
 TNFSeW_Saatri201::~TNFSeW_Saatri201() = default;
 
-void TNFSeW_Saatri201::DefinirIDRps() {
-  NFSe->InfID.ID = "rps" + OnlyNumbers(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie +
-                   Provider().TipoRPSToStr(NFSe->IdentificacaoRps.Tipo);
-}
-
 void TNFSeW_Saatri201::DefinirIDDeclaracao() {
   NFSe->InfID.ID = "Declaracao_" + OnlyNumbers(NFSe->Prestador.IdentificacaoPrestador.CpfCnpj);
 }

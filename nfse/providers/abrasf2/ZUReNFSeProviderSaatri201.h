@@ -24,7 +24,6 @@ public:
   ~TNFSeW_Saatri201() override;
 
 protected:
-  void DefinirIDRps() override;
   void DefinirIDDeclaracao() override;
 };
 

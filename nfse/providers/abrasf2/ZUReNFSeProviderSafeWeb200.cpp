@@ -55,10 +55,6 @@ const TServicoWSNFSe& ServicoSafeWeb200() {
 
 TNFSeW_SafeWeb200::~TNFSeW_SafeWeb200() = default;
 
-void TNFSeW_SafeWeb200::DefinirIDRps() {
-  NFSe->InfID.ID = "rps" + OnlyNumbers(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
-}
-
 void TNFSeW_SafeWeb200::DefinirIDDeclaracao() { NFSe->InfID.ID.clear(); }
 
 TZUReNFSeProviderSafeWeb200::~TZUReNFSeProviderSafeWeb200() = default;

@@ -22,7 +22,6 @@ public:
   ~TNFSeW_SafeWeb200() override;
 
 protected:
-  void DefinirIDRps() override;
   void DefinirIDDeclaracao() override;
 };
 

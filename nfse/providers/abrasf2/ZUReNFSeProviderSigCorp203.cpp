@@ -201,14 +201,7 @@ void TZUReNFSeProviderSigCorp203::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResp
     rc.DataHora = DataNaOrdem(conf, "DataHoraCancelamento", ConfigGeral().Params(), "Canc");
     if (const TZUReXmlNode* inf = ObterFilho(ObterFilho(conf, "Pedido"), "InfPedidoCancelamento")) {
       rc.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes().Items(AtributoId()));
-      rc.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
-      if (const TZUReXmlNode* id = ObterFilho(inf, "IdentificacaoNfse")) {
-        TIdentificacaoNfse& in = rc.Pedido.IdentificacaoNfse;
-        in.Numero = ObterTextoFilho(id, "Numero");
-        in.Cnpj = ObterTextoFilho(id, "Cnpj");
-        in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
-        in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
-      }
+      LerPedidoCancelamento(inf, rc.Pedido);
     }
     // A confirmed cancellation is kept and reported as the family's is.
     RegistrarCancelamento(R, "DataHoraCancelamento");

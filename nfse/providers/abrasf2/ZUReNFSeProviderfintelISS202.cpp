@@ -10,10 +10,6 @@ namespace tarvo::nfse {
 
 using enum TZUReTipoCampo;
 
-void TNFSeW_fintelISS202::DefinirIDRps() {
-  NFSe->InfID.ID = "rps" + NFSe->IdentificacaoRps.Numero + NFSe->IdentificacaoRps.Serie;
-}
-
 TNFSeWClass::TNoXml TNFSeW_fintelISS202::GerarServico() { return nullptr; }
 
 TNFSeWClass::TNoXml TNFSeW_fintelISS202::GerarListaServicos() {

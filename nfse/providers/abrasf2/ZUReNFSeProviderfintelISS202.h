@@ -16,8 +16,6 @@ public:
   using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
 
 protected:
-  // "rps" + the RPS number and series as they stand.
-  void DefinirIDRps() override;
   // No Servico of its own: the services are the list's.
   TNoXml GerarServico() override;
   TNoXml GerarListaServicos() override;

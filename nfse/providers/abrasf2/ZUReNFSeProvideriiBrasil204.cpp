@@ -67,10 +67,6 @@ const TServicoWSNFSe& ServicoiiBrasil204() {
 
 // -- Writer -----------------------------------------------------------------------------------
 
-void TNFSeW_iiBrasil204::DefinirIDRps() {
-  NFSe->InfID.ID = "Rps" + OnlyNumbers(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
-}
-
 TNFSeWClass::TNoXml TNFSeW_iiBrasil204::GerarQuartos() {
   if (NFSe->Quartos.Count() == 0) return nullptr;
   TNoXml no = CreateElement("Quartos");

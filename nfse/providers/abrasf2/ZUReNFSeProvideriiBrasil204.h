@@ -28,8 +28,6 @@ public:
   static constexpr int MaxQuartos = 999;
 
 protected:
-  // "Rps", the RPS number's digits and the series (no "_").
-  void DefinirIDRps() override;
   TNoXml GerarQuartos() override;
   TNosXml GerarQuarto() override;
 };

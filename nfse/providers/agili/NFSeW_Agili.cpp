@@ -98,7 +98,7 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarInfDeclaracao() {
   if (!mei && n.Servico.ExigibilidadeISS != TnfseExigibilidadeISS::exiIsencao)
     no->AppendChild(GerarMunicipioIncidencia());
   auto valor = [&](const char* tag, int ocorrencia, double d, int max = 15) {
-    no->AppendChild(AddNode(tcDe2, "#1", tag, 1, max, ocorrencia, d));
+    Campo(*no, tcDe2, tag, 1, max, ocorrencia, d);
   };
   valor("ValorServicos", 1, v.ValorServicos);
   valor("ValorDescontos", 1, v.DescontoIncondicionado);

@@ -23,11 +23,6 @@ TNFSeW_AssessorPublico::~TNFSeW_AssessorPublico() = default;
 TNFSeW_Smart4::TNFSeW_Smart4(TZUReNFSeXProvider* AOwner) : TNFSeW_AssessorPublico(AOwner) {}
 TNFSeW_Smart4::~TNFSeW_Smart4() = default;
 
-void TNFSeW_AssessorPublico::Campo(TZUReXmlNode& Pai, TZUReTipoCampo Tipo, const char* Tag, int Min, int Max,
-                                   int Ocorrencia, const Variant& Valor) {
-  Pai.AppendChild(AddNode(Tipo, "#1", Tag, Min, Max, Ocorrencia, Valor));
-}
-
 void TNFSeW_AssessorPublico::IniciarNota() {
   Configuracao();
   Opcoes().DecimalChar = '.';

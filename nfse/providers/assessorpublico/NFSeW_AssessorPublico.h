@@ -20,9 +20,6 @@ protected:
   // What the two layouts share: the fields from the emission date to the ISS withheld, with the
   // place of service ("LOCAL") as the layout decides it.
   void GerarCamposComuns(TZUReXmlNode& Nota, bool LocalPelaPrestacao);
-  // One field of the group, when AddNode makes it.
-  void Campo(TZUReXmlNode& Pai, TZUReTipoCampo Tipo, const char* Tag, int Min, int Max, int Ocorrencia,
-             const Variant& Valor);
   // The writer set up for a new document of the note.
   void IniciarNota();
   // The alert of a note with more items than the layout takes (10); every item is written.

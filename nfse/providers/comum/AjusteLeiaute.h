@@ -56,10 +56,11 @@ public:
   }
 
 private:
-  std::variant<int L::*, bool L::*, std::string L::*, int TNFSeWClass::*, bool TNFSeWClass::*,
-               TZUReTipoCampo TNFSeWClass::*, TFormatoItemListaServico TNFSeWClass::*, std::string TZUReXmlWriter::*>
+  std::variant<int L::*, bool L::*, std::string L::*, TComposicaoIdRps L::*, int TNFSeWClass::*,
+               bool TNFSeWClass::*, TZUReTipoCampo TNFSeWClass::*, TFormatoItemListaServico TNFSeWClass::*,
+               std::string TZUReXmlWriter::*>
       FCampo;
-  std::variant<int, bool, const char*, TZUReTipoCampo, TFormatoItemListaServico> FValor;
+  std::variant<int, bool, const char*, TZUReTipoCampo, TFormatoItemListaServico, TComposicaoIdRps> FValor;
   const char* FSeParametro = nullptr;
 };
 

@@ -61,21 +61,6 @@ std::string CargaComoMarcacaoNFSe(const std::string& ARetorno, std::string_view 
          todo.substr(onde + elemento.size());
 }
 
-std::string EComercialSoltoComoReferenciaNFSe(const std::string& texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    r += texto[i];
-    if (texto[i] != '&') continue;
-    std::size_t f = i + 1;
-    if (f < texto.size() && texto[f] == '#') ++f;
-    const std::size_t nome = f;
-    while (f < texto.size() && std::isalnum(static_cast<unsigned char>(texto[f]))) ++f;
-    if (f == nome || f >= texto.size() || texto[f] != ';') r += "amp;";
-  }
-  return r;
-}
-
 std::string CargaOutputXmlNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "outputXML"); }
 
 std::string RetornoAparadoNFSe(const std::string& ARetorno) { return Trim(ARetorno); }
@@ -90,6 +75,12 @@ std::string ErroDeTextoNFSe(const std::string& codigo, const std::string& descri
 }
 
 }  // namespace
+
+std::string TextoNoGrupoNFSe(const std::string& ARetorno, std::string (*Grupo)(const std::string& Texto)) {
+  const std::string texto = Trim(ARetorno);
+  if (texto.empty() || texto.front() == '<') return ARetorno;
+  return TElementoXml("a").Xml(Grupo(texto));
+}
 
 std::string TextoComoErrosNFSe(const std::string& ARetorno) {
   const std::string texto = Trim(ARetorno);

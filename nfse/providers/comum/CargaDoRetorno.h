@@ -19,15 +19,22 @@ namespace tarvo::nfse {
 // and comes back as UTF-8 without its declaration whenever it was changed.
 std::string CargaComoMarcacaoNFSe(const std::string& ARetorno, std::string_view AElemento);
 
-// Every "&" that starts no character or entity reference written as "&amp;": a system that
-// leaves one in its text still answers a document.
-std::string EComercialSoltoComoReferenciaNFSe(const std::string& ARetorno);
-
 // CargaComoMarcacaoNFSe as steps of an answer's clean-up (TServicoWSNFSe::TratamentoRetorno).
 std::string CargaOutputXmlNFSe(const std::string& ARetorno);
 std::string CargaReturnNFSe(const std::string& ARetorno);
 // The answer without the blanks around it, as a step of the clean-up.
 std::string RetornoAparadoNFSe(const std::string& ARetorno);
+
+// A plain-text answer (a gateway's or the system's own words) as the group of the layout's answer
+// that carries such words, under the root "a" that the answer extraction takes as it stands:
+// Grupo makes that group from the text without its surrounding blanks. XML (a text that opens
+// with "<") and blanks alone come back as they came. As a step of the clean-up:
+// &TextoComoGrupoNFSe<&ErroDoLeiaute>.
+std::string TextoNoGrupoNFSe(const std::string& ARetorno, std::string (*Grupo)(const std::string& Texto));
+template <std::string (*Grupo)(const std::string&)>
+std::string TextoComoGrupoNFSe(const std::string& ARetorno) {
+  return TextoNoGrupoNFSe(ARetorno, Grupo);
+}
 
 // A JSON or plain-text answer (a gateway's words, an OAuth-style refusal) as an error list
 // under the root "a": "<a><erros><erro><codigo/><descricao/><correcao/></erro></erros></a>". A

@@ -22,7 +22,7 @@ const TZUReXmlNode* NotaDaNFSe(const TZUReXmlNode* raiz) {
 
 }  // namespace
 
-TNFSeR_AssessorPublico::TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_AssessorPublico::TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_AssessorPublico::~TNFSeR_AssessorPublico() = default;
 TNFSeR_Smart4::TNFSeR_Smart4(TZUReNFSeXProvider* AOwner) : TNFSeR_AssessorPublico(AOwner) {}
 TNFSeR_Smart4::~TNFSeR_Smart4() = default;
@@ -49,19 +49,9 @@ const TZUReXmlNode* TNFSeR_AssessorPublico::NotaDoRps(const TZUReXmlNode* raiz) 
   return raiz;
 }
 
-bool TNFSeR_AssessorPublico::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  // An NFS-e is the note the system made: it has its number, or the provider's document.
-  const TZUReXmlNode* nota = NotaDaNFSe(raiz);
-  const bool nfse = ObterFilho(nota, "COD") || ObterFilho(nota, "PRESTCPFCNPJ");
-  tpXML = nfse ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
-  NFSe->tpXML = tpXML;
-  if (nfse)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
+TtpXML TNFSeR_AssessorPublico::TipoDoDocumento(const TZUReXmlNode* ARaiz) const {
+  const TZUReXmlNode* nota = NotaDaNFSe(ARaiz);
+  return ObterFilho(nota, "COD") || ObterFilho(nota, "PRESTCPFCNPJ") ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
 }
 
 void TNFSeR_AssessorPublico::LerCancelamento(const TZUReXmlNode* no) {
@@ -77,9 +67,9 @@ void TNFSeR_AssessorPublico::LerCancelamento(const TZUReXmlNode* no) {
   if (n.NfseCancelamento.Sucesso) n.SituacaoNfse = TStatusNFSe::snCancelado;
 }
 
-void TNFSeR_AssessorPublico::LerXmlNfse(const TZUReXmlNode* raiz) {
+bool TNFSeR_AssessorPublico::LerXmlNfse(const TZUReXmlNode* raiz) {
   const TZUReXmlNode* no = NotaDaNFSe(raiz);
-  if (!no) return;
+  if (!no) return true;
   TNFSe& n = *NFSe;
   TDadosServico& s = n.Servico;
   TValores& v = s.Valores;
@@ -168,6 +158,7 @@ void TNFSeR_AssessorPublico::LerXmlNfse(const TZUReXmlNode* raiz) {
   v.ValorLiquidoNfse =
       v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  return true;
 }
 
 namespace {
@@ -191,9 +182,9 @@ void LerItensRpsNota(const TZUReXmlNode* no, TDadosServico& s, const std::functi
 
 }  // namespace
 
-void TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
+bool TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   const TZUReXmlNode* no = NotaDoRps(raiz);
-  if (!no) return;
+  if (!no) return true;
   TNFSe& n = *NFSe;
   TDadosServico& s = n.Servico;
   TValores& v = s.Valores;
@@ -241,6 +232,7 @@ void TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   LerItensRpsNota(
       no, s, [this](const std::string& t) { return ComQuebras(t); },
       [this](const TZUReXmlNode* p, const std::string& nome, int casas) { return DecimalFilho(p, nome, casas); });
+  return true;
 }
 
 }  // namespace tarvo::nfse

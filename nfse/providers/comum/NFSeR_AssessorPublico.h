@@ -13,18 +13,18 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_AssessorPublico : public TNFSeRClass {
+class TNFSeR_AssessorPublico : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_AssessorPublico() override;
 
-  bool LerXml() override;
-
 protected:
-  // The kind is decided on the parsed document.
+  // The kind is decided on the parsed document: an NFS-e is the note the system made, it has
+  // its number or the provider's document.
   bool VerificarXmlNFSe(const std::string&) const override { return false; }
-  virtual void LerXmlNfse(const TZUReXmlNode* ANode);
-  virtual void LerXmlRps(const TZUReXmlNode* ANode);
+  TtpXML TipoDoDocumento(const TZUReXmlNode* ARaiz) const override;
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   virtual void LerCancelamento(const TZUReXmlNode* ANota);
   // The element an RPS is read from.
   virtual const TZUReXmlNode* NotaDoRps(const TZUReXmlNode* ARaiz) const;

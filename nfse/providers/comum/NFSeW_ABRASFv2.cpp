@@ -143,7 +143,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
 
 void TNFSeW_ABRASFv2::DefinirIDRps() {
   if (PrefixoIDRps.empty()) return TNFSeWClass::DefinirIDRps();
-  NFSe->InfID.ID = PrefixoIDRps + NFSe->IdentificacaoRps.Numero + NFSe->IdentificacaoRps.Serie;
+  NFSe->InfID.ID = IdRps(PrefixoIDRps, ComposicaoIDRps);
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarRps() {

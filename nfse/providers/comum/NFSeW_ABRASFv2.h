@@ -178,9 +178,10 @@ struct TLeiauteAbrasf2 {
   // The default namespace that InfDeclaracaoPrestacaoServico declares (ObterNameSpaceDeclaracao);
   // empty: none.
   std::string NameSpaceDeclaracao;
-  // The RPS's Id as this text followed by its number and series as stored ("rps" + "10" + "A");
-  // empty: the writer base's "Rps_" and the number's digits.
+  // The RPS's Id as this text followed by the pieces ComposicaoIDRps names ("rps" + "10" + "A");
+  // empty: the writer base's "Rps_" with the number's digits and the series.
   std::string PrefixoIDRps;
+  TComposicaoIdRps ComposicaoIDRps = TComposicaoIdRps::cirDigitosSerie;
 
   std::span<const TRegraVersaoAbrasf2> RegrasDeVersao = RegrasVersaoAbrasf2();
   // The provider's rules by note; none: the note changes no setting.

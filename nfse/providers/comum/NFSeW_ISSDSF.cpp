@@ -120,10 +120,10 @@ bool TNFSeW_ISSDSF::GerarXml() {
   const std::string digest = Sha1Hexa(Utf8ToWin1252(TextoDigest()));
 
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    raiz->AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
+    Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor);
   };
   auto decimal = [&](TZUReTipoCampo tipo, const char* tag, int min, int max, double valor) {
-    raiz->AppendChild(AddNode(tipo, "#1", tag, min, max, 1, valor));
+    Campo(*raiz, tipo, tag, min, max, 1, valor);
   };
   const std::string serie = n.IdentificacaoRps.Serie.empty() ? "NF" : n.IdentificacaoRps.Serie;
 

@@ -1,6 +1,7 @@
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
 #include <cctype>
+#include <string_view>
 #include <regex>
 #include <utility>
 #include <vector>
@@ -79,23 +80,22 @@ std::string SemMarcasRetornoNFSe(const std::string& ARetorno) { return Trim(Stri
 
 namespace {
 
-// The length of the reference that opens at p ("&name;", "&#digits;", "&#xhex;"), 0 for none.
-std::size_t ReferenciaNaPosicao(const std::string& t, std::size_t p) {
+// The length of the XML reference that opens at p: one of the five entities XML predefines
+// ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;") or a character reference ("&#38;", "&#x26;");
+// 0 for anything else, a name HTML knows and XML does not ("&nbsp;") included.
+std::size_t ReferenciaNaPosicao(std::string_view t, std::size_t p) {
+  for (std::string_view nome : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
+    if (t.substr(p, nome.size()) == nome) return nome.size();
   std::size_t q = p + 1;
-  if (q < t.size() && t[q] == '#') {
-    ++q;
-    const bool hexa = q < t.size() && (t[q] == 'x' || t[q] == 'X');
-    if (hexa) ++q;
-    const std::size_t inicio = q;
-    while (q < t.size() && (hexa ? std::isxdigit(static_cast<unsigned char>(t[q])) : std::isdigit(static_cast<unsigned char>(t[q]))))
-      ++q;
-    return q > inicio && q < t.size() && t[q] == ';' ? q + 1 - p : 0;
-  }
+  if (q >= t.size() || t[q] != '#') return 0;
+  ++q;
+  // XML writes the hexadecimal form with a small "x" only.
+  const bool hexa = q < t.size() && t[q] == 'x';
+  if (hexa) ++q;
   const std::size_t inicio = q;
-  while (q < t.size() && (std::isalnum(static_cast<unsigned char>(t[q])) || t[q] == '_' || t[q] == '-' || t[q] == '.'))
+  while (q < t.size() && (hexa ? std::isxdigit(static_cast<unsigned char>(t[q])) : std::isdigit(static_cast<unsigned char>(t[q]))))
     ++q;
-  return q > inicio && std::isalpha(static_cast<unsigned char>(t[inicio])) && q < t.size() && t[q] == ';' ? q + 1 - p
-                                                                                                         : 0;
+  return q > inicio && q < t.size() && t[q] == ';' ? q + 1 - p : 0;
 }
 
 }  // namespace

@@ -28,9 +28,11 @@ std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno);
 // The text without the system's "@@RETORNO" markers and the blanks around it.
 std::string SemMarcasRetornoNFSe(const std::string& ARetorno);
 
-// Every "&" that opens no character or entity reference ("&amp;", "&#38;", "&lt;"…) written
-// "&amp;": a bare "&" the system leaves in a decoded answer (in a link) is read as it is meant,
-// while an escape stays one escape, never escaped again.
+// Every "&" that opens no reference XML knows (its five entities "&amp;", "&lt;", "&gt;",
+// "&quot;", "&apos;", or a character reference "&#38;", "&#x26;") written "&amp;": a bare "&" the
+// system leaves in a decoded answer (in a link) is read as it is meant, an escape stays one
+// escape, never escaped again, and a name only HTML knows ("&nbsp;", "&copy;") is read as the
+// text the system wrote, where the parser would refuse the whole answer.
 std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno);
 
 // The answer of an RPC-encoded service without its encoding's attributes (xsi:type, the array

@@ -211,8 +211,7 @@ void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
   const TDocElement& mensagem =
       unitario ? m.GerarNFSe : R.ModoEnvio == TmodoEnvio::meLoteSincrono ? m.LoteRpsSincrono : m.LoteRps;
   TNFSeParamsResponse P;
-  MontarNameSpaces(mensagem, mensagem, P);
-  P.TagEnvio = mensagem.DocElemento;
+  MontarParametros(mensagem, P);
 
   std::vector<TNotaFiscal*> lote;
   std::vector<std::string> rps;
@@ -341,8 +340,7 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepor
     return;
   }
   TNFSeParamsResponse P;
-  MontarNameSpaces(ConfigMsgDados().ConsultarNFSeRps, ConfigMsgDados().ConsultarNFSeRps, P);
-  P.TagEnvio = ConfigMsgDados().ConsultarNFSeRps.DocElemento;
+  MontarParametros(ConfigMsgDados().ConsultarNFSeRps, P);
   GerarMsgDadosConsultarNFSeporRps(R, P);
 }
 
@@ -468,8 +466,7 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeR
     return;
   }
   TNFSeParamsResponse P;
-  MontarNameSpaces(ConfigMsgDados().ConsultarNFSePorFaixa, ConfigMsgDados().ConsultarNFSePorFaixa, P);
-  P.TagEnvio = ConfigMsgDados().ConsultarNFSePorFaixa.DocElemento;
+  MontarParametros(ConfigMsgDados().ConsultarNFSePorFaixa, P);
   std::string faixa = TElementoXml(P.Prefixo2, "NumeroNfseInicial").Texto(inicial);
   if (const std::string final = OnlyNumbers(i.NumeroFinNFSe); !final.empty())
     faixa += TElementoXml(P.Prefixo2, "NumeroNfseFinal").Texto(final);

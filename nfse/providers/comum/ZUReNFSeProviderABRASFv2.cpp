@@ -180,8 +180,7 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsRes
     return;
   }
   TNFSeParamsResponse p;
-  MontarNameSpaces(ConfigMsgDados().ConsultarLote, ConfigMsgDados().ConsultarLote, p);
-  p.TagEnvio = ConfigMsgDados().ConsultarLote.DocElemento;
+  MontarParametros(ConfigMsgDados().ConsultarLote, p);
   GerarMsgDadosConsultarLoteRps(R, p);
 }
 
@@ -198,8 +197,7 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepor
     return;
   }
   TNFSeParamsResponse p;
-  MontarNameSpaces(ConfigMsgDados().ConsultarNFSeRps, ConfigMsgDados().ConsultarNFSeRps, p);
-  p.TagEnvio = ConfigMsgDados().ConsultarNFSeRps.DocElemento;
+  MontarParametros(ConfigMsgDados().ConsultarNFSeRps, p);
   GerarMsgDadosConsultarNFSeporRps(R, p);
 }
 
@@ -469,21 +467,25 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     const TZUReXmlNode* inf = ObterFilho(pedido, "InfPedidoCancelamento");
     if (!inf) return;
     rc.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes().Items(idAttr));
-    rc.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
-    const TZUReXmlNode* id = ObterFilho(inf, "IdentificacaoNfse");
-    if (!id) return;
-    TIdentificacaoNfse& in = rc.Pedido.IdentificacaoNfse;
-    in.Numero = ObterTextoFilho(id, "Numero");
-    if (const TZUReXmlNode* cc = ObterFilho(id, "CpfCnpj")) {
-      in.Cnpj = ObterTextoFilho(cc, "Cnpj");
-      if (in.Cnpj.empty()) in.Cnpj = ObterTextoFilho(cc, "Cpf");
-    } else {
-      in.Cnpj = ObterTextoFilho(id, "Cnpj");
-    }
-    in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
-    in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
+    LerPedidoCancelamento(inf, rc.Pedido);
     RegistrarCancelamento(R, "DataHora");
   });
+}
+
+void TZUReNFSeProviderABRASFv2::LerPedidoCancelamento(const TZUReXmlNode* AInf, TPedidoCancelamento& APedido) {
+  APedido.CodigoCancelamento = ObterTextoFilho(AInf, "CodigoCancelamento");
+  const TZUReXmlNode* id = ObterFilho(AInf, "IdentificacaoNfse");
+  if (!id) return;
+  TIdentificacaoNfse& in = APedido.IdentificacaoNfse;
+  in.Numero = ObterTextoFilho(id, "Numero");
+  if (const TZUReXmlNode* cc = ObterFilho(id, "CpfCnpj")) {
+    in.Cnpj = ObterTextoFilho(cc, "Cnpj");
+    if (in.Cnpj.empty()) in.Cnpj = ObterTextoFilho(cc, "Cpf");
+  } else {
+    in.Cnpj = ObterTextoFilho(id, "Cnpj");
+  }
+  in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
+  in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
 }
 
 void TZUReNFSeProviderABRASFv2::RegistrarCancelamento(TNFSeCancelaNFSeResponse& R, const std::string& ElementoData) {
@@ -786,8 +788,7 @@ void TZUReNFSeProviderABRASFv2::PrepararSubstituirNFSe(TNFSeSubstituiNFSeRespons
   TNotasFiscais& notas = FAOwner->NotasFiscais();
   const TDocElement& m = ConfigMsgDados().SubstituirNFSe;
   TNFSeParamsResponse p;
-  MontarNameSpaces(m, m, p);
-  p.TagEnvio = m.DocElemento;
+  MontarParametros(m, p);
   TNotaFiscal* nota = notas.Items(0);
   if (!GerarRpsDoEnvio(R, {nota}, ConfigAssinar().RpsSubstituirNFSe, p.Xml)) return;
   p.IdAttr = GerarIdSubstituicao(nota->NFSe().IdentificacaoRps.Numero);

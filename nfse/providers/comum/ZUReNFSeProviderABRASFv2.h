@@ -132,6 +132,10 @@ protected:
   // request's Pedido with the answer's element of the date) saved as "<Id>-procCancNFSe";
   // without a date, neither.
   void RegistrarCancelamento(TNFSeCancelaNFSeResponse& Response, const std::string& ElementoData);
+  // The cancellation request an answer states (its InfPedidoCancelamento): the code and the
+  // note's identification, the issuer's number under CpfCnpj (Cnpj, else Cpf) or, as older
+  // answers write it, as Cnpj.
+  static void LerPedidoCancelamento(const TZUReXmlNode* AInf, TPedidoCancelamento& APedido);
   void PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
   void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;

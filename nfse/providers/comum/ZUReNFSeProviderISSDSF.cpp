@@ -38,11 +38,9 @@ std::string Elemento(const std::string& nome, const std::string& valor) { return
 
 // A text that is no XML (an error page's words, a bare message) as one error of the layout's
 // form, under the root "a" that the answer extraction takes as it stands.
-std::string TextoComoErroDSF(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(
-      TElementoXml("Erros").Xml(TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + Elemento("Descricao", texto))));
+std::string ErroDSF(const std::string& texto) {
+  return TElementoXml("Erros").Xml(
+      TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + Elemento("Descricao", texto)));
 }
 
 // The answer: the document escaped inside the return element, undone once; its declaration,
@@ -52,7 +50,7 @@ std::vector<TPassoRetornoNFSe> TratamentoDSF() {
           &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
           &RemoverIdentacao,            &RemoverCaracteresDesnecessarios,
           &RemoverPrefixosDesnecessarios, &EscaparEComercialSoltoNFSe,
-          &RetornoAparadoNFSe,          &TextoComoErroDSF};
+          &RetornoAparadoNFSe,          &TextoComoGrupoNFSe<&ErroDSF>};
 }
 
 TOperacaoWSNFSe Operacao(TMetodo metodo, const std::string& nome, std::vector<std::string> tags, TDadosMsgNFSe dados) {

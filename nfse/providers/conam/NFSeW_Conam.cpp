@@ -47,10 +47,10 @@ bool TNFSeW_Conam::GerarXml() {
 
   TNoXml raiz = CreateElement("Reg20Item");
   auto texto = [&](const char* tag, int max, const std::string& valor, std::string_view descricao = {}) {
-    raiz->AppendChild(AddNode(tcStr, "#1", tag, 1, max, 1, valor, descricao));
+    Campo(*raiz, tcStr, tag, 1, max, 1, valor, descricao);
   };
   auto uf = [&](const char* tag, const std::string& valor) {
-    raiz->AppendChild(AddNode(tcStr, "#1", tag, 2, 2, 1, valor));
+    Campo(*raiz, tcStr, tag, 2, 2, 1, valor);
   };
   // An amount a record read stated is written as it stood (with its point, its decimals); an
   // issued note's with the layout's comma and two places.

@@ -16,6 +16,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/providers/conam/NFSeR_Conam.h"
@@ -29,11 +30,9 @@ std::string ElementoConam(const std::string& nome, const std::string& valor) { r
 
 // A text that is no XML (an error page's words) as the one message of an answer, under the root
 // "a" that the answer extraction takes as it stands.
-std::string TextoComoMensagemConam(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("Messages").Xml(
-      TElementoXml("Message").Xml(TElementoXml("Id").Vazio() + ElementoConam("Description", texto))));
+std::string MensagemConam(const std::string& texto) {
+  return TElementoXml("Messages").Xml(
+      TElementoXml("Message").Xml(TElementoXml("Id").Vazio() + ElementoConam("Description", texto)));
 }
 
 TOperacaoWSNFSe OperacaoConam(TMetodo metodo, const std::string& nome, std::vector<std::string> tags) {
@@ -85,7 +84,7 @@ const TServicoWSNFSe& ServicoConam() {
                            &DecodificarRetornoEscapadoNFSe,  &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,                &RemoverCaracteresDesnecessarios,
                            &RemoverPrefixosDesnecessarios,   &EscaparEComercialSoltoNFSe,
-                           &TextoComoMensagemConam};
+                           &TextoComoGrupoNFSe<&MensagemConam>};
     return r;
   }();
   return s;

@@ -25,7 +25,7 @@ TNFSeW_CTAConsult::~TNFSeW_CTAConsult() = default;
 TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarEndereco(const TEndereco& e) {
   TNoXml no = CreateElement("endereco");
   auto texto = [&](const char* tag, int min, int max, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, min, max, 1, valor));
+    Campo(*no, tcStr, tag, min, max, 1, valor);
   };
   texto("logradouro", 1, 60, e.Endereco + ", " + e.Numero);
   texto("complemento", 1, 60, e.Complemento);
@@ -43,7 +43,7 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarParte(const std::string& ANome, cons
                                                    const TContato& AContato, bool ATomador) {
   TNoXml no = CreateElement(ANome);
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, min, max, ocorrencia, valor);
   };
   const std::string documento = OnlyAlphaNum(AId.CpfCnpj);
   if (ATomador) {
@@ -72,7 +72,7 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarAtividade() {
   const TDadosServico& s = NFSe->Servico;
   TNoXml no = CreateElement("atividadeExecutada");
   auto texto = [&](TZUReXmlNode& pai, const char* tag, int min, int max, const std::string& valor) {
-    pai.AppendChild(AddNode(tcStr, "#1", tag, min, max, 1, valor));
+    Campo(pai, tcStr, tag, min, max, 1, valor);
   };
   texto(*no, "codigoServico", 1, 5, OnlyNumbers(s.ItemListaServico));
   texto(*no, "descricaoServico", 1, 100, ComQuebrasDeLinha(s.Discriminacao));

@@ -28,12 +28,9 @@ std::string ElementoCTAConsult(const std::string& nome, const std::string& valor
 }
 
 // A text that is no XML (an error page's words) as the one error of the answer's list.
-std::string TextoComoErroCTAConsult(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(
-      TElementoXml("erros").Xml(TElementoXml("erro").Xml(TElementoXml("codigo").Vazio() +
-                                                         ElementoCTAConsult("descricao", texto))));
+std::string ErroCTAConsult(const std::string& texto) {
+  return TElementoXml("erros").Xml(
+      TElementoXml("erro").Xml(TElementoXml("codigo").Vazio() + ElementoCTAConsult("descricao", texto)));
 }
 
 constexpr TCodigoDescritoNFSe<TTributacao> kTributacoesCTAConsult[] = {
@@ -61,7 +58,7 @@ const TServicoWSNFSe& ServicoCTAConsult() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverCaracteresDesnecessarios, &RemoverPrefixosDesnecessarios,
-                           &RetornoAparadoNFSe,              &TextoComoErroCTAConsult};
+                           &RetornoAparadoNFSe,              &TextoComoGrupoNFSe<&ErroCTAConsult>};
     return r;
   }();
   return s;

@@ -38,10 +38,10 @@ bool TNFSeW_eGoverneISS::GerarXml() {
   PrefixoPadrao = "eis1";
 
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    raiz->AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
+    Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor);
   };
   auto valor = [&](TZUReTipoCampo tipo, const char* tag, int ocorrencia, double d) {
-    raiz->AppendChild(AddNode(tipo, "#1", tag, 1, 15, ocorrencia, d));
+    Campo(*raiz, tipo, tag, 1, 15, ocorrencia, d);
   };
   const bool estrangeiro = TomadorEstrangeiro(n);
 
@@ -89,7 +89,7 @@ TNFSeWClass::TNoXml TNFSeW_eGoverneISS::GerarTomador() {
   TNoXml tomador = CreateElement("Tomador");
   PrefixoPadrao = "eis2";
   auto texto = [&](TZUReXmlNode& pai, const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    pai.AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
+    Campo(pai, tcStr, tag, min, max, ocorrencia, valor);
   };
   const std::string& documento = t.IdentificacaoTomador.CpfCnpj;
   texto(*tomador, documento.size() <= 11 ? "CPF" : "CNPJ", 1, 14, 1, documento);

@@ -27,11 +27,9 @@ const char* const kPrefixosEGov[] = {"eis", "eis1", "eis2"};
 
 // A text that is no XML as one failed result with that text, under the root "a" that the
 // answer extraction takes as it stands.
-std::string TextoComoErroEGov(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml(kResultadoTextoEGov)
-                                   .Xml(TElementoXml("Erro").Texto("true") + TElementoXml("MensagemErro").Texto(texto)));
+std::string ErroEGov(const std::string& texto) {
+  return TElementoXml(kResultadoTextoEGov).Xml(TElementoXml("Erro").Texto("true") +
+                                                TElementoXml("MensagemErro").Texto(texto));
 }
 
 TOperacaoWSNFSe OperacaoEGov(TMetodo metodo, const std::string& nome) {
@@ -95,7 +93,7 @@ const TServicoWSNFSe& ServicoeGoverneISS() {
         OperacaoEGov(M::tmCancelarNFSe, "Cancelar"),
     };
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverPrefixosDesnecessarios,
-                           &RetornoAparadoNFSe, &TextoComoErroEGov};
+                           &RetornoAparadoNFSe, &TextoComoGrupoNFSe<&ErroEGov>};
     return r;
   }();
   return s;

@@ -108,7 +108,7 @@ TNFSeWClass::TNoXml TNFSeW_Equiplano::GerarTomador() {
   documento->AppendChild(AddNode(tcStr, "#1", "dsDocumentoEstrangeiro", 0, 20, 1, t.IdentificacaoTomador.DocEstrangeiro));
   no->AppendChild(std::move(documento));
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, min, max, ocorrencia, valor);
   };
   texto("nmTomador", 1, 80, 1, t.RazaoSocial);
   texto("dsEmail", 1, 80, 0, t.Contato.Email);
@@ -158,7 +158,7 @@ TNFSeWClass::TNoXml TNFSeW_Equiplano::GerarServico(const std::string& Codigo, do
 TNFSeWClass::TNoXml TNFSeW_Equiplano::GerarRetencoes() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("retencoes");
-  auto valor = [&](const char* tag, int max, double x) { no->AppendChild(AddNode(tcDe2, "#1", tag, 1, max, 1, x)); };
+  auto valor = [&](const char* tag, int max, double x) { Campo(*no, tcDe2, tag, 1, max, 1, x); };
   valor("vlCofins", 15, v.ValorCofins);
   valor("vlCsll", 15, v.ValorCsll);
   valor("vlInss", 15, v.ValorInss);

@@ -14,6 +14,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/equiplano/NFSeR_Equiplano.h"
 #include "nfse/providers/equiplano/NFSeW_Equiplano.h"
@@ -29,13 +30,11 @@ std::string ElementoEquiplano(const std::string& nome, const std::string& valor)
 
 // A text that is no XML (an error page's words) as the one error of the layout's message list,
 // under the root "a" that the answer extraction takes as it stands.
-std::string TextoComoErroEquiplano(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("mensagemRetorno")
-                                   .Xml(TElementoXml("listaErros")
-                                            .Xml(TElementoXml("erro").Xml(TElementoXml("cdMensagem").Vazio() +
-                                                                          ElementoEquiplano("dsMensagem", texto)))));
+std::string ErroEquiplano(const std::string& texto) {
+  return TElementoXml("mensagemRetorno")
+      .Xml(TElementoXml("listaErros")
+               .Xml(TElementoXml("erro").Xml(TElementoXml("cdMensagem").Vazio() +
+                                             ElementoEquiplano("dsMensagem", texto))));
 }
 
 TOperacaoWSNFSe OperacaoEquiplano(TMetodo metodo, const std::string& nome, const std::string& resposta) {
@@ -98,7 +97,7 @@ const TServicoWSNFSe& ServicoEquiplano() {
                            &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
                            &EscaparEComercialSoltoNFSe,     &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,               &RemoverPrefixosDesnecessarios,
-                           &TextoComoErroEquiplano};
+                           &TextoComoGrupoNFSe<&ErroEquiplano>};
     return r;
   }();
   return s;

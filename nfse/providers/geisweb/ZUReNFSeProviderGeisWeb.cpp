@@ -31,10 +31,8 @@ std::string ElementoGeisWeb(const std::string& nome, const std::string& valor) {
 
 // A text that is no XML (an error page's words) as the one "Msg" of an answer, which reads as
 // an error.
-std::string TextoComoErroGeisWeb(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("Msg").Xml(TElementoXml("Erro").Vazio() + ElementoGeisWeb("Status", texto)));
+std::string ErroGeisWeb(const std::string& texto) {
+  return TElementoXml("Msg").Xml(TElementoXml("Erro").Vazio() + ElementoGeisWeb("Status", texto));
 }
 
 constexpr TCodigoDescritoNFSe<TnfseRegimeEspecialTributacao> kRegimesGeisWeb[] = {
@@ -91,7 +89,7 @@ const TServicoWSNFSe& ServicoGeisWeb() {
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,               &RemoverCaracteresDesnecessarios,
                            &EscaparEComercialSoltoNFSe,     &RetornoAparadoNFSe,
-                           &TextoComoErroGeisWeb};
+                           &TextoComoGrupoNFSe<&ErroGeisWeb>};
     return r;
   }();
   return s;

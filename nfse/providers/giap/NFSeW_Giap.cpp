@@ -90,7 +90,7 @@ TNFSeWClass::TNoXml TNFSeW_Giap::GerarDetalheServico() {
   const TValores& v = s.Valores;
   TNoXml no = CreateElement("detalheServico");
   auto valor = [&](TZUReXmlNode& pai, const char* tag, double d) {
-    pai.AppendChild(AddNode(tcDe2, "#1", tag, 1, 15, 1, d));
+    Campo(pai, tcDe2, tag, 1, 15, 1, d);
   };
   valor(*no, "cofins", v.ValorCofins);
   valor(*no, "csll", v.ValorCsll);

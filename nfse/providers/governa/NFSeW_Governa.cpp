@@ -30,9 +30,9 @@ TNFSeWClass::TNoXml TNFSeW_Governa::GerarInfRps() {
   const TDadosTomador& t = n.Tomador;
   TNoXml inf = CreateElement("tcInfRps");
   auto texto = [&](const char* tag, int min, int max, const std::string& valor, std::string_view descricao = {}) {
-    inf->AppendChild(AddNode(tcStr, "#1", tag, min, max, 1, valor, descricao));
+    Campo(*inf, tcStr, tag, min, max, 1, valor, descricao);
   };
-  auto valor = [&](const char* tag, int max, double d) { inf->AppendChild(AddNode(tcDe2, "#1", tag, 1, max, 1, d)); };
+  auto valor = [&](const char* tag, int max, double d) { Campo(*inf, tcDe2, tag, 1, max, 1, d); };
 
   texto("tsNumRps", 1, 10, n.IdentificacaoRps.Numero, "Numero do RPS");
   texto("tsCodVer", 1, 10, n.CodigoVerificacao);
@@ -70,7 +70,7 @@ void TNFSeW_Governa::GerarRegime(TZUReXmlNode& Inf) {
   using enum TZUReTipoCampo;
   const TNFSe& n = *NFSe;
   auto texto = [&](const char* tag, int min, int max, const std::string& valor) {
-    Inf.AppendChild(AddNode(tcStr, "#1", tag, min, max, 1, valor));
+    Campo(Inf, tcStr, tag, min, max, 1, valor);
   };
   const std::string regime = RegRecToStr(n.RegRec);
   if (regime.empty()) {

@@ -26,11 +26,8 @@ std::string CampoGoverna(const std::string& nome, const std::string& valor) { re
 
 // A text that is no XML as one validation message with that text, under the root "a" that the
 // answer extraction takes as it stands.
-std::string TextoComoErroGoverna(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml(kValidacaoTextoGoverna)
-                                   .Xml(CampoGoverna("tsFlgEtt", "E") + CampoGoverna("tsDesOco", texto)));
+std::string ErroGoverna(const std::string& texto) {
+  return TElementoXml(kValidacaoTextoGoverna).Xml(CampoGoverna("tsFlgEtt", "E") + CampoGoverna("tsDesOco", texto));
 }
 
 TOperacaoWSNFSe OperacaoGoverna(TMetodo metodo, const std::string& nome, const std::string& raiz) {
@@ -79,7 +76,7 @@ const TServicoWSNFSe& ServicoGoverna() {
         OperacaoGoverna(M::tmCancelarNFSe, "RecepcionarLoteNotasCanceladas", "tcRetornoLoteCancelamento"),
     };
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,    &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe, &RetornoAparadoNFSe,  &TextoComoErroGoverna};
+                           &ExcluirDeclaracaoRetornoNFSe, &RetornoAparadoNFSe,  &TextoComoGrupoNFSe<&ErroGoverna>};
     return r;
   }();
   return s;

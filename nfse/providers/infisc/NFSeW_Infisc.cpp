@@ -92,7 +92,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarId() {
   const bool v101 = Versao101();
   TNoXml no = CreateElement("Id");
   auto texto = [&](const char* tag, int max, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, 1, valor));
+    Campo(*no, tcStr, tag, 1, max, 1, valor);
   };
   no->AppendChild(AddNode(tcInt, "#1", "cNFS-e", 1, 9, 1, n.cNFSe));
   if (!v101) texto("natOp", 50, NaturezaOperacaoToStr(n.NaturezaOperacao));
@@ -127,7 +127,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarPrestador() {
   const bool v101 = Versao101();
   TNoXml no = CreateElement(v101 ? "prest" : "emit");
   auto texto = [&](const char* tag, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
   // The schema takes the digits alone; a CNPJ kept with its punctuation would be refused.
   texto("CNPJ", 14, 1, OnlyNumbers(p.IdentificacaoPrestador.CpfCnpj));
@@ -149,7 +149,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarEnderecoPrestador() {
   const TEndereco& e = NFSe->Prestador.Endereco;
   TNoXml no = CreateElement("end");
   auto texto = [&](const char* tag, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
   texto("xLgr", 100, 1, e.Endereco);
   texto("nro", 15, 1, e.Numero);
@@ -169,7 +169,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarTomador() {
   const TDadosTomador& t = n.Tomador;
   TNoXml no = CreateElement("TomS");
   auto texto = [&](const char* tag, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
   // Infisc tells a person from a company by the element: the count of digits decides, so a CPF
   // typed with its punctuation is still a CPF.
@@ -196,7 +196,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarEnderecoTomador() {
   const TEndereco& e = NFSe->Tomador.Endereco;
   TNoXml no = CreateElement("ender");
   auto texto = [&](const char* tag, int max, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, 0, valor));
+    Campo(*no, tcStr, tag, 1, max, 0, valor);
   };
   texto("xLgr", 100, e.Endereco);
   texto("nro", 15, e.Numero);
@@ -216,7 +216,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarObra() {
   const TEndereco& e = c.Endereco;
   TNoXml no = CreateElement("dadosDaObra");
   auto texto = [&](const char* tag, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
   texto("xLogObra", 100, 1, e.Endereco);
   texto("xComplObra", 100, 1, e.Complemento);
@@ -239,7 +239,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarTransportadora() {
   const TDadosTransportadora& t = NFSe->Transportadora;
   TNoXml no = CreateElement("transportadora");
   auto texto = [&](const char* tag, int max, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, 1, valor));
+    Campo(*no, tcStr, tag, 1, max, 1, valor);
   };
   texto("xNomeTrans", 100, t.xNomeTrans);
   texto("xCpfCnpjTrans", 14, t.xCpfCnpjTrans);
@@ -285,10 +285,10 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarServico(const TItemServicoCollectionItem
                     : 0;
   TNoXml no = CreateElement("serv");
   auto texto = [&](const char* tag, int max, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, 1, valor));
+    Campo(*no, tcStr, tag, 1, max, 1, valor);
   };
   auto valor = [&](const char* tag, int ocorrencia, double v, TZUReTipoCampo tipo = tcDe2) {
-    no->AppendChild(AddNode(tipo, "#1", tag, 1, 15, ocorrencia, v));
+    Campo(*no, tipo, tag, 1, 15, ocorrencia, v);
   };
   texto("cServ", 2, I.CodServ);
   if (v101) texto("cLCServ", 2, I.CodLCServ);
@@ -376,7 +376,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarTotal() {
   const bool v101 = Versao101();
   TNoXml no = CreateElement("total");
   auto valor = [&](TZUReXmlNode& pai, const char* tag, int ocorrencia, double d) {
-    pai.AppendChild(AddNode(tcDe2, "#1", tag, 1, 15, ocorrencia, d));
+    Campo(pai, tcDe2, tag, 1, 15, ocorrencia, d);
   };
   if (!v101) valor(*no, "vReemb", 1, 0.0);
   valor(*no, "vServ", 0, v.ValorServicos);

@@ -101,7 +101,7 @@ std::string NormalizarRetornoIPM(const std::string& ARetorno) {
     t = Trim(ExcluirDeclaracaoXml(DecodificarTextoXml(t)));
   }
   if (!TextoEhXml(t)) return EmbrulharIPM("", t, true);
-  return Trim(EComercialSoltoComoReferenciaNFSe(RemoverIdentacao(t)));
+  return Trim(EscaparEComercialSoltoNFSe(RemoverIdentacao(t)));
 }
 
 const TServicoWSNFSe& ServicoIPM() {

@@ -58,7 +58,11 @@ std::size_t TamanhoMinimoBarueri(char tipo) {
 
 }  // namespace
 
-TNFSeR_ISSBarueri::TNFSeR_ISSBarueri(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+// The city's own texts write "XML" in capitals.
+TNFSeR_ISSBarueri::TNFSeR_ISSBarueri(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {
+  MensagemNaoCarregado = "Arquivo XML não carregado.";
+  MensagemVazio = "Arquivo XML vazio.";
+}
 TNFSeR_ISSBarueri::~TNFSeR_ISSBarueri() = default;
 
 bool TNFSeR_ISSBarueri::EhRetornoXml(const std::string& ATexto) {
@@ -93,24 +97,16 @@ std::vector<std::string> TNFSeR_ISSBarueri::LinhasRetorno(const std::string& ATe
 }
 
 bool TNFSeR_ISSBarueri::LerXml() {
-  FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
-  ListaDeAlertas.clear();
-  if (FArquivo.empty()) throw EZUReNFSeException("Arquivo XML não carregado.");
-  CarregarIniServicos(true);
+  IniciarLeitura();
   tpXML = TtpXML::txmlNFSe;
   NFSe->Clear();
   NFSe->tpXML = tpXML;
+  // The return file of fixed-width records is read before any parse.
   if (!EhRetornoXml(FArquivo)) {
     LerRegistros();
     return true;
   }
-  FArquivo = NormatizarXml(FArquivo);
-  if (!FDocument) FDocument = std::make_unique<TZUReXmlDocument>();
-  FDocument->Clear();
-  FDocument->LoadFromXml(FArquivo);
-  const TZUReXmlNode* raiz = FDocument->Root();
-  if (!raiz) throw EZUReNFSeException("Arquivo XML vazio.");
-  VerificarLeiaute(raiz);
+  const TZUReXmlNode* raiz = CarregarDocumento();
   const TZUReXmlNode* nfse = nullptr;
   if (const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfeServPrestado"))
     nfse = CaminhoBarueri(lista, {"CompNfeServPrestado", "NfeServPrestado", "InfNfeServPrestado"});

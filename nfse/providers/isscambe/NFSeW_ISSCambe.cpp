@@ -48,7 +48,7 @@ TNFSeWClass::TNoXml TNFSeW_ISSCambe::GerarTomador() {
   const TEndereco& e = t.Endereco;
   TNoXml no = CreateElement("dadosTomador");
   auto texto = [&](const char* tag, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
   texto("tipoTomador", 1, 1, Provider().TipoPessoaToStr(t.IdentificacaoTomador.Tipo));
   texto("tomadorCPFCNPJ", 14, 0, t.IdentificacaoTomador.CpfCnpj);
@@ -73,9 +73,9 @@ TNFSeWClass::TNoXml TNFSeW_ISSCambe::GerarDemaisDados() {
   const TValores& v = n.Servico.Valores;
   TNoXml no = CreateElement("demaisDados");
   auto texto = [&](const char* tag, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
-  auto valor = [&](const char* tag, double d) { no->AppendChild(AddNode(tcDe2, "#1", tag, 1, 15, 1, d)); };
+  auto valor = [&](const char* tag, double d) { Campo(*no, tcDe2, tag, 1, 15, 1, d); };
 
   texto("servicoISS", 9, 1, OnlyNumbers(n.Servico.ItemListaServico));
   texto("codigoObra", 15, 0, n.ConstrucaoCivil.CodigoObra);

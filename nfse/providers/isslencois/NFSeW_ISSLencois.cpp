@@ -22,10 +22,10 @@ bool TNFSeW_ISSLencois::GerarXml() {
   n.InfID.ID = OnlyNumbers(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
 
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    raiz->AppendChild(AddNode(tcStr, "#", tag, min, max, ocorrencia, valor));
+    Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor, {}, "#");
   };
   auto valor = [&](TZUReTipoCampo tipo, const char* tag, int max, double d) {
-    raiz->AppendChild(AddNode(tipo, "#", tag, 1, max, 1, d));
+    Campo(*raiz, tipo, tag, 1, max, 1, d, {}, "#");
   };
 
   texto("Versao", 1, 3, 1, "1.1");

@@ -33,11 +33,9 @@ std::string SemNameSpaceGeracaoLencois(const std::string& ARetorno) {
 
 // A text that is no XML as the one error of the answer's list, under the root "a" that the
 // answer extraction takes as it stands.
-std::string TextoComoErroLencois(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("Erros").Xml(
-      TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + CampoLencois("Descricao", texto))));
+std::string ErroLencois(const std::string& texto) {
+  return TElementoXml("Erros").Xml(
+      TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + CampoLencois("Descricao", texto)));
 }
 
 TOperacaoWSNFSe OperacaoLencois(TMetodo metodo, const std::string& nome, const std::string& inscricao) {
@@ -69,7 +67,7 @@ const TServicoWSNFSe& ServicoISSLencois() {
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,             &RemoverCaracteresDesnecessarios,
                            &SemNameSpaceGeracaoLencois,   &RetornoAparadoNFSe,
-                           &TextoComoErroLencois};
+                           &TextoComoGrupoNFSe<&ErroLencois>};
     return r;
   }();
   return s;

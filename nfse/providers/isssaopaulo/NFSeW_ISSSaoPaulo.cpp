@@ -68,10 +68,10 @@ bool TNFSeW_ISSSaoPaulo::GerarXml() {
   if (!xmlns.empty()) raiz->SetNamespace(xmlns, "");
 
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    raiz->AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
+    Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor);
   };
   auto valor = [&](TZUReTipoCampo tipo, const char* tag, int min, int max, int ocorrencia, double d) {
-    raiz->AppendChild(AddNode(tipo, "#1", tag, min, max, ocorrencia, d));
+    Campo(*raiz, tipo, tag, min, max, ocorrencia, d);
   };
 
   texto("Assinatura", 1, 2000, 1, n.Assinatura);

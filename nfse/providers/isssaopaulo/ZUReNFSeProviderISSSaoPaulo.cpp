@@ -40,10 +40,8 @@ std::string CpfOuCnpjSP(const std::string& documento) {
 
 // A text that is no XML (an error page's words) as the one error of an answer, under the root
 // "a" that the answer extraction takes as it stands.
-std::string TextoComoErroSP(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + CampoSP("Descricao", texto)));
+std::string ErroSP(const std::string& texto) {
+  return TElementoXml("Erro").Xml(TElementoXml("Codigo").Vazio() + CampoSP("Descricao", texto));
 }
 
 TOperacaoWSNFSe OperacaoSP(TMetodo metodo, const std::string& pedido, const std::string& acao,
@@ -84,7 +82,7 @@ const TServicoWSNFSe& ServicoISSSaoPaulo() {
     };
     // The answer document escaped in RetornoXML, undone once; its own declaration gone.
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe, &RetornoAparadoNFSe, &TextoComoErroSP};
+                           &ExcluirDeclaracaoRetornoNFSe, &RetornoAparadoNFSe, &TextoComoGrupoNFSe<&ErroSP>};
     return r;
   }();
   return s;

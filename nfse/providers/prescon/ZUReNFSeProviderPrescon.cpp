@@ -26,10 +26,8 @@ constexpr const char* kRespostaTextoPrescon = "respostaTexto";
 
 // A text that is no XML as the one answer element of the clean-up's document, under the root
 // "a" that the answer extraction takes as it stands.
-std::string TextoComoRespostaPrescon(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml(kRespostaTextoPrescon).Xml(TElementoXml("retorno").Texto(texto)));
+std::string RespostaPrescon(const std::string& texto) {
+  return TElementoXml(kRespostaTextoPrescon).Xml(TElementoXml("retorno").Texto(texto));
 }
 
 TParametroWSNFSe ParametroPrescon(const std::string& nome, TFonteValorNFSe fonte) {
@@ -108,7 +106,7 @@ const TServicoWSNFSe& ServicoPrescon() {
                            &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao,            &RemoverCaracteresDesnecessarios,
                            &RemoverPrefixosDesnecessarios, &RetornoAparadoNFSe,
-                           &TextoComoRespostaPrescon};
+                           &TextoComoGrupoNFSe<&RespostaPrescon>};
     return r;
   }();
   return s;

@@ -21,13 +21,13 @@ bool TNFSeW_RLZ::GerarXml() {
   const TValores& v = n.Servico.Valores;
   TNoXml raiz = CreateElement("nota");
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    raiz->AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
+    Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor);
   };
   auto valor = [&](TZUReTipoCampo tipo, const char* tag, int max, int ocorrencia, double d) {
-    raiz->AppendChild(AddNode(tipo, "#1", tag, 1, max, ocorrencia, d));
+    Campo(*raiz, tipo, tag, 1, max, ocorrencia, d);
   };
   auto data = [&](const char* tag, TDateTime d) {
-    raiz->AppendChild(AddNode(tcDat, "#1", tag, 1, 10, 1, Variant::FromDateTime(d)));
+    Campo(*raiz, tcDat, tag, 1, 10, 1, Variant::FromDateTime(d));
   };
 
   texto("cpfcnpj", 11, 14, 1, OnlyNumbers(n.Prestador.IdentificacaoPrestador.CpfCnpj));
@@ -86,7 +86,7 @@ TNFSeWClass::TNoXml TNFSeW_RLZ::GerarTomador() {
   const TEndereco& e = t.Endereco;
   TNoXml no = CreateElement("tomador");
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#2", tag, min, max, ocorrencia, valor));
+    Campo(*no, tcStr, tag, min, max, ocorrencia, valor, {}, "#2");
   };
   texto("endereco", 1, 40, 1, e.Endereco);
   texto("numero", 1, 10, 0, e.Numero);

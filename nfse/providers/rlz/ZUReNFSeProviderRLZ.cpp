@@ -14,6 +14,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/rlz/NFSeR_RLZ.h"
 #include "nfse/providers/rlz/NFSeW_RLZ.h"
@@ -24,10 +25,8 @@ namespace {
 
 // A text that is no XML (an error page's words) as the one "nota" of an answer, without a
 // status code, under the root "a" that the answer extraction takes as it stands.
-std::string TextoComoNotaComErroRLZ(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("nota").Xml(TElementoXml("mensagem").Texto(texto)));
+std::string NotaComErroRLZ(const std::string& texto) {
+  return TElementoXml("nota").Xml(TElementoXml("mensagem").Texto(texto));
 }
 
 TOperacaoWSNFSe OperacaoRLZ(TMetodo metodo, const std::string& nome) {
@@ -73,7 +72,8 @@ const TServicoWSNFSe& ServicoRLZ() {
     r.Operacoes = {OperacaoRLZ(TMetodo::tmGerar, "gravaNotaXML"),
                    OperacaoRLZ(TMetodo::tmConsultarNFSe, "listarNotasXML")};
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe, &ReturnVazioComoRetornoVazioRLZ, &TextoComoNotaComErroRLZ};
+                           &ExcluirDeclaracaoRetornoNFSe, &ReturnVazioComoRetornoVazioRLZ,
+                           &TextoComoGrupoNFSe<&NotaComErroRLZ>};
     return r;
   }();
   return s;

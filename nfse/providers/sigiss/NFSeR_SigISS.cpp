@@ -228,7 +228,7 @@ std::string SemEComercialEscapado(const std::string& s) { return StringReplace(s
 
 }  // namespace
 
-TNFSeR_SigISS::TNFSeR_SigISS(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_SigISS::TNFSeR_SigISS(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_SigISS::~TNFSeR_SigISS() = default;
 TNFSeR_SigISS101::~TNFSeR_SigISS101() = default;
 TNFSeR_SigISS103::~TNFSeR_SigISS103() = default;
@@ -252,27 +252,12 @@ TDateTime TNFSeR_SigISS::DataDoElemento(const TZUReXmlNode* APai, const std::str
   return 0;
 }
 
-bool TNFSeR_SigISS::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  // The kind is told by the text: the RPS's root, then an issued note, then the mirror.
+TtpXML TNFSeR_SigISS::TipoDoDocumento(const TZUReXmlNode*) const {
   const std::string& texto = Arquivo();
-  TtpXML tipo = TtpXML::txmlRPS;
-  if (texto.find("GerarNota") != std::string::npos)
-    tipo = TtpXML::txmlRPS;
-  else if (texto.find("Nota") != std::string::npos)
-    tipo = TtpXML::txmlNFSe;
-  else if (texto.find("EspelhoNfse") != std::string::npos)
-    tipo = TtpXML::txmlEspelho;
-  tpXML = tipo;
-  NFSe->tpXML = tipo;
-  if (tipo == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else if (tipo == TtpXML::txmlEspelho)
-    LerXmlEspelho(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
+  if (texto.find("GerarNota") != std::string::npos) return TtpXML::txmlRPS;
+  if (texto.find("Nota") != std::string::npos) return TtpXML::txmlNFSe;
+  if (texto.find("EspelhoNfse") != std::string::npos) return TtpXML::txmlEspelho;
+  return TtpXML::txmlRPS;
 }
 
 bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {

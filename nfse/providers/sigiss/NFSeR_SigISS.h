@@ -23,19 +23,19 @@ namespace tarvo::nfse {
 // or day is found at all.
 std::optional<TDateTime> LerDataSigISS(const std::string& Texto);
 
-class TNFSeR_SigISS : public TNFSeRClass {
+class TNFSeR_SigISS : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_SigISS(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_SigISS() override;
 
-  bool LerXml() override;
-
-  bool LerXmlRps(const TZUReXmlNode* ARaiz);
-  bool LerXmlNfse(const TZUReXmlNode* ARaiz);
-  bool LerXmlEspelho(const TZUReXmlNode* ARaiz);
+  bool LerXmlRps(const TZUReXmlNode* ARaiz) override;
+  bool LerXmlNfse(const TZUReXmlNode* ARaiz) override;
+  bool LerXmlEspelho(const TZUReXmlNode* ARaiz) override;
 
 protected:
   void Configuracao() override;
+  // The kind is told by the text: the RPS's root, then an issued note, then the mirror.
+  TtpXML TipoDoDocumento(const TZUReXmlNode* ARaiz) const override;
 
 private:
   // The date of the element; 0 without it, and 0 with an alert naming it when its text is no

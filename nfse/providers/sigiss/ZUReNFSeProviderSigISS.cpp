@@ -25,13 +25,10 @@ std::string ElementoSigISS(const std::string& nome, const std::string& valor) {
 }
 
 // A text that is no XML (an error page's words) as one message item that reads as an error.
-std::string TextoComoErroSigISS(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("DescricaoErros")
-                                   .Xml(TElementoXml("item").Xml(TElementoXml("id").Vazio() +
-                                                                 ElementoSigISS("DescricaoErro", texto) +
-                                                                 ElementoSigISS("DescricaoProcesso", texto))));
+std::string ErroSigISS(const std::string& texto) {
+  return TElementoXml("DescricaoErros")
+      .Xml(TElementoXml("item").Xml(TElementoXml("id").Vazio() + ElementoSigISS("DescricaoErro", texto) +
+                                    ElementoSigISS("DescricaoProcesso", texto)));
 }
 
 // The body's content, its escaped markup undone once, without declaration, prefixes or
@@ -39,7 +36,7 @@ std::string TextoComoErroSigISS(const std::string& ARetorno) {
 std::vector<TPassoRetornoNFSe> TratamentoSigISS() {
   return {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,      &DecodificarRetornoEscapadoNFSe,
           &RemoverPrefixosDesnecessarios, &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,
-          &RetornoAparadoNFSe,            &TextoComoErroSigISS};
+          &RetornoAparadoNFSe,            &TextoComoGrupoNFSe<&ErroSigISS>};
 }
 
 TOperacaoWSNFSe OperacaoSigISS(TMetodo metodo, const std::string& nome) {

@@ -29,7 +29,7 @@ TNFSeWClass::TNoXml TNFSeW_Simple::GerarTomador() {
   const TDadosTomador& t = NFSe->Tomador;
   TNoXml no = CreateElement("tTomador");
   auto texto = [&](const char* tag, int max, const std::string& valor) {
-    no->AppendChild(AddNode(tcStr, "#1", tag, 1, max, 0, valor));
+    Campo(*no, tcStr, tag, 1, max, 0, valor);
   };
   texto("sCPFTomador", 14, OnlyNumbers(t.IdentificacaoTomador.CpfCnpj));
   texto("sNomeTomador", 60, t.RazaoSocial);

@@ -25,10 +25,8 @@ std::string ElementoSimple(const std::string& nome, const std::string& valor) { 
 
 // A text that is no XML (an error page's words) as one "CancelamentoNota" whose result is that
 // text, which reads as an error; no "Nota" is made of it.
-std::string TextoComoErroSimple(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("CancelamentoNota").Xml(ElementoSimple("sRetornoCanc", texto)));
+std::string ErroSimple(const std::string& texto) {
+  return TElementoXml("CancelamentoNota").Xml(ElementoSimple("sRetornoCanc", texto));
 }
 
 bool SucessoSimple(const std::string& texto) { return texto == "Atualizado OK" || texto == "Nota Cancelada"; }
@@ -78,7 +76,7 @@ const TServicoWSNFSe& ServicoSimple() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,         &ExtrairBodyNFSe,
                            &RemoverIdentacao,                &RemoverCaracteresDesnecessarios,
                            &RemoverPrefixosDesnecessarios,   &EscaparEComercialSoltoNFSe,
-                           &RetornoAparadoNFSe,              &TextoComoErroSimple};
+                           &RetornoAparadoNFSe,              &TextoComoGrupoNFSe<&ErroSimple>};
     return r;
   }();
   return s;

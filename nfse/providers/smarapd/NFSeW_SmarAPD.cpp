@@ -55,10 +55,10 @@ bool TNFSeW_SmarAPD::GerarXml() {
   if (!ns.empty()) raiz->SetNamespace(ns, PrefixoPadrao);
 
   auto texto = [&](const char* id, const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
-    raiz->AppendChild(AddNode(tcStr, id, tag, min, max, ocorrencia, valor));
+    Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor, {}, id);
   };
   auto valor = [&](const char* tag, int ocorrencia, double v) {
-    raiz->AppendChild(AddNode(tcDe2, "#2", tag, 1, 15, ocorrencia, v));
+    Campo(*raiz, tcDe2, tag, 1, 15, ocorrencia, v, {}, "#2");
   };
   const bool numerada = NumeradaSmarAPD(n);
   const TDadosTomador& t = n.Tomador;

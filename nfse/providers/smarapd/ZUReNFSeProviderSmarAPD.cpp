@@ -15,6 +15,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/smarapd/NFSeR_SmarAPD.h"
 #include "nfse/providers/smarapd/NFSeW_SmarAPD.h"
@@ -29,10 +30,8 @@ std::string ElementoSmarAPD(const std::string& nome, const std::string& valor) {
 
 // A text that is no XML (an error page's words) as the one error of an answer, under the root
 // "a" that the answer extraction takes as it stands.
-std::string TextoComoErroSmarAPD(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(ElementoSmarAPD("return", "Erro: " + texto));
+std::string ErroSmarAPD(const std::string& texto) {
+  return ElementoSmarAPD("return", "Erro: " + texto);
 }
 
 // The system's validation errors name an element as "tag &lt;name&gt;" in a text that is not
@@ -59,7 +58,7 @@ std::vector<TPassoRetornoNFSe> TratamentoSmarAPD() {
   return {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,
           &RemoverCaracteresDesnecessarios, &TagEscapadaComoColchetesSmarAPD, &DecodificarRetornoEscapadoNFSe,
           &ExcluirDeclaracaoRetornoNFSe,  &RemoverIdentacao,
-          &EscaparEComercialSoltoNFSe,    &TextoComoErroSmarAPD};
+          &EscaparEComercialSoltoNFSe,    &TextoComoGrupoNFSe<&ErroSmarAPD>};
 }
 
 TParametroWSNFSe ParametroSmarAPD(const std::string& elemento, TFonteValorNFSe fonte) {

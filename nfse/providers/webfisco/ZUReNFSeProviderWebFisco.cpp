@@ -12,6 +12,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/webfisco/NFSeR_WebFisco.h"
 #include "nfse/providers/webfisco/NFSeW_WebFisco.h"
@@ -49,10 +50,8 @@ TDateTime DataHoraRespostaWebFisco(const TZUReXmlNode* raiz) {
 
 // A text that is no XML (an error page's words) as the status of an answer, under the root "a"
 // that the answer extraction takes as it stands: one error with those words.
-std::string TextoComoStatusWebFisco(const std::string& ARetorno) {
-  const std::string texto = Trim(ARetorno);
-  if (texto.empty() || texto.front() == '<') return ARetorno;
-  return TElementoXml("a").Xml(TElementoXml("okk").Texto(texto));
+std::string StatusWebFisco(const std::string& texto) {
+  return TElementoXml("okk").Texto(texto);
 }
 
 }  // namespace
@@ -67,7 +66,7 @@ const TServicoWSNFSe& ServicoWebFisco() {
     // No source gives the systems' action bases: a city whose table gives none is refused
     // before anything is built.
     r.ExigeSoapAction = true;
-    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &TextoComoStatusWebFisco};
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &TextoComoGrupoNFSe<&StatusWebFisco>};
     r.NomesPorAmbiente = {{"{EnvioWebFisco}", "wsnfeenvia.php/EnvNfe", "wsnfe_teste_homologacao.php/EnvNfe"}};
     r.Operacoes = {OperacaoWebFisco(M::tmGerar, "{EnvioWebFisco}"),
                    OperacaoWebFisco(M::tmConsultarNFSePorRps, "wsnfeconsultaxml.php/ConsultaNfe"),

@@ -23,6 +23,7 @@ public:
   using TNFSeWClass::DefinirIDRps;
   using TNFSeWClass::GerarCNPJ;
   using TNFSeWClass::GerarCPFCNPJ;
+  using TNFSeWClass::IdRps;
   using TNFSeWClass::ComQuebrasDeLinha;
   using TNFSeWClass::ObterNomeMunicipioUF;
 };
@@ -128,6 +129,31 @@ TEST(ConfiguracaoDoEscritor, ParametersOfTheCity) {
     EXPECT_EQ(w->NrOcorrcCredPres, 0);
     EXPECT_TRUE(w->Opcoes().AjustarTagNro);
     EXPECT_EQ(w->Opcoes().GerarTagAssinatura, TZUReTagAssinatura::taSempre);
+  }
+}
+
+// Each way a layout names its RPS, for a number written with punctuation and a series.
+TEST_F(EscritorBase, RpsIdByComposition) {
+  using enum TComposicaoIdRps;
+  nota.IdentificacaoRps.Numero = "00.123";
+  nota.IdentificacaoRps.Serie = "A1";
+  nota.IdentificacaoRps.Tipo = TTipoRPS::trNFConjugada;
+  struct Caso {
+    const char* prefixo;
+    TComposicaoIdRps composicao;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"Rps_", cirDigitosSerie, "Rps_00123A1"},
+      {"rps", cirNumeroSerie, "rps00.123A1"},
+      {"rps", cirDigitosSerieTipo, "rps00123A12"},
+      {"rps", cirDigitos, "rps00123"},
+      {"", cirDigitosSerie, "00123A1"},
+  };
+  auto w = Novo();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.esperado);
+    EXPECT_EQ(w->IdRps(c.prefixo, c.composicao), c.esperado);
   }
 }
 

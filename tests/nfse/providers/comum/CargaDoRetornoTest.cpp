@@ -5,6 +5,7 @@
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/comum/RetornoAbrasf2.h"
 
@@ -94,6 +95,38 @@ TEST(CargaDoRetorno, TextoComFormaDeToken) {
   for (const char* t : {"", "Bearer abc", "abc\r\n", "abc\t", "<html>erro</html> ", "tok\x7F", "tok\xC3\xA9"})
     EXPECT_FALSE(TextoDeTokenNFSe(t)) << t;
   EXPECT_FALSE(TextoDeTokenNFSe(std::string_view("ab\0cd", 5)));
+}
+
+// An "&" stays only where it opens a reference XML knows; any other, an HTML name among them,
+// becomes text, so the answer parses and reads as the system wrote it.
+TEST(CargaDoRetorno, EComercialSoltoViraTexto) {
+  struct Caso {
+    const char* texto;
+    const char* escapado;
+    const char* lido;
+  };
+  const Caso casos[] = {
+      {"P & B", "P &amp; B", "P & B"},
+      {"a.php?x=1&y=2", "a.php?x=1&amp;y=2", "a.php?x=1&y=2"},
+      {"fim &", "fim &amp;", "fim &"},
+      {"&amp;&lt;&gt;&quot;&apos;", "&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
+      {"&#38;&#x26;", "&#38;&#x26;", "&&"},
+      {"&amp;lt;", "&amp;lt;", "&lt;"},
+      {"&nbsp;", "&amp;nbsp;", "&nbsp;"},
+      {"&copy; &atilde;", "&amp;copy; &amp;atilde;", "&copy; &atilde;"},
+      {"&#X26;", "&amp;#X26;", "&#X26;"},
+      {"&#; &#x; &#12 &amp", "&amp;#; &amp;#x; &amp;#12 &amp;amp", "&#; &#x; &#12 &amp"},
+      {"&#x2g;", "&amp;#x2g;", "&#x2g;"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const std::string escapado = EscaparEComercialSoltoNFSe(c.texto);
+    EXPECT_EQ(escapado, c.escapado);
+    EXPECT_EQ(EscaparEComercialSoltoNFSe(escapado), escapado);
+    TZUReXmlDocument doc;
+    ASSERT_NO_THROW(doc.LoadFromXml("<a>" + escapado + "</a>"));
+    EXPECT_EQ(doc.Root()->Content(), c.lido);
+  }
 }
 
 }  // namespace

@@ -714,7 +714,13 @@ TEST_F(ISSBarueriTest, Leitor) {
   EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
   EXPECT_EQ(n.MotivoCancelamento, "Erro");
 
-  EXPECT_THROW(C->P().LerXML("", n, tipo, tratado), EZUReNFSeException);
+  // The city's own text, "XML" in capitals, for a text that is missing.
+  try {
+    C->P().LerXML("", n, tipo, tratado);
+    ADD_FAILURE() << "an empty text was read";
+  } catch (const EZUReNFSeException& e) {
+    EXPECT_STREQ(e.what(), "Arquivo XML não carregado.");
+  }
 }
 
 TEST(ProvedoresBarueri, ACidadeChegaAoSeuProvedor) {
