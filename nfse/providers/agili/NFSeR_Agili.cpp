@@ -15,6 +15,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -115,6 +116,7 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
   bool ok = false;
   if (const TZUReXmlNode* id = FilhoAgili(d, "IdentificacaoPrestador")) {
     n.Prestador.IdentificacaoPrestador.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), false);
+    GuardarCpfOuCnpjLido(id, "Prestador", n.Lidos, n.Prestador.IdentificacaoPrestador.CpfCnpj);
     n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
   }
   if (const TZUReXmlNode* rps = FilhoAgili(d, "Rps")) {
@@ -133,9 +135,20 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
     if (const TZUReXmlNode* id = FilhoAgili(t, "IdentificacaoTomador")) {
       tomador.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
       tomador.IdentificacaoTomador.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
+      GuardarCpfOuCnpjLido(id, "Tomador", n.Lidos, tomador.IdentificacaoTomador.CpfCnpj);
     }
     LerEndereco(FilhoAgili(t, "Endereco"), tomador.Endereco, false);
     LerContato(FilhoAgili(t, "Contato"), tomador.Contato);
+  }
+  // nfse_v_1.00.xsd's tcDadosIntermediario.
+  if (const TZUReXmlNode* i = FilhoAgili(d, "DadosIntermediario")) {
+    TDadosIntermediario& in = n.Intermediario;
+    if (const TZUReXmlNode* id = FilhoAgili(i, "IdentificacaoIntermediario")) {
+      in.Identificacao.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
+      in.Identificacao.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
+      GuardarCpfOuCnpjLido(id, "Intermediario", n.Lidos, in.Identificacao.CpfCnpj);
+    }
+    in.RazaoSocial = ObterTextoFilho(i, "RazaoSocial");
   }
   if (const TZUReXmlNode* r = FilhoAgili(d, "RegimeEspecialTributacao"))
     n.RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(r, "Codigo"));
@@ -207,6 +220,7 @@ void TNFSeR_Agili::LerListaServico(const TZUReXmlNode* ANode) {
       if (doc.empty()) doc = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
       if (doc.size() > 11) doc = PadLeft(doc, 14, '0');
       dp.IdentificacaoParceiro.CpfCnpj = doc;
+      GuardarCpfOuCnpjLido(id, GrupoParceiroAgili(NFSe->Servico.ItemServico.Count() - 1), NFSe->Lidos, doc);
       dp.IdentificacaoParceiro.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
     }
     dp.RazaoSocial = ObterTextoFilho(parceiro, "RazaoSocial");

@@ -10,6 +10,10 @@
 
 namespace tarvo::nfse {
 
+// The group under which a note read keeps the element, Cpf or Cnpj, of the professional partner's
+// number of its item at APosicao (from 0), so that the writer puts it back there.
+inline std::string GrupoParceiroAgili(int APosicao) { return "DadosServico" + std::to_string(APosicao) + "/Parceiro"; }
+
 class TNFSeR_Agili : public TNFSeRPorTipo {
 public:
   using TNFSeRPorTipo::TNFSeRPorTipo;
