@@ -110,7 +110,7 @@ constexpr const char* kRpsIPM =
     "<genericos><linha><titulo>Contrato</titulo><descricao>C-88</descricao></linha></genericos></nfse>";
 
 // Conam's RPS record as the system's own example batch carries it (its layout has no published
-// schema), without the additional fields (Reg40) and the empty tax elements the model has no
+// schema), with its additional fields (Reg40), without the empty tax elements the model has no
 // place for, the contribution's acronym as the writer spells it: amounts with a point and one
 // decimal, a masked postcode and telephone, a kind "DPS".
 constexpr const char* kRpsConam =
@@ -128,7 +128,10 @@ constexpr const char* kRpsConam =
     "<Email2>email2@gmail.com</Email2><Email3>email3@gmail.com</Email3>"
     "<Reg30><Reg30Item><TributoSigla>CSLL</TributoSigla><TributoAliquota>3.00</TributoAliquota>"
     "<TributoValor>10.01</TributoValor></Reg30Item><Reg30Item><TributoSigla>INSS</TributoSigla>"
-    "<TributoAliquota>5.00</TributoAliquota><TributoValor>50.05</TributoValor></Reg30Item></Reg30></Reg20Item>";
+    "<TributoAliquota>5.00</TributoAliquota><TributoValor>50.05</TributoValor></Reg30Item></Reg30>"
+    "<Reg40><Reg40Item><SiglaCpoAdc>DescIncond</SiglaCpoAdc><ConteudoCpoAdc>8.00</ConteudoCpoAdc></Reg40Item>"
+    "<Reg40Item><SiglaCpoAdc>DadosAdicionais</SiglaCpoAdc><ConteudoCpoAdc>Teste de Dados Adicionais"
+    "</ConteudoCpoAdc></Reg40Item></Reg40></Reg20Item>";
 
 // A component of Conam for Bebedouro (SP).
 std::unique_ptr<TZUReNFSeX> NovoComponenteConam(const tarvo::teste::TTempFolder& pasta) {
