@@ -112,7 +112,8 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarInfDeclaracao() {
   valor("ValorBaseCalculoISSQN", 0, v.BaseCalculo);
   valor("AliquotaISSQN", 0, v.Aliquota, 5);
   valor("ValorISSQNCalculado", 0, v.ValorIss);
-  if (!simples && !mei) valor("ValorISSQNRecolher", 0, v.ValorIss);
+  if (!simples && !mei)
+    no->AppendChild(AddNodeLido(kGrupoDeclaracaoAgili, tcDe2, "#1", "ValorISSQNRecolher", 1, 15, 0, v.ValorIss));
   valor("ValorDeducaoConstCivil", 1, 0);
   valor("ValorLiquido", 1, v.ValorLiquidoNfse);
   no->AppendChild(AddNode(tcStr, "#1", "Observacao", 1, 4000, 0, n.OutrasInformacoes));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/el/ELTestSupport.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
@@ -143,6 +144,53 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteConam(const tarvo::teste::TTempFolder&
   return c;
 }
 
+// Every element of Agili's declaration the model has a place for (nfse_v_1.00.xsd), a
+// person's number in the intermediary's Cpf, the taker's ISS withheld by the taker, zero stated
+// where an issued note leaves it out, a net value the note states otherwise than it would compute.
+const std::string kRpsAgili =
+    "<Rps xmlns=\"http://www.agili.com.br/nfse_v_1.00.xsd\"><InfDeclaracaoPrestacaoServico><IdentificacaoPrestador>"
+    "<ChaveDigital>" + kChaveAgili + "</ChaveDigital><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj>"
+    "<InscricaoMunicipal>123456</InscricaoMunicipal></IdentificacaoPrestador><NfseSubstituida>320</NfseSubstituida>"
+    "<Rps><IdentificacaoRps><Numero>15</Numero><Serie>A1</Serie><Tipo>-2</Tipo></IdentificacaoRps>"
+    "<DataEmissao>2024-03-05</DataEmissao></Rps><DadosTomador><IdentificacaoTomador><CpfCnpj><Cnpj>98765432000110"
+    "</Cnpj></CpfCnpj><InscricaoMunicipal>999</InscricaoMunicipal></IdentificacaoTomador><RazaoSocial>Tomador &amp; "
+    "Filhos Ltda</RazaoSocial><LocalEndereco>1</LocalEndereco><Endereco><TipoLogradouro>Rua</TipoLogradouro>"
+    "<Logradouro>das Flores</Logradouro><Numero>100</Numero><Complemento>Sala 3</Complemento><Bairro>Centro</Bairro>"
+    "<Municipio><CodigoMunicipioIBGE>5107602</CodigoMunicipioIBGE><Descricao>Rondonopolis</Descricao><Uf>MT</Uf>"
+    "</Municipio><Pais><CodigoPaisBacen>1058</CodigoPaisBacen><Descricao>Brasil</Descricao></Pais><Cep>78700000"
+    "</Cep></Endereco><Contato><Telefone>6634210000</Telefone><Email>tomador@example.com</Email></Contato>"
+    "<InscricaoEstadual>1234</InscricaoEstadual></DadosTomador><DadosIntermediario><IdentificacaoIntermediario>"
+    "<CpfCnpj><Cpf>12345678909</Cpf></CpfCnpj><InscricaoMunicipal>55</InscricaoMunicipal>"
+    "</IdentificacaoIntermediario><RazaoSocial>Intermediaria</RazaoSocial></DadosIntermediario>"
+    "<RegimeEspecialTributacao><Codigo>-5</Codigo></RegimeEspecialTributacao><OptanteSimplesNacional>0"
+    "</OptanteSimplesNacional><OptanteMEISimei>0</OptanteMEISimei><ISSQNRetido>1</ISSQNRetido><ResponsavelISSQN>"
+    "<Codigo>-2</Codigo></ResponsavelISSQN><CodigoCnaeAtividadeEconomica>62.0.1-5.01</CodigoCnaeAtividadeEconomica>"
+    "<ExigibilidadeISSQN><Codigo>-1</Codigo></ExigibilidadeISSQN><BeneficioProcesso>PROC-1</BeneficioProcesso>"
+    "<MunicipioIncidencia><CodigoMunicipioIBGE>5107602</CodigoMunicipioIBGE></MunicipioIncidencia>"
+    "<ValorServicos>150.50</ValorServicos><ValorDescontos>0.50</ValorDescontos><ValorPis>1.00</ValorPis>"
+    "<ValorCofins>2.00</ValorCofins><ValorInss>3.00</ValorInss><ValorIrrf>4.00</ValorIrrf><ValorCsll>5.00"
+    "</ValorCsll><ValorOutrasRetencoes>6.00</ValorOutrasRetencoes><ValorBaseCalculoISSQN>150.50"
+    "</ValorBaseCalculoISSQN><AliquotaISSQN>2.00</AliquotaISSQN><ValorISSQNCalculado>3.01</ValorISSQNCalculado>"
+    "<ValorISSQNRecolher>0.00</ValorISSQNRecolher><ValorDeducaoConstCivil>0.00</ValorDeducaoConstCivil>"
+    "<ValorLiquido>125.99</ValorLiquido><Observacao>Pedido 42</Observacao><ListaServico><DadosServico>"
+    "<Discriminacao>Desenvolvimento</Discriminacao><CodigoCnae>62.0.1-5.01</CodigoCnae><ItemLei116>1.07"
+    "</ItemLei116><Quantidade>1.0000</Quantidade><ValorServico>150.50</ValorServico><ValorDesconto>0.50"
+    "</ValorDesconto><DadosProfissionalParceiro><IdentificacaoProfissionalParceiro><CpfCnpj><Cnpj>12345678000195"
+    "</Cnpj></CpfCnpj><InscricaoMunicipal>77</InscricaoMunicipal></IdentificacaoProfissionalParceiro><RazaoSocial>"
+    "Parceira</RazaoSocial></DadosProfissionalParceiro></DadosServico></ListaServico><Versao>1.00</Versao>"
+    "</InfDeclaracaoPrestacaoServico></Rps>";
+
+// A component of Agili for Rondonópolis (MT), with its key.
+std::unique_ptr<TZUReNFSeX> NovoComponenteAgili(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderAgili;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(5107602);
+  c->Configuracoes().Geral().Emitente().WSChaveAcesso = kChaveAgili;
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -160,6 +208,8 @@ const TCasoIdaEVolta kCasos[] = {
     {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
      "nfse", nullptr},
     {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
+    {"Agili", NovoComponenteAgili, kRpsAgili, "Rps",
+     [](const std::string& xml) { return ErrosDeSchema(GerarNfseEnvioAgili(xml), SchemaAgili().Xsd()); }},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

@@ -121,7 +121,7 @@ TEST(NFSeR_Agili, RpsPelaRaiz) {
     EXPECT_EQ(n.NfseSubstituida, "321");
     EXPECT_EQ(n.Numero, "");
     EXPECT_EQ(n.IdentificacaoRps.Numero, "15");
-    EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "Rondonópolis");
+    EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "Rondonopolis");  // as the RPS states it, not the table's
     EXPECT_EQ(n.Servico.ItemListaServico, "14.01");
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 150.5);
   }
