@@ -15,6 +15,7 @@
 #include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/el/ELTestSupport.h"
+#include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
 #include "support/TestFiles.h"
 
@@ -191,6 +192,57 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteAgili(const tarvo::teste::TTempFolder&
   return c;
 }
 
+// Every element of Equiplano's rps the model has a place for (the es layout's TiposEsnfs), one
+// service with its deduction, the service's city, a foreign taker's document, every withholding
+// and its rate, a net value the note states otherwise than it would compute.
+constexpr const char* kRpsEquiplano =
+    "<rps><nrRps>15</nrRps><nrEmissorRps>1</nrEmissorRps><dtEmissaoRps>2024-05-07T10:30:00</dtEmissaoRps>"
+    "<stRps>1</stRps><tpTributacao>1</tpTributacao><nrCidadeIbgeServico>4101606</nrCidadeIbgeServico>"
+    "<isIssRetido>1</isIssRetido><tomador><documento><nrDocumento>98765432000110</nrDocumento>"
+    "<tpDocumento>3</tpDocumento><dsDocumentoEstrangeiro>P-778899</dsDocumentoEstrangeiro></documento>"
+    "<nmTomador>Tomador &amp; Filhos SA</nmTomador><dsEmail>tomador@example.com</dsEmail><nrInscricaoEstadual>1234"
+    "</nrInscricaoEstadual><nrInscricaoMunicipal>999</nrInscricaoMunicipal><dsEndereco>Rua A</dsEndereco>"
+    "<nrEndereco>10</nrEndereco><dsComplemento>Sala 2</dsComplemento><nmBairro>Centro</nmBairro><nrCidadeIbge>4101606"
+    "</nrCidadeIbge><nmUf>PR</nmUf><nmPais>Brasil</nmPais><nrCep>84900000</nrCep><nrTelefone>4335340000"
+    "</nrTelefone></tomador><listaServicos><servico><nrServicoItem>1</nrServicoItem><nrServicoSubItem>5"
+    "</nrServicoSubItem><vlServico>150.00</vlServico><vlAliquota>2.00</vlAliquota><deducao><vlDeducao>10.00"
+    "</vlDeducao><dsJustificativaDeducao>Material</dsJustificativaDeducao></deducao><vlBaseCalculo>140.00"
+    "</vlBaseCalculo><vlIssServico>2.80</vlIssServico><dsDiscriminacaoServico>Consultoria</dsDiscriminacaoServico>"
+    "</servico></listaServicos><vlTotalRps>150.00</vlTotalRps><vlLiquidoRps>120.00</vlLiquidoRps><retencoes>"
+    "<vlCofins>4.50</vlCofins><vlCsll>1.50</vlCsll><vlInss>0.00</vlInss><vlIrrf>2.25</vlIrrf><vlPis>0.98</vlPis>"
+    "<vlIss>2.80</vlIss><vlAliquotaCofins>3.00</vlAliquotaCofins><vlAliquotaCsll>1.00</vlAliquotaCsll>"
+    "<vlAliquotaInss>0.00</vlAliquotaInss><vlAliquotaIrrf>1.50</vlAliquotaIrrf><vlAliquotaPis>0.65</vlAliquotaPis>"
+    "</retencoes><dsImpostos>Tributos aproximados: 16%</dsImpostos></rps>";
+
+// The rps inside a batch of one, as the provider sends it, with a signature of the form the
+// schema wants (its values are not checked here: the provider's own tests verify a real one).
+std::string LoteEquiplano(const std::string& Rps) {
+  return "<es:enviarLoteRpsEnvio xmlns:es=\"http://www.equiplano.com.br/esnfs\"><lote><nrLote>7</nrLote><qtRps>1"
+         "</qtRps><nrVersaoXml>1</nrVersaoXml><prestador><nrCnpj>11222333000181</nrCnpj><nrInscricaoMunicipal>"
+         "123456</nrInscricaoMunicipal><isOptanteSimplesNacional>2</isOptanteSimplesNacional><idEntidade>77"
+         "</idEntidade></prestador><listaRps>" +
+         TrechoDoElemento(Rps, "rps") +
+         "</listaRps></lote><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+         "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+         "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><ds:Reference URI=\"\">"
+         "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+         "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>AA=="
+         "</ds:DigestValue></ds:Reference></ds:SignedInfo><ds:SignatureValue>AA==</ds:SignatureValue><ds:KeyInfo>"
+         "<ds:X509Data><ds:X509Certificate>AA==</ds:X509Certificate></ds:X509Data></ds:KeyInfo></ds:Signature>"
+         "</es:enviarLoteRpsEnvio>";
+}
+
+// A component of Equiplano for Arapoti (PR), the city's entity 77.
+std::unique_ptr<TZUReNFSeX> NovoComponenteEquiplano(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderEquiplano;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(4101606);
+  c->Configuracoes().WebServices().SetParams({"[4101606]", "Params=CodigoCidade:77"});
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -200,6 +252,8 @@ struct TCasoIdaEVolta {
   // xmllint's verdict on the written document against the layout's schema; none: the layout
   // has no published schema.
   std::function<std::string(const std::string&)> Validar;
+  // What the provider sends of the document its writer wrote (none: the document itself).
+  std::function<std::string(TZUReNFSeX&, const std::string&)> Enviado = nullptr;
 };
 
 const TCasoIdaEVolta kCasos[] = {
@@ -210,6 +264,14 @@ const TCasoIdaEVolta kCasos[] = {
     {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
     {"Agili", NovoComponenteAgili, kRpsAgili, "Rps",
      [](const std::string& xml) { return ErrosDeSchema(GerarNfseEnvioAgili(xml), SchemaAgili().Xsd()); }},
+    {"Equiplano", NovoComponenteEquiplano, kRpsEquiplano, "rps",
+     [](const std::string& xml) {
+       return ErrosDeSchema(LoteEquiplano(xml),
+                            tarvo::teste::SharedPath("schemas/nfse/equiplano-1.0/esRecepcionarLoteRpsEnvio_v01.xsd"));
+     },
+     [](TZUReNFSeX& c, const std::string& xml) {
+       return dynamic_cast<TZUReNFSeProviderEquiplano&>(*c.Provider()).PrepararRpsParaLote(xml);
+     }},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
@@ -225,6 +287,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     std::string tratado, xml, alertas;
     ASSERT_TRUE(c->Provider()->LerXML(caso.Documento, n, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(n, xml, alertas));
+    if (caso.Enviado) xml = caso.Enviado(*c, xml);
     EXPECT_EQ(FormaCanonica(xml, caso.Elemento), esperado);
     if (caso.Validar) EXPECT_EQ(caso.Validar(xml), "") << xml;
     // Written once more, from a note read from what was written: the same again.
@@ -232,6 +295,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     std::string xml2;
     ASSERT_TRUE(c->Provider()->LerXML(xml, outra, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(outra, xml2, alertas));
+    if (caso.Enviado) xml2 = caso.Enviado(*c, xml2);
     EXPECT_EQ(FormaCanonica(xml2, caso.Elemento), esperado);
   }
 }
