@@ -243,6 +243,49 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteEquiplano(const tarvo::teste::TTempFol
   return c;
 }
 
+// SigISS 1.03's RPS (its published schema is of the note's mirror, not of the RPS): every element
+// its GerarNota carries, with the issuer's login the component's settings hold.
+constexpr const char* kRpsSigISS103 =
+    "<GerarNota xmlns=\"urn:sigiss_ws\"><DescricaoRps><ccm>123456</ccm><cnpj>11222333000181</cnpj><cpf>12345678909"
+    "</cpf><senha>s3cr&amp;ta</senha><aliquota>2,50</aliquota><servico>0107</servico><situacao>tp</situacao><valor>"
+    "1500,5000</valor><base>1500,5000</base><pis>9,7500</pis><cod_municipio_prestacao_servico>3109006"
+    "</cod_municipio_prestacao_servico><cod_pais_prestacao_servico>0076</cod_pais_prestacao_servico><descricaoNF>"
+    "Primeira linha|Segunda &amp; linha</descricaoNF><tomador_tipo>4</tomador_tipo><tomador_cnpj>98765432000110"
+    "</tomador_cnpj><tomador_email>tomador@example.com</tomador_email><tomador_razao>Tomador &amp; Filhos Ltda"
+    "</tomador_razao><tomador_endereco>Rua das Flores</tomador_endereco><tomador_numero>100</tomador_numero>"
+    "<tomador_bairro>Centro</tomador_bairro><tomador_CEP>35460000</tomador_CEP><tomador_cod_cidade>3109006"
+    "</tomador_cod_cidade><rps_num>00123</rps_num><rps_serie>1</rps_serie><rps_tipo>2</rps_tipo><rps_dia>05"
+    "</rps_dia><rps_mes>03</rps_mes><rps_ano>2024</rps_ano><rps_substituido></rps_substituido></DescricaoRps>"
+    "</GerarNota>";
+
+// SigISS 1.00's RPS (the layout has no published schema): the accountant's registration, the
+// taker's trade name, the other city, the ISS withheld and every federal withholding, zeros stated.
+constexpr const char* kRpsSigISS100 =
+    "<GerarNota xmlns=\"urn:sigiss_ws\"><DescricaoRps><ccm>123456</ccm><cnpj>11222333000181</cnpj><senha>s3cr&amp;ta"
+    "</senha><crc>CRC1</crc><crc_estado>MG</crc_estado><servico>0107</servico><situacao>tp</situacao><valor>1500,5000"
+    "</valor><base>1500,5000</base><descricaoNF>Primeira linha|Segunda &amp; linha</descricaoNF><tomador_tipo>4"
+    "</tomador_tipo><tomador_cnpj>98765432000110</tomador_cnpj><tomador_email>tomador@example.com</tomador_email>"
+    "<tomador_razao>Tomador &amp; Filhos Ltda</tomador_razao><tomador_fantasia>Tomador</tomador_fantasia>"
+    "<tomador_endereco>Rua das Flores</tomador_endereco><tomador_numero>100</tomador_numero><tomador_bairro>Centro"
+    "</tomador_bairro><tomador_CEP>35460000</tomador_CEP><tomador_cod_cidade>3109006</tomador_cod_cidade><rps_num>"
+    "00123</rps_num><rps_serie>1</rps_serie><rps_tipo>1</rps_tipo><rps_dia>05</rps_dia><rps_mes>03</rps_mes><rps_ano>"
+    "2024</rps_ano><rps_substituido></rps_substituido><cod_outro_municipio>3109006</cod_outro_municipio>"
+    "<retencao_iss>0,0000</retencao_iss><pis>9,7500</pis><cofins>0,0000</cofins><inss>0,0000</inss><irrf>0,0000"
+    "</irrf><csll>0,0000</csll></DescricaoRps></GerarNota>";
+
+// A component of SigISS (the class of its version) for Brumadinho (MG), with the issuer's login.
+std::unique_ptr<TZUReNFSeX> NovoComponenteSigISS(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = AClasse;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3109006);
+  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
+  e.WSUser = "123.456.789-09";
+  e.WSSenha = "s3cr&ta";
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -272,6 +315,14 @@ const TCasoIdaEVolta kCasos[] = {
      [](TZUReNFSeX& c, const std::string& xml) {
        return dynamic_cast<TZUReNFSeProviderEquiplano&>(*c.Provider()).PrepararRpsParaLote(xml);
      }},
+    {"SigISS 1.00",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS, p); },
+     kRpsSigISS100, "DescricaoRps", nullptr},
+    {"SigISS 1.03",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS103, p);
+     },
+     kRpsSigISS103, "DescricaoRps", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
