@@ -286,6 +286,33 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteSigISS(TClasseProprio AClasse, const t
   return c;
 }
 
+// RLZ's bare nota (the layout has no published schema): every element its writer writes, two
+// services, zeros stated, the taker's every field.
+constexpr const char* kRpsRLZ =
+    "<nota><cpfcnpj>06157250000116</cpfcnpj><inscricao>12345</inscricao><chave>chave-acesso</chave><cep>01001-000"
+    "</cep><data>2026-03-10</data><modelo>Eletronica</modelo><serie>A1</serie><vencimento>2026-04-10</vencimento>"
+    "<pis>6.50</pis><csll>10.00</csll><cofins>0.00</cofins><irff>15.00</irff><situacao>Emitida</situacao><optante>Sim"
+    "</optante><aliquota>5.0000</aliquota><texto>Pedido 12</texto><servicos><servico><quantidade>2.00</quantidade>"
+    "<atividade>Consultoria</atividade><valor>50.00</valor><deducao>0.00</deducao><codigoservico>0107"
+    "</codigoservico><aliquota>5.00</aliquota><inss>1.10</inss><total>100.00</total></servico><servico><quantidade>"
+    "1.00</quantidade><atividade>Suporte</atividade><valor>20.00</valor><deducao>2.00</deducao><codigoservico>0108"
+    "</codigoservico><aliquota>2.00</aliquota><total>18.00</total></servico></servicos><tomador><endereco>Rua A"
+    "</endereco><numero>10</numero><complemento>Sala 2</complemento><bairro>Centro</bairro><cep>01001-000</cep>"
+    "<cidade>Sao Paulo</cidade><uf>SP</uf><nome>Fulano &amp; Cia</nome><nomefantasia>Fulano</nomefantasia>"
+    "<inscricao>998877</inscricao><cpfcnpj>12345678909</cpfcnpj><rgie>123456</rgie><email>fulano@example.com</email>"
+    "<ddd>11</ddd><fone>99998888</fone></tomador></nota>";
+
+// A component of RLZ for Barretos (SP), with the issuer's key.
+std::unique_ptr<TZUReNFSeX> NovoComponenteRLZ(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderRLZ;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3505500);
+  c->Configuracoes().Geral().Emitente().WSChaveAcesso = "chave-acesso";
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -323,6 +350,7 @@ const TCasoIdaEVolta kCasos[] = {
        return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS103, p);
      },
      kRpsSigISS103, "DescricaoRps", nullptr},
+    {"RLZ", NovoComponenteRLZ, kRpsRLZ, "nota", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
