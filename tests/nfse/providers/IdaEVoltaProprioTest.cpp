@@ -313,6 +313,32 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteRLZ(const tarvo::teste::TTempFolder& p
   return c;
 }
 
+// Giap's notaFiscal (the layout has no published schema): every element its writer writes, the
+// place of the service, a note's numbers and link, zeros stated.
+constexpr const char* kRpsGiap =
+    "<notaFiscal><dadosPrestador><dataEmissao>10/03/2026</dataEmissao><im>12345</im><numeroRps>1234</numeroRps>"
+    "<loteRps>1</loteRps><numeroNota>88</numeroNota><codigoVerificacao>AB12</codigoVerificacao><link>"
+    "https://giap.example/n?id=88&amp;c=AB12</link></dadosPrestador><dadosServico><bairro>Jardim</bairro><cep>"
+    "01002-000</cep><cidade>Sao Paulo</cidade><complemento>Bloco B</complemento><logradouro>Rua C</logradouro>"
+    "<numero>30</numero><pais>Brasil</pais><uf>SP</uf></dadosServico><dadosTomador><bairro>Centro</bairro><cep>"
+    "01001-000</cep><cidade>Sao Paulo</cidade><complemento>Sala 2</complemento><documento>12345678909</documento>"
+    "<email>f@example.com</email><ie>12345</ie><logradouro>Rua A</logradouro><nomeTomador>Fulano &amp; Cia"
+    "</nomeTomador><numero>10</numero><pais>Brasil</pais><tipoDoc>F</tipoDoc><uf>SP</uf></dadosTomador>"
+    "<detalheServico><cofins>30.00</cofins><csll>0.00</csll><deducaoMaterial>10.00</deducaoMaterial>"
+    "<descontoIncondicional>3.00</descontoIncondicional><inss>11.00</inss><ir>15.00</ir><issRetido>0</issRetido>"
+    "<item><aliquota>5.00</aliquota><cnae>6201500</cnae><codigo>1701</codigo><descricao>Consultoria;Suporte &amp; "
+    "manutencao</descricao><valor>1000.00</valor></item><obs>Pedido 12</obs><pisPasep>6.50</pisPasep>"
+    "</detalheServico></notaFiscal>";
+
+// A component of Giap for its test city.
+std::unique_ptr<TZUReNFSeX> NovoComponenteGiap(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderGiap;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -351,6 +377,7 @@ const TCasoIdaEVolta kCasos[] = {
      },
      kRpsSigISS103, "DescricaoRps", nullptr},
     {"RLZ", NovoComponenteRLZ, kRpsRLZ, "nota", nullptr},
+    {"Giap", NovoComponenteGiap, kRpsGiap, "notaFiscal", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
