@@ -15,6 +15,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -75,6 +76,8 @@ bool TNFSeR_Agili::LerXmlRps(const TZUReXmlNode* raiz) {
       (raiz->LocalName() == "DeclaracaoPrestacaoServico" || raiz->LocalName() == "InfDeclaracaoPrestacaoServico"))
     declaracao = raiz;
   if (declaracao) LerDeclaracao(declaracao);
+  // The RPS's date is the one the writer writes for the note.
+  NFSe->DataEmissao = NFSe->DataEmissaoRps;
   return true;
 }
 
@@ -101,7 +104,7 @@ bool TNFSeR_Agili::LerXmlNfse(const TZUReXmlNode* raiz) {
   if (const TZUReXmlNode* p = FilhoAgili(raiz, "DadosPrestador")) {
     n.Prestador.RazaoSocial = ObterTextoFilho(p, "RazaoSocial");
     n.Prestador.NomeFantasia = ObterTextoFilho(p, "NomeFantasia");
-    LerEndereco(FilhoAgili(p, "Endereco"), n.Prestador.Endereco, true);
+    LerEndereco(FilhoAgili(p, "Endereco"), n.Prestador.Endereco);
     LerContato(FilhoAgili(p, "Contato"), n.Prestador.Contato);
   }
   if (const TZUReXmlNode* d = FilhoAgili(raiz, "DeclaracaoPrestacaoServico")) LerDeclaracao(d);
@@ -115,6 +118,7 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
   bool ok = false;
   if (const TZUReXmlNode* id = FilhoAgili(d, "IdentificacaoPrestador")) {
     n.Prestador.IdentificacaoPrestador.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), false);
+    GuardarCpfOuCnpjLido(id, "Prestador", n.Lidos, n.Prestador.IdentificacaoPrestador.CpfCnpj);
     n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
   }
   if (const TZUReXmlNode* rps = FilhoAgili(d, "Rps")) {
@@ -133,9 +137,20 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
     if (const TZUReXmlNode* id = FilhoAgili(t, "IdentificacaoTomador")) {
       tomador.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
       tomador.IdentificacaoTomador.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
+      GuardarCpfOuCnpjLido(id, "Tomador", n.Lidos, tomador.IdentificacaoTomador.CpfCnpj);
     }
-    LerEndereco(FilhoAgili(t, "Endereco"), tomador.Endereco, false);
+    LerEndereco(FilhoAgili(t, "Endereco"), tomador.Endereco);
     LerContato(FilhoAgili(t, "Contato"), tomador.Contato);
+  }
+  // nfse_v_1.00.xsd's tcDadosIntermediario.
+  if (const TZUReXmlNode* i = FilhoAgili(d, "DadosIntermediario")) {
+    TDadosIntermediario& in = n.Intermediario;
+    if (const TZUReXmlNode* id = FilhoAgili(i, "IdentificacaoIntermediario")) {
+      in.Identificacao.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
+      in.Identificacao.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
+      GuardarCpfOuCnpjLido(id, "Intermediario", n.Lidos, in.Identificacao.CpfCnpj);
+    }
+    in.RazaoSocial = ObterTextoFilho(i, "RazaoSocial");
   }
   if (const TZUReXmlNode* r = FilhoAgili(d, "RegimeEspecialTributacao"))
     n.RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(r, "Codigo"));
@@ -153,7 +168,8 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
     s.CodigoTributacaoMunicipio = ObterTextoFilho(d, "CodigoCnaeAtividadeEconomica");
   if (s.CodigoTributacaoMunicipio.empty())
     s.CodigoTributacaoMunicipio = ObterTextoFilho(d, "ItemLei116AtividadeEconomica");
-  s.CodigoCnae = FCnae;
+  // The CNAE of the items, else the activity's as the writer writes it.
+  s.CodigoCnae = FCnae.empty() ? ObterTextoFilho(d, "CodigoCnaeAtividadeEconomica") : FCnae;
   s.ItemListaServico = FItemListaServico;
   s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
   s.NumeroProcesso = ObterTextoFilho(d, "BeneficioProcesso");
@@ -167,9 +183,14 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
   v.ValorIr = DecimalFilho(d, "ValorIrrf");
   v.ValorCsll = DecimalFilho(d, "ValorCsll");
   v.valorOutrasRetencoes = DecimalFilho(d, "ValorOutrasRetencoes");
+  v.OutrasRetencoes = v.valorOutrasRetencoes;
   v.BaseCalculo = DecimalFilho(d, "ValorBaseCalculoISSQN");
   v.Aliquota = DecimalFilho(d, "AliquotaISSQN", kCasasAliquota);
   v.ValorIss = DecimalFilho(d, "ValorISSQNCalculado");
+  // The ISS to collect, which the writer computes from the ISS for a note it issues, as stated
+  // beside that ISS.
+  if (const TZUReXmlNode* r = FilhoAgili(d, "ValorISSQNRecolher"))
+    n.Lidos.Guardar(std::string(kGrupoDeclaracaoAgili) + "/ValorISSQNRecolher", Trim(r->Content()), v.ValorIss);
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   if (p.StrToSimNao(ok, ObterTextoFilho(d, "ISSQNRetido")) == TnfseSimNao::snSim) {
     v.ValorIssRetido = v.ValorIss;
@@ -195,6 +216,9 @@ void TNFSeR_Agili::LerListaServico(const TZUReXmlNode* ANode) {
     item.Descricao = ComQuebras(ObterTextoFilho(d, "Discriminacao"));
     FCnae = ObterTextoFilho(d, "CodigoCnae");
     FItemListaServico = ItemLei116LidoAgili(ObterTextoFilho(d, "ItemLei116"));
+    // The item's own codes too, as the writer writes them for it.
+    item.CodigoCnae = FCnae;
+    item.CodServ = ObterTextoFilho(d, "ItemLei116");
     item.Quantidade = DecimalFilho(d, "Quantidade", 6);
     item.ValorUnitario = DecimalFilho(d, "ValorServico");
     item.ValorTotal = item.ValorUnitario * item.Quantidade;
@@ -207,6 +231,7 @@ void TNFSeR_Agili::LerListaServico(const TZUReXmlNode* ANode) {
       if (doc.empty()) doc = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
       if (doc.size() > 11) doc = PadLeft(doc, 14, '0');
       dp.IdentificacaoParceiro.CpfCnpj = doc;
+      GuardarCpfOuCnpjLido(id, GrupoParceiroAgili(NFSe->Servico.ItemServico.Count() - 1), NFSe->Lidos, doc);
       dp.IdentificacaoParceiro.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
     }
     dp.RazaoSocial = ObterTextoFilho(parceiro, "RazaoSocial");
@@ -217,7 +242,7 @@ void TNFSeR_Agili::LerListaServico(const TZUReXmlNode* ANode) {
   }
 }
 
-void TNFSeR_Agili::LerEndereco(const TZUReXmlNode* ANode, TEndereco& e, bool DescricaoDoPais) {
+void TNFSeR_Agili::LerEndereco(const TZUReXmlNode* ANode, TEndereco& e) {
   if (!ANode) return;
   e.TipoLogradouro = ObterTextoFilho(ANode, "TipoLogradouro");
   e.Endereco = ObterTextoFilho(ANode, "Logradouro");
@@ -229,13 +254,16 @@ void TNFSeR_Agili::LerEndereco(const TZUReXmlNode* ANode, TEndereco& e, bool Des
     if (!e.CodigoMunicipio.empty() && e.CodigoMunicipio.size() < 7)
       e.CodigoMunicipio = NormatizarCodigoMunicipio(e.CodigoMunicipio);
     e.UF = ObterTextoFilho(m, "Uf");
+    // The city's name as the document states it, else the table's.
     std::string uf;
-    e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+    const std::string nome = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+    e.xMunicipio = ObterTextoFilho(m, "Descricao");
+    if (e.xMunicipio.empty()) e.xMunicipio = nome;
     if (e.UF.empty()) e.UF = uf;
   }
   if (const TZUReXmlNode* pais = FilhoAgili(ANode, "Pais")) {
     e.CodigoPais = StrToIntDef(ObterTextoFilho(pais, "CodigoPaisBacen"), 0);
-    if (DescricaoDoPais) e.xPais = ObterTextoFilho(pais, "Descricao");
+    e.xPais = ObterTextoFilho(pais, "Descricao");
   }
   e.CEP = ObterTextoFilho(ANode, "Cep");
 }

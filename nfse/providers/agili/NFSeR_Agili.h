@@ -10,6 +10,12 @@
 
 namespace tarvo::nfse {
 
+// The group of the declaration's own elements a note read keeps as they were written.
+inline constexpr const char* kGrupoDeclaracaoAgili = "Declaracao";
+// The group under which a note read keeps the element, Cpf or Cnpj, of the professional partner's
+// number of its item at APosicao (from 0), so that the writer puts it back there.
+inline std::string GrupoParceiroAgili(int APosicao) { return "DadosServico" + std::to_string(APosicao) + "/Parceiro"; }
+
 class TNFSeR_Agili : public TNFSeRPorTipo {
 public:
   using TNFSeRPorTipo::TNFSeRPorTipo;
@@ -29,7 +35,7 @@ private:
   bool LerXmlRps(const TZUReXmlNode* ANode) override;
   void LerDeclaracao(const TZUReXmlNode* ANode);
   void LerListaServico(const TZUReXmlNode* ANode);
-  void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco, bool DescricaoDoPais);
+  void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco);
   void LerContato(const TZUReXmlNode* ANode, TContato& Contato);
 
   std::string FCnae;

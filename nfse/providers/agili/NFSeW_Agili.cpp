@@ -11,6 +11,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/agili/NFSeR_Agili.h"
 
 namespace tarvo::nfse {
 
@@ -111,7 +112,8 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarInfDeclaracao() {
   valor("ValorBaseCalculoISSQN", 0, v.BaseCalculo);
   valor("AliquotaISSQN", 0, v.Aliquota, 5);
   valor("ValorISSQNCalculado", 0, v.ValorIss);
-  if (!simples && !mei) valor("ValorISSQNRecolher", 0, v.ValorIss);
+  if (!simples && !mei)
+    no->AppendChild(AddNodeLido(kGrupoDeclaracaoAgili, tcDe2, "#1", "ValorISSQNRecolher", 1, 15, 0, v.ValorIss));
   valor("ValorDeducaoConstCivil", 1, 0);
   valor("ValorLiquido", 1, v.ValorLiquidoNfse);
   no->AppendChild(AddNode(tcStr, "#1", "Observacao", 1, 4000, 0, n.OutrasInformacoes));
@@ -125,7 +127,7 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarIdentificacaoPrestador() {
   const TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
   TNoXml no = CreateElement("IdentificacaoPrestador");
   no->AppendChild(AddNode(tcStr, "#1", "ChaveDigital", 32, 32, 1, ChaveAcesso));
-  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  no->AppendChild(GerarCPFCNPJ(id.CpfCnpj, "Prestador"));
   no->AppendChild(AddNode(tcStr, "#1", "InscricaoMunicipal", 1, 15, 0, id.InscricaoMunicipal));
   return no;
 }
@@ -154,7 +156,7 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarDadosTomador() {
   const bool exterior = t.Endereco.UF == "EX";
   if (!exterior) {
     TNoXml id = CreateElement("IdentificacaoTomador");
-    id->AppendChild(GerarCPFCNPJ(t.IdentificacaoTomador.CpfCnpj));
+    id->AppendChild(GerarCPFCNPJ(t.IdentificacaoTomador.CpfCnpj, "Tomador"));
     id->AppendChild(AddNode(tcStr, "#1", "InscricaoMunicipal", 1, 15, 0, t.IdentificacaoTomador.InscricaoMunicipal));
     no->AppendChild(std::move(id));
   }
@@ -212,7 +214,7 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarIntermediario() {
   // calls it Intermediario is refused by its validation.
   TNoXml no = CreateElement("DadosIntermediario");
   TNoXml id = CreateElement("IdentificacaoIntermediario");
-  id->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj));
+  id->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj, "Intermediario"));
   id->AppendChild(AddNode(tcStr, "#1", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal));
   no->AppendChild(std::move(id));
   no->AppendChild(AddNode(tcStr, "#1", "RazaoSocial", 1, 115, 0, i.RazaoSocial));
@@ -262,12 +264,12 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarMunicipioIncidencia() {
 TNFSeWClass::TNoXml TNFSeW_Agili::GerarListaServico() {
   const TItemServicoCollection& itens = NFSe->Servico.ItemServico;
   TNoXml no = CreateElement("ListaServico");
-  for (int i = 0; i < itens.Count(); ++i) no->AppendChild(GerarDadosServico(*itens.Items(i)));
+  for (int i = 0; i < itens.Count(); ++i) no->AppendChild(GerarDadosServico(*itens.Items(i), i));
   AlertarOcorrencias(itens.Count(), kMaxItensAgili, "#1", "DadosServico");
   return no;
 }
 
-TNFSeWClass::TNoXml TNFSeW_Agili::GerarDadosServico(const TItemServicoCollectionItem& item) {
+TNFSeWClass::TNoXml TNFSeW_Agili::GerarDadosServico(const TItemServicoCollectionItem& item, int APosicao) {
   using enum TZUReTipoCampo;
   TNoXml no = CreateElement("DadosServico");
   const std::string& marca = Opcoes().QuebraLinha;
@@ -283,7 +285,7 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarDadosServico(const TItemServicoCollection
   if (!Trim(parceiro.IdentificacaoParceiro.CpfCnpj).empty()) {
     TNoXml dados = CreateElement("DadosProfissionalParceiro");
     TNoXml id = CreateElement("IdentificacaoProfissionalParceiro");
-    id->AppendChild(GerarCPFCNPJ(parceiro.IdentificacaoParceiro.CpfCnpj));
+    id->AppendChild(GerarCPFCNPJ(parceiro.IdentificacaoParceiro.CpfCnpj, GrupoParceiroAgili(APosicao)));
     id->AppendChild(
         AddNode(tcStr, "#1", "InscricaoMunicipal", 1, 100, 1, parceiro.IdentificacaoParceiro.InscricaoMunicipal));
     dados->AppendChild(std::move(id));

@@ -45,7 +45,8 @@ private:
   void GerarAtividade(TZUReXmlNode& Pai);
   TNoXml GerarMunicipioIncidencia();
   TNoXml GerarListaServico();
-  TNoXml GerarDadosServico(const TItemServicoCollectionItem& Item);
+  // The item at APosicao (from 0) of the list.
+  TNoXml GerarDadosServico(const TItemServicoCollectionItem& Item, int APosicao);
 
   std::string FNomeTagAtividade = "CodigoCnaeAtividadeEconomica";
   int FNrOcorrCnaeItem = 0;

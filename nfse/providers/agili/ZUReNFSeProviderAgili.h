@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -22,6 +23,9 @@ const TServicoWSNFSe& ServicoAgili();
 
 class TZUReNFSeProviderAgili : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the declaration of the RPS and of the returned note, by the element
+  // only the layout's declaration has (an ABRASF declaration has IssRetido).
+  static constexpr std::string_view kElementosLidos[] = {"ISSQNRetido"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderAgili() override;
 

@@ -90,6 +90,16 @@ void TNFSeR_Conam::LerReg30(const TZUReXmlNode* no) {
   }
 }
 
+void TNFSeR_Conam::LerReg40(const TZUReXmlNode* no) {
+  const TZUReXmlNode* reg40 = ObterFilho(no, "Reg40");
+  if (!reg40) return;
+  for (const TZUReXmlNode* item : reg40->Childrens().FindAllAnyNs("Reg40Item")) {
+    TGenericosCollectionItem& c = *NFSe->Genericos.New();
+    c.Titulo = ObterTextoFilho(item, "SiglaCpoAdc");
+    c.Descricao = ObterTextoFilho(item, "ConteudoCpoAdc");
+  }
+}
+
 bool TNFSeR_Conam::LerXmlNfse(const TZUReXmlNode* raiz) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
@@ -163,6 +173,7 @@ bool TNFSeR_Conam::LerXmlNfse(const TZUReXmlNode* raiz) {
 
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   LerReg30(no);
+  LerReg40(no);
   LerCampoLink();
   return true;
 }
@@ -219,6 +230,7 @@ bool TNFSeR_Conam::LerXmlRps(const TZUReXmlNode* raiz) {
   }
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   LerReg30(no);
+  LerReg40(no);
   // The texts an issued note's writer makes from the model (a kind, a default series, digits
   // only), kept as the record stated them; and every text as it stood.
   GuardarLido(no, GrupoRegistro, "TipoNFS", lidos, ChaveTipoNFS(n));

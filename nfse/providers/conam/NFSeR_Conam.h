@@ -30,6 +30,9 @@ private:
   bool LerXmlNfse(const TZUReXmlNode* ANode) override;
   bool LerXmlRps(const TZUReXmlNode* ANode) override;
   void LerReg30(const TZUReXmlNode* ANode);
+  // The additional fields (Reg40Item) into the note's Genericos: the acronym as the title, the
+  // content as the description.
+  void LerReg40(const TZUReXmlNode* ANode);
 };
 
 }  // namespace tarvo::nfse

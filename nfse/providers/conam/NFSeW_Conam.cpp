@@ -117,6 +117,7 @@ bool TNFSeW_Conam::GerarXml() {
   if (n.email.Count() >= 2) texto("Email3", 120, n.email.Items(1)->emailCC);
   if (v.AliquotaPis > 0 || v.AliquotaCofins > 0 || v.AliquotaCsll > 0 || v.AliquotaInss > 0 || v.AliquotaIr > 0)
     raiz->AppendChild(GerarReg30());
+  if (n.Genericos.Count() > 0) raiz->AppendChild(GerarReg40());
   RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
@@ -145,6 +146,20 @@ TNFSeWClass::TNoXml TNFSeW_Conam::GerarReg30Item(const std::string& Sigla, doubl
   const std::string grupo = TNFSeR_Conam::GrupoDoTributo(Sigla);
   no->AppendChild(AddNodeLido(grupo, tcDe2, "#1", "TributoAliquota", 1, 5, 1, Aliquota));
   no->AppendChild(AddNodeLido(grupo, tcDe2, "#1", "TributoValor", 1, 16, 1, Valor));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_Conam::GerarReg40() {
+  TNoXml no = CreateElement("Reg40");
+  const TGenericosCollection& campos = NFSe->Genericos;
+  for (int i = 0; i < campos.Count(); ++i) {
+    const TGenericosCollectionItem& c = *campos.Items(i);
+    TNoXml item = CreateElement("Reg40Item");
+    // The layout states no size for them.
+    item->AppendChild(AddNode(tcStr, "#1", "SiglaCpoAdc", 1, 0xFFFF, 1, c.Titulo));
+    item->AppendChild(AddNode(tcStr, "#1", "ConteudoCpoAdc", 1, 0xFFFF, 1, c.Descricao));
+    no->AppendChild(std::move(item));
+  }
   return no;
 }
 

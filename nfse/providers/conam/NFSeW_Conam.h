@@ -1,7 +1,8 @@
 #pragma once
 
 // The RPS record of the Conam layout: a "Reg20Item" with the taker, the place of the service and
-// the federal withholdings as "Reg30Item" records. Decimals are written with a comma. A note read
+// the federal withholdings as "Reg30Item" records, the note's additional fields (its Genericos:
+// the field's acronym as the title, its content as the description) as "Reg40Item". Decimals are written with a comma. A note read
 // from a record is written as the record stated it (its amounts, kind, series, codes, telephone).
 
 #include "nfse/framework/NFSeWClass.h"
@@ -21,6 +22,7 @@ public:
 private:
   TNoXml GerarReg30();
   TNoXml GerarReg30Item(const std::string& Sigla, double Aliquota, double Valor);
+  TNoXml GerarReg40();
 };
 
 }  // namespace tarvo::nfse

@@ -186,7 +186,7 @@ void TZUReNFSeProviderConam::PrepararEmitir(TNFSeEmiteResponse& R) {
   const TNFSe& primeira = notas.Items(0)->NFSe();
   TDateTime inicio = primeira.DataEmissao;
   TDateTime fim = primeira.DataEmissao;
-  int reg30 = 0;
+  int reg30 = 0, reg40 = 0;
   double servicos = 0, deducoes = 0, iss = 0, issRetido = 0, tributos = 0;
   std::string registros;
   for (int i = 0; i < n; ++i) {
@@ -196,6 +196,7 @@ void TZUReNFSeProviderConam::PrepararEmitir(TNFSeEmiteResponse& R) {
     if (nota.DataEmissao > fim) fim = nota.DataEmissao;
     for (double a : {v.AliquotaPis, v.AliquotaCofins, v.AliquotaCsll, v.AliquotaInss, v.AliquotaIr})
       if (a > 0) ++reg30;
+    reg40 += nota.Genericos.Count();
     servicos += v.ValorServicos;
     deducoes += v.ValorDeducoes;
     iss += v.ValorIss;
@@ -231,7 +232,8 @@ void TZUReNFSeProviderConam::PrepararEmitir(TNFSeEmiteResponse& R) {
                                 ElementoConam("ValorDed", NumeroDoLote(deducoes)) +
                                 ElementoConam("ValorIssRetTom", NumeroDoLote(issRetido)) +
                                 ElementoConam("QtdReg30", std::to_string(reg30)) +
-                                ElementoConam("ValorTributos", NumeroDoLote(tributos)));
+                                ElementoConam("ValorTributos", NumeroDoLote(tributos)) +
+                                (reg40 > 0 ? ElementoConam("QtdReg40", std::to_string(reg40)) : std::string()));
   R.ArquivoEnvio = TElementoXml("Sdt_processarpsin")
                        .Xml(Login() + TElementoXml("SDTRPS").Xml(
                                           ElementoConam("Ano", FormatDateTime("yyyy", inicio)) +

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -21,6 +22,9 @@ const TServicoWSNFSe& ServicoConam();
 
 class TZUReNFSeProviderConam : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the Reg20Item record, alone or in its Reg20, and the CompNfse a
+  // query's answer may hold instead.
+  static constexpr std::string_view kElementosLidos[] = {"Reg20Item", "CompNfse"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderConam() override;
 

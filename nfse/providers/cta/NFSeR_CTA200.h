@@ -2,8 +2,8 @@
 
 // CTA's documents read back: an NFS-e (a text that names "NOTA") or an RPS. The reader tells
 // the kind of document, keeps the numbers of a note the system returned (its NFS-e and RPS
-// numbers, verification code and link) and, for an NFS-e, fills the link; the rest of the
-// layout's fields stay unread.
+// numbers, verification code and link) and, for an NFS-e, fills the link; an RPS of the layout
+// (the writer's "Rps") is read whole.
 
 #include <string>
 
@@ -24,6 +24,7 @@ protected:
 
 private:
   void LerNumeros(const TZUReXmlNode* ARaiz);
+  void LerRps(const TZUReXmlNode* ARaiz);
 };
 
 }  // namespace tarvo::nfse

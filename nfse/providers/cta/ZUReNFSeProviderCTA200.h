@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "dfe/base/DateTime.h"
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
@@ -37,6 +38,9 @@ std::string TextoComoMensagemCTA200(const std::string& ARetorno);
 
 class TZUReNFSeProviderCTA200 : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the RPS (by its date's element, the layout's own), the NFS-e of a
+  // batch's answer and the note of a cancellation's.
+  static constexpr std::string_view kElementosLidos[] = {"DataDeEmissao", "NumeroNFSe", "numero_nfse"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderCTA200() override;
 

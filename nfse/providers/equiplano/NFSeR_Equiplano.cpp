@@ -47,6 +47,8 @@ bool TNFSeR_Equiplano::LerXmlNfse(const TZUReXmlNode* raiz) {
 
 bool TNFSeR_Equiplano::LerXmlRps(const TZUReXmlNode* raiz) {
   LerRps(NotaDoDocumento(raiz));
+  // The date the writer writes for the RPS.
+  NFSe->DataEmissao = NFSe->DataEmissaoRps;
   return true;
 }
 
@@ -90,6 +92,7 @@ void TNFSeR_Equiplano::LerRps(const TZUReXmlNode* no) {
   bool ok = false;
   n.NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(no, "tpTributacao"));
   v.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(no, "isIssRetido"));
+  n.Servico.CodigoMunicipio = ObterTextoFilho(no, "nrCidadeIbgeServico");
   v.ValorServicos = DecimalFilho(no, "vlTotalRps");
   v.ValorLiquidoNfse = DecimalFilho(no, "vlLiquidoRps");
 
@@ -163,6 +166,9 @@ void TNFSeR_Equiplano::LerServicos(const TZUReXmlNode* lista) {
   }
   v.ValorServicos = v.Aliquota = v.BaseCalculo = v.ValorIss = 0;
   n.Servico.Discriminacao.clear();
+  // The note's deduction, which the writer writes in each service: the first service's.
+  v.ValorDeducoes = 0;
+  v.JustificativaDeducao.clear();
   const TItemServicoCollection& itens = n.Servico.ItemServico;
   for (int k = 0; k < itens.Count(); ++k) {
     const TItemServicoCollectionItem& i = *itens.Items(k);
@@ -170,6 +176,8 @@ void TNFSeR_Equiplano::LerServicos(const TZUReXmlNode* lista) {
       n.Servico.ItemListaServico = i.ItemListaServico;
       n.Servico.xItemListaServico = i.xItemListaServico;
       v.Aliquota = i.Aliquota;
+      v.ValorDeducoes = i.ValorDeducoes;
+      v.JustificativaDeducao = i.xJustDeducao;
     }
     v.ValorServicos += i.ValorUnitario * i.Quantidade;
     v.BaseCalculo += i.BaseCalculo;

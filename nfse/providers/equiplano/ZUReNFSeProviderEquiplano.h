@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -23,6 +24,8 @@ const TServicoWSNFSe& ServicoEquiplano();
 
 class TZUReNFSeProviderEquiplano : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the "rps", the "nfse" and a list's "nfs".
+  static constexpr std::string_view kElementosLidos[] = {"rps", "nfse", "nfs"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderEquiplano() override;
 

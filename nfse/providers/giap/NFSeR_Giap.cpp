@@ -21,6 +21,9 @@ bool TNFSeR_Giap::LerXmlNfse(const TZUReXmlNode* ANode) {
   if (const TZUReXmlNode* p = ObterFilho(ANode, "dadosPrestador")) {
     n.DataEmissao = ObterDataHoraFilho(p, "dataEmissao", TZUReTipoCampo::tcDatVcto);
     n.Competencia = n.DataEmissao;
+    // The writer writes the RPS's date there.
+    n.DataEmissaoRps = n.DataEmissao;
+    n.NumeroLote = ObterTextoFilho(p, "loteRps");
     n.Numero = ObterTextoFilho(p, "numeroNota");
     n.CodigoVerificacao = ObterTextoFilho(p, "codigoVerificacao");
     n.Link = ObterTextoFilho(p, "link");
@@ -55,6 +58,7 @@ bool TNFSeR_Giap::LerXmlNfse(const TZUReXmlNode* ANode) {
     e.xMunicipio = ObterTextoFilho(t, "cidade");
     e.UF = ObterTextoFilho(t, "uf");
     e.CEP = ObterTextoFilho(t, "cep");
+    e.xPais = ObterTextoFilho(t, "pais");
     d.Contato.Email = ObterTextoFilho(t, "email");
     e.TipoLogradouro.clear();
     e.TipoBairro.clear();

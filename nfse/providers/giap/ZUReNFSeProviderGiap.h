@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/SistemaGiap.h"
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
@@ -20,6 +21,8 @@ struct TProvedorNFSeInfo;
 
 class TZUReNFSeProviderGiap : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes, Giap's and Intertec's: the "notaFiscal".
+  static constexpr std::string_view kElementosLidos[] = {"notaFiscal"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderGiap() override;
 

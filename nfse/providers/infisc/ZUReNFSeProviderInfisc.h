@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
@@ -29,6 +30,8 @@ const TServicoWSNFSe& ServicoInfisc();
 
 class TZUReNFSeProviderInfisc : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes, in both versions: the "NFS-e", alone, in a lot or in an answer.
+  static constexpr std::string_view kElementosLidos[] = {"NFS-e"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderInfisc() override;
 

@@ -5,6 +5,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
 
@@ -26,7 +27,38 @@ bool TNFSeR_RLZ::LerXmlNfse(const TZUReXmlNode* ANode) {
   LerServicos(ANode);
   LerPrestador(ANode);
   LerTomador(ANode);
+  if (!ObterFilho(ANode, "prestador")) LerRps(ANode);
   return true;
+}
+
+// What the RPS the writer writes states beyond what a note the system returns has: the issuer
+// at the root, the withholdings, the due date, the option for the simple regime, the rate and
+// the text, and the taker's other fields.
+void TNFSeR_RLZ::LerRps(const TZUReXmlNode* ANode) {
+  TNFSe& n = *NFSe;
+  TDadosPrestador& p = n.Prestador;
+  p.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(ANode, "cpfcnpj");
+  p.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(ANode, "inscricao");
+  p.Endereco.CEP = ObterTextoFilho(ANode, "cep");
+  n.IdentificacaoRps.Serie = n.SeriePrestacao;
+  n.Vencimento = DataOuDataHoraFilho(ANode, "vencimento");
+  TValores& v = n.Servico.Valores;
+  v.ValorPis = DecimalFilho(ANode, "pis");
+  v.ValorCsll = DecimalFilho(ANode, "csll");
+  v.ValorCofins = DecimalFilho(ANode, "cofins");
+  v.ValorIr = DecimalFilho(ANode, "irff");
+  if (ObterFilho(ANode, "optante"))
+    n.OptanteSimplesNacional = ObterTextoFilho(ANode, "optante") == "Sim" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  v.Aliquota = DecimalFilho(ANode, "aliquota", kCasasAliquota);
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(ANode, "texto"));
+  if (const TZUReXmlNode* t = ObterFilho(ANode, "tomador")) {
+    TDadosTomador& d = n.Tomador;
+    d.NomeFantasia = ObterTextoFilho(t, "nomefantasia");
+    d.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(t, "rgie");
+    d.Contato.Email = ObterTextoFilho(t, "email");
+    d.Contato.DDD = ObterTextoFilho(t, "ddd");
+    d.Contato.Telefone = ObterTextoFilho(t, "fone");
+  }
 }
 
 void TNFSeR_RLZ::LerServicos(const TZUReXmlNode* ANode) {

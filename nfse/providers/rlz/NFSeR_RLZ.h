@@ -33,6 +33,8 @@ private:
   // The address of a party and its city's name (and state, when the party gives none) from
   // the city's code.
   void LerEnderecoRLZ(const TZUReXmlNode* AParte, TEndereco& AEndereco);
+  // The RPS's own fields (a document without the system's "prestador").
+  void LerRps(const TZUReXmlNode* ANode);
 };
 
 }  // namespace tarvo::nfse

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -19,6 +20,8 @@ const TServicoWSNFSe& ServicoRLZ();
 
 class TZUReNFSeProviderRLZ : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the bare "nota" of the RPS and of the answers.
+  static constexpr std::string_view kElementosLidos[] = {"nota"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderRLZ() override;
 

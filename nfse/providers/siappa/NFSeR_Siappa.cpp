@@ -11,10 +11,19 @@ TNFSeR_Siappa::TNFSeR_Siappa(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner)
 TNFSeR_Siappa::~TNFSeR_Siappa() = default;
 
 bool TNFSeR_Siappa::VerificarXmlNFSe(const std::string& AXml) const {
-  return AXml.find("NFS_E_XML") != std::string::npos;
+  return AXml.find("NFS_E_XML") != std::string::npos ||
+         AXml.find("Sdt_ws_003_out_cons_nfse_token") != std::string::npos;
 }
 
 bool TNFSeR_Siappa::LerXmlNfse(const TZUReXmlNode* raiz) {
+  if (raiz->LocalName() == "Sdt_ws_003_out_cons_nfse_token") {
+    // A query's record: the note's number, validation code and address.
+    TNFSe& n = *NFSe;
+    n.Numero = ObterTextoFilho(raiz, "ws_003_out_nfse_numero");
+    n.CodigoVerificacao = ObterTextoFilho(raiz, "ws_003_out_nfse_cod_validacao");
+    n.Link = StringReplace(ObterTextoFilho(raiz, "ws_003_out_nfse_url_emissao"), "&amp;", "&");
+    return true;
+  }
   const TZUReXmlNode* cab = ObterFilho(raiz, "cabecalho");
   if (!cab) return true;
   TNFSe& n = *NFSe;
@@ -56,6 +65,39 @@ bool TNFSeR_Siappa::LerXmlNfse(const TZUReXmlNode* raiz) {
 
   n.OutrasInformacoes = ComQuebras(ObterTextoFilho(r, "NFS_E_DES_RES"));
   LerCampoLink();
+  return true;
+}
+
+bool TNFSeR_Siappa::LerXmlRps(const TZUReXmlNode* raiz) {
+  const TZUReXmlNode* r = raiz->LocalName() == "Sdt_ws_001_in_gera_nfse_token"
+                              ? raiz
+                              : raiz->Childrens().FindAnyNs("Sdt_ws_001_in_gera_nfse_token");
+  if (!r) return false;
+  TNFSe& n = *NFSe;
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(r, "ws_001_in_prest_cnpj");
+  TDadosTomador& t = n.Tomador;
+  const std::string natureza = ObterTextoFilho(r, "ws_001_in_tom_nat");
+  if (natureza == "F") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
+  if (natureza == "J") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJdoMunicipio;
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(r, "ws_001_in_tom_cpf_cnpj");
+  t.RazaoSocial = ObterTextoFilho(r, "ws_001_in_tom_nome_rso");
+  t.Endereco.TipoLogradouro = ObterTextoFilho(r, "ws_001_in_tom_end_log_tip");
+  t.Endereco.Endereco = ObterTextoFilho(r, "ws_001_in_tom_end_log_des");
+  t.Endereco.Numero = ObterTextoFilho(r, "ws_001_in_tom_end_nro");
+  t.Endereco.Complemento = ObterTextoFilho(r, "ws_001_in_tom_end_compl");
+  t.Endereco.Bairro = ObterTextoFilho(r, "ws_001_in_tom_end_bairro");
+  t.Endereco.xMunicipio = ObterTextoFilho(r, "ws_001_in_tom_end_cidade");
+  t.Endereco.UF = ObterTextoFilho(r, "ws_001_in_tom_end_uf");
+  t.Endereco.CEP = ObterTextoFilho(r, "ws_001_in_tom_end_cep");
+  t.Contato.Email = ObterTextoFilho(r, "ws_001_in_tom_e_mail");
+  n.Servico.ItemListaServico = ObterTextoFilho(r, "ws_001_in_nfse_cod_atividade");
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(r, "ws_001_in_nfse_desc_resumida"));
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(r, "ws_001_in_nfse_desc_detalhada"));
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = DecimalFilho(r, "ws_001_in_nfse_valor_bruto");
+  v.ValorDeducoes = DecimalFilho(r, "ws_001_in_nfse_valor_deducoes");
+  v.Aliquota = DecimalFilho(r, "ws_001_in_nfse_aliquota_aplicada", kCasasAliquota);
+  v.ValorTotalNotaFiscal = v.ValorServicos;
   return true;
 }
 

@@ -2,7 +2,8 @@
 
 // Siappa's NFS-e as the service's own XML gives it: a root with "cabecalho" (the provider's
 // CNPJ) and "Detalhes_NFS_e" holding the record "Reg_NFS_E" of upper-case fields. ";" in the
-// texts stands for a line break. An RPS is not read: the service takes it, never gives it back.
+// texts stands for a line break; a query's record gives the note's numbers. An RPS (the generation procedure's input the writer writes) is
+// read for the note it states: the taker, the service and its values; the login is not.
 
 #include "nfse/framework/NFSeRClass.h"
 
@@ -18,8 +19,7 @@ protected:
 
 private:
   bool LerXmlNfse(const TZUReXmlNode* ANode) override;
-  // The system returns notes only: an RPS text reads nothing, and the answer is false.
-  bool LerXmlRps(const TZUReXmlNode*) override { return false; }
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 };
 
 }  // namespace tarvo::nfse

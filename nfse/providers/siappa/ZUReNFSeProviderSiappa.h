@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
@@ -22,6 +23,10 @@ const TServicoWSNFSe& ServicoSiappa();
 
 class TZUReNFSeProviderSiappa : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the generation's input (the RPS), the note's XML and the record of
+  // a query's answer.
+  static constexpr std::string_view kElementosLidos[] = {"Sdt_ws_001_in_gera_nfse_token", "NFS_E_XML",
+                                                         "Sdt_ws_003_out_cons_nfse_token"};
   explicit TZUReNFSeProviderSiappa(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderSiappa() override;
 

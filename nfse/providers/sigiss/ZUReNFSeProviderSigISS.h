@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -28,6 +29,9 @@ std::string LimparRetornoSigISS(const std::string& ARetorno);
 
 class TZUReNFSeProviderSigISS : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes, in every version: the RPS's description, the queried note's data,
+  // the note's mirror, and the query's answer kept as the note even without its data.
+  static constexpr std::string_view kElementosLidos[] = {"DescricaoRps", "DadosNota", "EspelhoNfse", "RetornoNota"};
   explicit TZUReNFSeProviderSigISS(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderSigISS() override;
 

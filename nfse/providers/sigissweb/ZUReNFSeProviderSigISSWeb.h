@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -21,6 +22,8 @@ const TServicoWSNFSe& ServicoSigISSWeb();
 
 class TZUReNFSeProviderSigISSWeb : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the "notafiscal" of the RPS sent and of the note returned.
+  static constexpr std::string_view kElementosLidos[] = {"notafiscal"};
   explicit TZUReNFSeProviderSigISSWeb(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderSigISSWeb() override;
 

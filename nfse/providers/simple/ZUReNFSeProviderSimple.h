@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -20,6 +21,8 @@ const TServicoWSNFSe& ServicoSimple();
 
 class TZUReNFSeProviderSimple : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the Nota, by the issuer's element only the layout's Nota has.
+  static constexpr std::string_view kElementosLidos[] = {"sContribuinte"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderSimple() override;
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -23,6 +24,8 @@ const TServicoWSNFSe& ServicoSmarAPD();
 
 class TZUReNFSeProviderSmarAPD : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the "nfd" of the RPS and the NOTA_FISCAL of the answers' data set.
+  static constexpr std::string_view kElementosLidos[] = {"nfd", "NOTA_FISCAL"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderSmarAPD() override;
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
@@ -39,6 +40,8 @@ protected:
 
 class TZUReNFSeProviderSoftPlan : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes: the system's note and its processing's record.
+  static constexpr std::string_view kElementosLidos[] = {"xmlNfpse", "xmlProcessamentoNfpse"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderSoftPlan() override;
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
@@ -20,6 +21,9 @@ const TServicoWSNFSe& ServicoWebFisco();
 
 class TZUReNFSeProviderWebFisco : public TZUReNFSeProviderProprio {
 public:
+  // What the reader takes, for the whole family: the parameters of EnvNfe (the RPS) and the
+  // note of a query's item.
+  static constexpr std::string_view kElementosLidos[] = {"EnvNfe", "nfenumero"};
   using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
   ~TZUReNFSeProviderWebFisco() override;
 

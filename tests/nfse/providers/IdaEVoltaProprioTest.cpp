@@ -12,8 +12,10 @@
 #include <string>
 
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/el/ELTestSupport.h"
+#include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
 #include "support/TestFiles.h"
 
@@ -110,7 +112,7 @@ constexpr const char* kRpsIPM =
     "<genericos><linha><titulo>Contrato</titulo><descricao>C-88</descricao></linha></genericos></nfse>";
 
 // Conam's RPS record as the system's own example batch carries it (its layout has no published
-// schema), without the additional fields (Reg40) and the empty tax elements the model has no
+// schema), with its additional fields (Reg40), without the empty tax elements the model has no
 // place for, the contribution's acronym as the writer spells it: amounts with a point and one
 // decimal, a masked postcode and telephone, a kind "DPS".
 constexpr const char* kRpsConam =
@@ -128,7 +130,10 @@ constexpr const char* kRpsConam =
     "<Email2>email2@gmail.com</Email2><Email3>email3@gmail.com</Email3>"
     "<Reg30><Reg30Item><TributoSigla>CSLL</TributoSigla><TributoAliquota>3.00</TributoAliquota>"
     "<TributoValor>10.01</TributoValor></Reg30Item><Reg30Item><TributoSigla>INSS</TributoSigla>"
-    "<TributoAliquota>5.00</TributoAliquota><TributoValor>50.05</TributoValor></Reg30Item></Reg30></Reg20Item>";
+    "<TributoAliquota>5.00</TributoAliquota><TributoValor>50.05</TributoValor></Reg30Item></Reg30>"
+    "<Reg40><Reg40Item><SiglaCpoAdc>DescIncond</SiglaCpoAdc><ConteudoCpoAdc>8.00</ConteudoCpoAdc></Reg40Item>"
+    "<Reg40Item><SiglaCpoAdc>DadosAdicionais</SiglaCpoAdc><ConteudoCpoAdc>Teste de Dados Adicionais"
+    "</ConteudoCpoAdc></Reg40Item></Reg40></Reg20Item>";
 
 // The DSF RPS inside a batch of one, as the provider sends it: the layout's schema has the batch
 // as its root.
@@ -194,6 +199,200 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteConam(const tarvo::teste::TTempFolder&
   return c;
 }
 
+// Every element of Agili's declaration the model has a place for (nfse_v_1.00.xsd), a
+// person's number in the intermediary's Cpf, the taker's ISS withheld by the taker, zero stated
+// where an issued note leaves it out, a net value the note states otherwise than it would compute.
+const std::string kRpsAgili =
+    "<Rps xmlns=\"http://www.agili.com.br/nfse_v_1.00.xsd\"><InfDeclaracaoPrestacaoServico><IdentificacaoPrestador>"
+    "<ChaveDigital>" + kChaveAgili + "</ChaveDigital><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj>"
+    "<InscricaoMunicipal>123456</InscricaoMunicipal></IdentificacaoPrestador><NfseSubstituida>320</NfseSubstituida>"
+    "<Rps><IdentificacaoRps><Numero>15</Numero><Serie>A1</Serie><Tipo>-2</Tipo></IdentificacaoRps>"
+    "<DataEmissao>2024-03-05</DataEmissao></Rps><DadosTomador><IdentificacaoTomador><CpfCnpj><Cnpj>98765432000110"
+    "</Cnpj></CpfCnpj><InscricaoMunicipal>999</InscricaoMunicipal></IdentificacaoTomador><RazaoSocial>Tomador &amp; "
+    "Filhos Ltda</RazaoSocial><LocalEndereco>1</LocalEndereco><Endereco><TipoLogradouro>Rua</TipoLogradouro>"
+    "<Logradouro>das Flores</Logradouro><Numero>100</Numero><Complemento>Sala 3</Complemento><Bairro>Centro</Bairro>"
+    "<Municipio><CodigoMunicipioIBGE>5107602</CodigoMunicipioIBGE><Descricao>Rondonopolis</Descricao><Uf>MT</Uf>"
+    "</Municipio><Pais><CodigoPaisBacen>1058</CodigoPaisBacen><Descricao>Brasil</Descricao></Pais><Cep>78700000"
+    "</Cep></Endereco><Contato><Telefone>6634210000</Telefone><Email>tomador@example.com</Email></Contato>"
+    "<InscricaoEstadual>1234</InscricaoEstadual></DadosTomador><DadosIntermediario><IdentificacaoIntermediario>"
+    "<CpfCnpj><Cpf>12345678909</Cpf></CpfCnpj><InscricaoMunicipal>55</InscricaoMunicipal>"
+    "</IdentificacaoIntermediario><RazaoSocial>Intermediaria</RazaoSocial></DadosIntermediario>"
+    "<RegimeEspecialTributacao><Codigo>-5</Codigo></RegimeEspecialTributacao><OptanteSimplesNacional>0"
+    "</OptanteSimplesNacional><OptanteMEISimei>0</OptanteMEISimei><ISSQNRetido>1</ISSQNRetido><ResponsavelISSQN>"
+    "<Codigo>-2</Codigo></ResponsavelISSQN><CodigoCnaeAtividadeEconomica>62.0.1-5.01</CodigoCnaeAtividadeEconomica>"
+    "<ExigibilidadeISSQN><Codigo>-1</Codigo></ExigibilidadeISSQN><BeneficioProcesso>PROC-1</BeneficioProcesso>"
+    "<MunicipioIncidencia><CodigoMunicipioIBGE>5107602</CodigoMunicipioIBGE></MunicipioIncidencia>"
+    "<ValorServicos>150.50</ValorServicos><ValorDescontos>0.50</ValorDescontos><ValorPis>1.00</ValorPis>"
+    "<ValorCofins>2.00</ValorCofins><ValorInss>3.00</ValorInss><ValorIrrf>4.00</ValorIrrf><ValorCsll>5.00"
+    "</ValorCsll><ValorOutrasRetencoes>6.00</ValorOutrasRetencoes><ValorBaseCalculoISSQN>150.50"
+    "</ValorBaseCalculoISSQN><AliquotaISSQN>2.00</AliquotaISSQN><ValorISSQNCalculado>3.01</ValorISSQNCalculado>"
+    "<ValorISSQNRecolher>0.00</ValorISSQNRecolher><ValorDeducaoConstCivil>0.00</ValorDeducaoConstCivil>"
+    "<ValorLiquido>125.99</ValorLiquido><Observacao>Pedido 42</Observacao><ListaServico><DadosServico>"
+    "<Discriminacao>Desenvolvimento</Discriminacao><CodigoCnae>62.0.1-5.01</CodigoCnae><ItemLei116>1.07"
+    "</ItemLei116><Quantidade>1.0000</Quantidade><ValorServico>150.50</ValorServico><ValorDesconto>0.50"
+    "</ValorDesconto><DadosProfissionalParceiro><IdentificacaoProfissionalParceiro><CpfCnpj><Cnpj>12345678000195"
+    "</Cnpj></CpfCnpj><InscricaoMunicipal>77</InscricaoMunicipal></IdentificacaoProfissionalParceiro><RazaoSocial>"
+    "Parceira</RazaoSocial></DadosProfissionalParceiro></DadosServico></ListaServico><Versao>1.00</Versao>"
+    "</InfDeclaracaoPrestacaoServico></Rps>";
+
+// A component of Agili for Rondonópolis (MT), with its key.
+std::unique_ptr<TZUReNFSeX> NovoComponenteAgili(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderAgili;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(5107602);
+  c->Configuracoes().Geral().Emitente().WSChaveAcesso = kChaveAgili;
+  c->SetProvider();
+  return c;
+}
+
+// Every element of Equiplano's rps the model has a place for (the es layout's TiposEsnfs), one
+// service with its deduction, the service's city, a foreign taker's document, every withholding
+// and its rate, a net value the note states otherwise than it would compute.
+constexpr const char* kRpsEquiplano =
+    "<rps><nrRps>15</nrRps><nrEmissorRps>1</nrEmissorRps><dtEmissaoRps>2024-05-07T10:30:00</dtEmissaoRps>"
+    "<stRps>1</stRps><tpTributacao>1</tpTributacao><nrCidadeIbgeServico>4101606</nrCidadeIbgeServico>"
+    "<isIssRetido>1</isIssRetido><tomador><documento><nrDocumento>98765432000110</nrDocumento>"
+    "<tpDocumento>3</tpDocumento><dsDocumentoEstrangeiro>P-778899</dsDocumentoEstrangeiro></documento>"
+    "<nmTomador>Tomador &amp; Filhos SA</nmTomador><dsEmail>tomador@example.com</dsEmail><nrInscricaoEstadual>1234"
+    "</nrInscricaoEstadual><nrInscricaoMunicipal>999</nrInscricaoMunicipal><dsEndereco>Rua A</dsEndereco>"
+    "<nrEndereco>10</nrEndereco><dsComplemento>Sala 2</dsComplemento><nmBairro>Centro</nmBairro><nrCidadeIbge>4101606"
+    "</nrCidadeIbge><nmUf>PR</nmUf><nmPais>Brasil</nmPais><nrCep>84900000</nrCep><nrTelefone>4335340000"
+    "</nrTelefone></tomador><listaServicos><servico><nrServicoItem>1</nrServicoItem><nrServicoSubItem>5"
+    "</nrServicoSubItem><vlServico>150.00</vlServico><vlAliquota>2.00</vlAliquota><deducao><vlDeducao>10.00"
+    "</vlDeducao><dsJustificativaDeducao>Material</dsJustificativaDeducao></deducao><vlBaseCalculo>140.00"
+    "</vlBaseCalculo><vlIssServico>2.80</vlIssServico><dsDiscriminacaoServico>Consultoria</dsDiscriminacaoServico>"
+    "</servico></listaServicos><vlTotalRps>150.00</vlTotalRps><vlLiquidoRps>120.00</vlLiquidoRps><retencoes>"
+    "<vlCofins>4.50</vlCofins><vlCsll>1.50</vlCsll><vlInss>0.00</vlInss><vlIrrf>2.25</vlIrrf><vlPis>0.98</vlPis>"
+    "<vlIss>2.80</vlIss><vlAliquotaCofins>3.00</vlAliquotaCofins><vlAliquotaCsll>1.00</vlAliquotaCsll>"
+    "<vlAliquotaInss>0.00</vlAliquotaInss><vlAliquotaIrrf>1.50</vlAliquotaIrrf><vlAliquotaPis>0.65</vlAliquotaPis>"
+    "</retencoes><dsImpostos>Tributos aproximados: 16%</dsImpostos></rps>";
+
+// The rps inside a batch of one, as the provider sends it, with a signature of the form the
+// schema wants (its values are not checked here: the provider's own tests verify a real one).
+std::string LoteEquiplano(const std::string& Rps) {
+  return "<es:enviarLoteRpsEnvio xmlns:es=\"http://www.equiplano.com.br/esnfs\"><lote><nrLote>7</nrLote><qtRps>1"
+         "</qtRps><nrVersaoXml>1</nrVersaoXml><prestador><nrCnpj>11222333000181</nrCnpj><nrInscricaoMunicipal>"
+         "123456</nrInscricaoMunicipal><isOptanteSimplesNacional>2</isOptanteSimplesNacional><idEntidade>77"
+         "</idEntidade></prestador><listaRps>" +
+         TrechoDoElemento(Rps, "rps") +
+         "</listaRps></lote><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+         "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+         "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><ds:Reference URI=\"\">"
+         "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+         "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>AA=="
+         "</ds:DigestValue></ds:Reference></ds:SignedInfo><ds:SignatureValue>AA==</ds:SignatureValue><ds:KeyInfo>"
+         "<ds:X509Data><ds:X509Certificate>AA==</ds:X509Certificate></ds:X509Data></ds:KeyInfo></ds:Signature>"
+         "</es:enviarLoteRpsEnvio>";
+}
+
+// A component of Equiplano for Arapoti (PR), the city's entity 77.
+std::unique_ptr<TZUReNFSeX> NovoComponenteEquiplano(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderEquiplano;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(4101606);
+  c->Configuracoes().WebServices().SetParams({"[4101606]", "Params=CodigoCidade:77"});
+  c->SetProvider();
+  return c;
+}
+
+// SigISS 1.03's RPS (its published schema is of the note's mirror, not of the RPS): every element
+// its GerarNota carries, with the issuer's login the component's settings hold.
+constexpr const char* kRpsSigISS103 =
+    "<GerarNota xmlns=\"urn:sigiss_ws\"><DescricaoRps><ccm>123456</ccm><cnpj>11222333000181</cnpj><cpf>12345678909"
+    "</cpf><senha>s3cr&amp;ta</senha><aliquota>2,50</aliquota><servico>0107</servico><situacao>tp</situacao><valor>"
+    "1500,5000</valor><base>1500,5000</base><pis>9,7500</pis><cod_municipio_prestacao_servico>3109006"
+    "</cod_municipio_prestacao_servico><cod_pais_prestacao_servico>0076</cod_pais_prestacao_servico><descricaoNF>"
+    "Primeira linha|Segunda &amp; linha</descricaoNF><tomador_tipo>4</tomador_tipo><tomador_cnpj>98765432000110"
+    "</tomador_cnpj><tomador_email>tomador@example.com</tomador_email><tomador_razao>Tomador &amp; Filhos Ltda"
+    "</tomador_razao><tomador_endereco>Rua das Flores</tomador_endereco><tomador_numero>100</tomador_numero>"
+    "<tomador_bairro>Centro</tomador_bairro><tomador_CEP>35460000</tomador_CEP><tomador_cod_cidade>3109006"
+    "</tomador_cod_cidade><rps_num>00123</rps_num><rps_serie>1</rps_serie><rps_tipo>2</rps_tipo><rps_dia>05"
+    "</rps_dia><rps_mes>03</rps_mes><rps_ano>2024</rps_ano><rps_substituido></rps_substituido></DescricaoRps>"
+    "</GerarNota>";
+
+// SigISS 1.00's RPS (the layout has no published schema): the accountant's registration, the
+// taker's trade name, the other city, the ISS withheld and every federal withholding, zeros stated.
+constexpr const char* kRpsSigISS100 =
+    "<GerarNota xmlns=\"urn:sigiss_ws\"><DescricaoRps><ccm>123456</ccm><cnpj>11222333000181</cnpj><senha>s3cr&amp;ta"
+    "</senha><crc>CRC1</crc><crc_estado>MG</crc_estado><servico>0107</servico><situacao>tp</situacao><valor>1500,5000"
+    "</valor><base>1500,5000</base><descricaoNF>Primeira linha|Segunda &amp; linha</descricaoNF><tomador_tipo>4"
+    "</tomador_tipo><tomador_cnpj>98765432000110</tomador_cnpj><tomador_email>tomador@example.com</tomador_email>"
+    "<tomador_razao>Tomador &amp; Filhos Ltda</tomador_razao><tomador_fantasia>Tomador</tomador_fantasia>"
+    "<tomador_endereco>Rua das Flores</tomador_endereco><tomador_numero>100</tomador_numero><tomador_bairro>Centro"
+    "</tomador_bairro><tomador_CEP>35460000</tomador_CEP><tomador_cod_cidade>3109006</tomador_cod_cidade><rps_num>"
+    "00123</rps_num><rps_serie>1</rps_serie><rps_tipo>1</rps_tipo><rps_dia>05</rps_dia><rps_mes>03</rps_mes><rps_ano>"
+    "2024</rps_ano><rps_substituido></rps_substituido><cod_outro_municipio>3109006</cod_outro_municipio>"
+    "<retencao_iss>0,0000</retencao_iss><pis>9,7500</pis><cofins>0,0000</cofins><inss>0,0000</inss><irrf>0,0000"
+    "</irrf><csll>0,0000</csll></DescricaoRps></GerarNota>";
+
+// A component of SigISS (the class of its version) for Brumadinho (MG), with the issuer's login.
+std::unique_ptr<TZUReNFSeX> NovoComponenteSigISS(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = AClasse;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3109006);
+  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
+  e.WSUser = "123.456.789-09";
+  e.WSSenha = "s3cr&ta";
+  c->SetProvider();
+  return c;
+}
+
+// RLZ's bare nota (the layout has no published schema): every element its writer writes, two
+// services, zeros stated, the taker's every field.
+constexpr const char* kRpsRLZ =
+    "<nota><cpfcnpj>06157250000116</cpfcnpj><inscricao>12345</inscricao><chave>chave-acesso</chave><cep>01001-000"
+    "</cep><data>2026-03-10</data><modelo>Eletronica</modelo><serie>A1</serie><vencimento>2026-04-10</vencimento>"
+    "<pis>6.50</pis><csll>10.00</csll><cofins>0.00</cofins><irff>15.00</irff><situacao>Emitida</situacao><optante>Sim"
+    "</optante><aliquota>5.0000</aliquota><texto>Pedido 12</texto><servicos><servico><quantidade>2.00</quantidade>"
+    "<atividade>Consultoria</atividade><valor>50.00</valor><deducao>0.00</deducao><codigoservico>0107"
+    "</codigoservico><aliquota>5.00</aliquota><inss>1.10</inss><total>100.00</total></servico><servico><quantidade>"
+    "1.00</quantidade><atividade>Suporte</atividade><valor>20.00</valor><deducao>2.00</deducao><codigoservico>0108"
+    "</codigoservico><aliquota>2.00</aliquota><total>18.00</total></servico></servicos><tomador><endereco>Rua A"
+    "</endereco><numero>10</numero><complemento>Sala 2</complemento><bairro>Centro</bairro><cep>01001-000</cep>"
+    "<cidade>Sao Paulo</cidade><uf>SP</uf><nome>Fulano &amp; Cia</nome><nomefantasia>Fulano</nomefantasia>"
+    "<inscricao>998877</inscricao><cpfcnpj>12345678909</cpfcnpj><rgie>123456</rgie><email>fulano@example.com</email>"
+    "<ddd>11</ddd><fone>99998888</fone></tomador></nota>";
+
+// A component of RLZ for Barretos (SP), with the issuer's key.
+std::unique_ptr<TZUReNFSeX> NovoComponenteRLZ(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderRLZ;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3505500);
+  c->Configuracoes().Geral().Emitente().WSChaveAcesso = "chave-acesso";
+  c->SetProvider();
+  return c;
+}
+
+// Giap's notaFiscal (the layout has no published schema): every element its writer writes, the
+// place of the service, a note's numbers and link, zeros stated.
+constexpr const char* kRpsGiap =
+    "<notaFiscal><dadosPrestador><dataEmissao>10/03/2026</dataEmissao><im>12345</im><numeroRps>1234</numeroRps>"
+    "<loteRps>1</loteRps><numeroNota>88</numeroNota><codigoVerificacao>AB12</codigoVerificacao><link>"
+    "https://giap.example/n?id=88&amp;c=AB12</link></dadosPrestador><dadosServico><bairro>Jardim</bairro><cep>"
+    "01002-000</cep><cidade>Sao Paulo</cidade><complemento>Bloco B</complemento><logradouro>Rua C</logradouro>"
+    "<numero>30</numero><pais>Brasil</pais><uf>SP</uf></dadosServico><dadosTomador><bairro>Centro</bairro><cep>"
+    "01001-000</cep><cidade>Sao Paulo</cidade><complemento>Sala 2</complemento><documento>12345678909</documento>"
+    "<email>f@example.com</email><ie>12345</ie><logradouro>Rua A</logradouro><nomeTomador>Fulano &amp; Cia"
+    "</nomeTomador><numero>10</numero><pais>Brasil</pais><tipoDoc>F</tipoDoc><uf>SP</uf></dadosTomador>"
+    "<detalheServico><cofins>30.00</cofins><csll>0.00</csll><deducaoMaterial>10.00</deducaoMaterial>"
+    "<descontoIncondicional>3.00</descontoIncondicional><inss>11.00</inss><ir>15.00</ir><issRetido>0</issRetido>"
+    "<item><aliquota>5.00</aliquota><cnae>6201500</cnae><codigo>1701</codigo><descricao>Consultoria;Suporte &amp; "
+    "manutencao</descricao><valor>1000.00</valor></item><obs>Pedido 12</obs><pisPasep>6.50</pisPasep>"
+    "</detalheServico></notaFiscal>";
+
+// A component of Giap for its test city.
+std::unique_ptr<TZUReNFSeX> NovoComponenteGiap(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderGiap;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -203,6 +402,8 @@ struct TCasoIdaEVolta {
   // xmllint's verdict on the written document against the layout's schema; none: the layout
   // has no published schema.
   std::function<std::string(const std::string&)> Validar;
+  // What the provider sends of the document its writer wrote (none: the document itself).
+  std::function<std::string(TZUReNFSeX&, const std::string&)> Enviado = nullptr;
 };
 
 const TCasoIdaEVolta kCasos[] = {
@@ -213,6 +414,26 @@ const TCasoIdaEVolta kCasos[] = {
     {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
     {"DSF", NovoComponenteDSF, kRpsDSF, "RPS",
      [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
+    {"Agili", NovoComponenteAgili, kRpsAgili, "Rps",
+     [](const std::string& xml) { return ErrosDeSchema(GerarNfseEnvioAgili(xml), SchemaAgili().Xsd()); }},
+    {"Equiplano", NovoComponenteEquiplano, kRpsEquiplano, "rps",
+     [](const std::string& xml) {
+       return ErrosDeSchema(LoteEquiplano(xml),
+                            tarvo::teste::SharedPath("schemas/nfse/equiplano-1.0/esRecepcionarLoteRpsEnvio_v01.xsd"));
+     },
+     [](TZUReNFSeX& c, const std::string& xml) {
+       return dynamic_cast<TZUReNFSeProviderEquiplano&>(*c.Provider()).PrepararRpsParaLote(xml);
+     }},
+    {"SigISS 1.00",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS, p); },
+     kRpsSigISS100, "DescricaoRps", nullptr},
+    {"SigISS 1.03",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS103, p);
+     },
+     kRpsSigISS103, "DescricaoRps", nullptr},
+    {"RLZ", NovoComponenteRLZ, kRpsRLZ, "nota", nullptr},
+    {"Giap", NovoComponenteGiap, kRpsGiap, "notaFiscal", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
@@ -228,6 +449,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     std::string tratado, xml, alertas;
     ASSERT_TRUE(c->Provider()->LerXML(caso.Documento, n, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(n, xml, alertas));
+    if (caso.Enviado) xml = caso.Enviado(*c, xml);
     EXPECT_EQ(FormaCanonica(xml, caso.Elemento), esperado);
     if (caso.Validar) EXPECT_EQ(caso.Validar(xml), "") << xml;
     // Written once more, from a note read from what was written: the same again.
@@ -235,6 +457,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     std::string xml2;
     ASSERT_TRUE(c->Provider()->LerXML(xml, outra, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(outra, xml2, alertas));
+    if (caso.Enviado) xml2 = caso.Enviado(*c, xml2);
     EXPECT_EQ(FormaCanonica(xml2, caso.Elemento), esperado);
   }
 }

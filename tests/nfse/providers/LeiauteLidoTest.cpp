@@ -1,6 +1,7 @@
 // Every row of the registry whose provider states the layout it reads (the ABRASF families, the
-// national layout) refuses a document of another layout, naming what it expected and what came,
-// rather than reading it as an empty note; what its own writer wrote it takes.
+// national layout, the own layouts) refuses a document of another layout, naming what it expected
+// and what came, rather than reading it as an empty note; what its own writer wrote it takes, and
+// reads something of.
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,14 @@ TEST_P(LeiauteLido, RecusaODocumentoDeOutroLeiauteEAceitaOSeu) {
     recusa = e.what();
   }
   EXPECT_EQ(recusa.find("Documento de outro leiaute"), std::string::npos) << recusa << "\n" << xml;
+  // Nor is it read as an empty note: something of what the note stated comes back.
+  if (recusa.empty()) {
+    const bool algo = !lida.IdentificacaoRps.Numero.empty() || !lida.Prestador.IdentificacaoPrestador.CpfCnpj.empty() ||
+                      !lida.Tomador.IdentificacaoTomador.CpfCnpj.empty() || !lida.Tomador.RazaoSocial.empty() ||
+                      lida.Servico.Valores.ValorServicos != 0 || !lida.Servico.Discriminacao.empty() ||
+                      lida.Servico.ItemServico.Count() > 0;
+    EXPECT_TRUE(algo) << "nada lido do documento do próprio escritor:\n" << xml;
+  }
 }
 
 // What the refusal says, for the three checks: the element, its namespace, its version.

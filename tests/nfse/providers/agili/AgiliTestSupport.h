@@ -146,6 +146,17 @@ inline const TSchemaAgili& SchemaAgili() {
   return s;
 }
 
+// The RPS's declaration as the system takes one note alone.
+inline std::string GerarNfseEnvioAgili(const std::string& rps) {
+  const std::string abre = "<InfDeclaracaoPrestacaoServico>";
+  const std::size_t a = rps.find(abre);
+  const std::size_t b = rps.rfind("</InfDeclaracaoPrestacaoServico>");
+  if (a == std::string::npos || b == std::string::npos) return {};
+  return "<GerarNfseEnvio xmlns=\"" + std::string(TZUReNFSeProviderAgili::NameSpaceAgili) + "\"><UnidadeGestora>" +
+         kUnidadeGestoraAgili + "</UnidadeGestora><DeclaracaoPrestacaoServico>" +
+         rps.substr(a + abre.size(), b - a - abre.size()) + "</DeclaracaoPrestacaoServico></GerarNfseEnvio>";
+}
+
 class AgiliTest : public ProvedorDSFTest {
 public:
   void SetUp() override { NovoAgili(); }

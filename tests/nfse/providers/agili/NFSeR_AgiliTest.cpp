@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/providers/agili/AgiliTestSupport.h"
 
@@ -120,12 +121,63 @@ TEST(NFSeR_Agili, RpsPelaRaiz) {
     EXPECT_EQ(n.NfseSubstituida, "321");
     EXPECT_EQ(n.Numero, "");
     EXPECT_EQ(n.IdentificacaoRps.Numero, "15");
-    EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "Rondonópolis");
+    EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "Rondonopolis");  // as the RPS states it, not the table's
     EXPECT_EQ(n.Servico.ItemListaServico, "14.01");
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 150.5);
   }
   TNFSe n;
   EXPECT_THROW(l.Ler("", n), std::exception);
+}
+
+// Each party's number is written back in the element it came in, Cpf or Cnpj, whatever its
+// length: the provider, the taker, the intermediary and each item's partner (whose number of more
+// than 11 digits the reader fills to 14); a note the program issues (nothing read) takes the
+// element by the number's length.
+TEST(NFSeR_Agili, CpfOuCnpjComoLido) {
+  TLeitorAgili l;
+  TNFSe escrita = NovaNotaAgili(l.C->NotasFiscais());
+  escrita.Intermediario.RazaoSocial = "Intermediária";
+  escrita.Intermediario.Identificacao.InscricaoMunicipal = "4455";
+  TItemServicoCollectionItem& segundo = *escrita.Servico.ItemServico.New();
+  segundo = *escrita.Servico.ItemServico.Items(0);
+  std::string modelo, alertas;
+  // Every number a CNPJ's 14 digits for now: each is replaced below by the case's element.
+  for (std::string* d : {&escrita.Prestador.IdentificacaoPrestador.CpfCnpj, &escrita.Tomador.IdentificacaoTomador.CpfCnpj,
+                         &escrita.Intermediario.Identificacao.CpfCnpj})
+    *d = "11222333000181";
+  for (int i = 0; i < escrita.Servico.ItemServico.Count(); ++i) {
+    TIdentificacao& p = escrita.Servico.ItemServico.Items(i)->DadosProfissionalParceiro.IdentificacaoParceiro;
+    p.CpfCnpj = "11222333000181";
+    p.InscricaoMunicipal = "77";
+  }
+  ASSERT_TRUE(l.C->P().GerarXml(escrita, modelo, alertas));
+  ASSERT_EQ(modelo.find("<Cpf>"), std::string::npos) << modelo;
+  struct TCaso {
+    const char* Elemento;
+    const char* Numero;
+    bool Esquecer;
+    const char* Escrito;
+  };
+  const TCaso casos[] = {
+      {"Cnpj", "12345678909", false, "<Cnpj>12345678909</Cnpj>"},
+      {"Cpf", "00012345678909", false, "<Cpf>00012345678909</Cpf>"},
+      {"Cpf", "12345678909", false, "<Cpf>12345678909</Cpf>"},
+      {"Cnpj", "11222333000181", false, "<Cnpj>11222333000181</Cnpj>"},
+      {"Cnpj", "12345678909", true, "<Cpf>12345678909</Cpf>"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(std::string(c.Elemento) + " " + c.Numero);
+    const std::string doc = std::string("<") + c.Elemento + ">" + c.Numero + "</" + c.Elemento + ">";
+    TNFSe n;
+    ASSERT_EQ(l.Ler(StringReplace(modelo, "<Cnpj>11222333000181</Cnpj>", doc), n), TtpXML::txmlRPS);
+    ASSERT_EQ(n.Intermediario.Identificacao.CpfCnpj, c.Numero);
+    if (c.Esquecer) n.Lidos.Clear();
+    std::string escrito;
+    ASSERT_TRUE(l.C->P().GerarXml(n, escrito, alertas));
+    std::size_t vezes = 0;
+    for (std::size_t p = escrito.find(c.Escrito); p != std::string::npos; p = escrito.find(c.Escrito, p + 1)) ++vezes;
+    EXPECT_EQ(vezes, 5u) << escrito;
+  }
 }
 
 TEST(NFSeR_Agili, ItemLei116DoItem) {

@@ -34,16 +34,6 @@ struct TAgiliSemServidor {
   }
 };
 
-// The RPS's declaration as the system takes one note alone.
-std::string GerarNfseEnvioAgili(const std::string& rps) {
-  const std::string abre = "<InfDeclaracaoPrestacaoServico>";
-  const std::size_t a = rps.find(abre);
-  const std::size_t b = rps.rfind("</InfDeclaracaoPrestacaoServico>");
-  if (a == std::string::npos || b == std::string::npos) return {};
-  return "<GerarNfseEnvio xmlns=\"" + std::string(TZUReNFSeProviderAgili::NameSpaceAgili) + "\"><UnidadeGestora>" +
-         kUnidadeGestoraAgili + "</UnidadeGestora><DeclaracaoPrestacaoServico>" +
-         rps.substr(a + abre.size(), b - a - abre.size()) + "</DeclaracaoPrestacaoServico></GerarNfseEnvio>";
-}
 
 TEST(NFSeW_Agili, MascarasECodigosDoItem) {
   for (const auto& [cnae, mascara] : {std::pair{"6201501", "62.0.1-5.01"}, std::pair{"62.01-5/01", "62.0.1-5.01"},

@@ -103,6 +103,39 @@ TEST_F(ConamTest, LoteDeTresRps) {
     EXPECT_NE(pedido.Body.find(trecho), std::string::npos) << trecho;
 }
 
+// The note's additional fields go as the record's Reg40, after its taxes, and the trailer counts
+// them; a batch without any writes neither.
+TEST_F(ConamTest, CamposAdicionaisNoReg40) {
+  NovaNotaConam(Notas(), "15", 5);
+  NovaNotaConam(Notas(), "16", 2);
+  TGenericosCollection& campos = Notas().Items(1)->NFSe().Genericos;
+  TGenericosCollectionItem& a = *campos.New();
+  a.Titulo = "DescIncond";
+  a.Descricao = "8.00";
+  TGenericosCollectionItem& b = *campos.New();
+  b.Titulo = "DadosAdicionais";
+  b.Descricao = "Entrega & montagem";
+  Responder({RespostaConam("PROCESSARPS", "<Sdt_processarpsout><Protocolo>98765</Protocolo></Sdt_processarpsout>")});
+  ASSERT_TRUE(Emitir("7").Sucesso);
+  const std::string corpo = Pedido().Body;
+  EXPECT_NE(corpo.find("</Reg30><Reg40><Reg40Item><SiglaCpoAdc>DescIncond</SiglaCpoAdc><ConteudoCpoAdc>8.00"
+                       "</ConteudoCpoAdc></Reg40Item><Reg40Item><SiglaCpoAdc>DadosAdicionais</SiglaCpoAdc>"
+                       "<ConteudoCpoAdc>Entrega &amp; montagem</ConteudoCpoAdc></Reg40Item></Reg40></Reg20Item>"),
+            std::string::npos)
+      << corpo;
+  EXPECT_EQ(corpo.find("<Reg40>"), corpo.rfind("<Reg40>")) << "only the second RPS has them";
+  EXPECT_NE(corpo.find("</ValorTributos><QtdReg40>2</QtdReg40></Reg90>"), std::string::npos) << corpo;
+
+  TNFSe lida;
+  TtpXML tipo{};
+  std::string tratado, xml, alertas;
+  ASSERT_TRUE(C->P().GerarXml(Notas().Items(1)->NFSe(), xml, alertas));
+  ASSERT_TRUE(C->P().LerXML(xml, lida, tipo, tratado));
+  ASSERT_EQ(lida.Genericos.Count(), 2);
+  EXPECT_EQ(lida.Genericos.Items(1)->Titulo, "DadosAdicionais");
+  EXPECT_EQ(lida.Genericos.Items(1)->Descricao, "Entrega & montagem");
+}
+
 // An issued note's telephone goes as the layout takes it, its last eight digits; a longer
 // number is cut with an alert naming it, never silently. A consumer's goes empty.
 TEST_F(ConamTest, TelefoneDoTomador) {

@@ -341,7 +341,9 @@ TEST_F(CTA200Test, LeitorDizOTipoEGuardaOsNumeros) {
       {"<nfse><rps><nro_recibo_provisorio>16</nro_recibo_provisorio></rps><nf><numero_nfse>902</numero_nfse>"
        "</nf></nfse>",
        TtpXML::txmlRPS, "902", "16"},
-      {"<Rps><IdentificacaoRps><Numero>17</Numero></IdentificacaoRps></Rps>", TtpXML::txmlRPS, "", ""},
+      {"<Rps><IdentificacaoRps><Numero>17</Numero><DataDeEmissao>2026-03-10T10:00:00</DataDeEmissao>"
+       "</IdentificacaoRps></Rps>",
+       TtpXML::txmlRPS, "", "17"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Xml);

@@ -414,13 +414,23 @@ TEST_F(SiappaTest, LeitorDoRegNFSE) {
   EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 2.5);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 1234.5);
 
-  // The RPS the program wrote is not read.
+  // The RPS the program wrote is read for the note it states, not for the login beside it.
   NovaNotaSiappa(Notas());
   std::string xml, alertas;
   ASSERT_TRUE(C->P().GerarXml(Notas().Items(0)->NFSe(), xml, alertas));
   TNFSe rps;
-  EXPECT_FALSE(C->P().LerXML(xml, rps, tipo, tratado));
+  ASSERT_TRUE(C->P().LerXML(xml, rps, tipo, tratado));
   EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  EXPECT_EQ(rps.Prestador.IdentificacaoPrestador.CpfCnpj, "11222333000181");
+  EXPECT_EQ(rps.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
+  EXPECT_EQ(rps.Tomador.IdentificacaoTomador.Tipo, TTipoPessoa::tpPF);
+  EXPECT_EQ(rps.Tomador.RazaoSocial, "Tomador & Filhos <ME>");
+  EXPECT_EQ(rps.Tomador.Endereco.Complemento, "Sala 2");
+  EXPECT_EQ(rps.Tomador.Endereco.CEP, "17800000");
+  EXPECT_EQ(rps.Tomador.Contato.Email, "tomador@example.com");
+  EXPECT_EQ(rps.Servico.ItemListaServico, "0107");
+  EXPECT_EQ(rps.Servico.Discriminacao, "Suporte");
+  EXPECT_DOUBLE_EQ(rps.Servico.Valores.ValorServicos, 1234.5);
 }
 
 }  // namespace
