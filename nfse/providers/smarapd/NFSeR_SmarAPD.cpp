@@ -107,6 +107,9 @@ void TNFSeR_SmarAPD::LerTimbreDocumentos(const std::string& Linha, std::string& 
 
 bool TNFSeR_SmarAPD::LerXmlRps(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
+  // A numbered note's number; "0" is the RPS's "not yet numbered".
+  const std::string numero = Trim(ObterTextoFilho(no, "numeronfd"));
+  if (TryStrToInt64(numero).value_or(0) > 0) n.Numero = numero;
   n.IdentificacaoRps.Serie = ObterTextoFilho(no, "codseriedocumento");
   n.IdentificacaoRps.Numero = ObterTextoFilho(no, "numerort");
   n.DataEmissaoRps = DataSmarAPD(no, "dataemissaort");
@@ -115,6 +118,9 @@ bool TNFSeR_SmarAPD::LerXmlRps(const TZUReXmlNode* no) {
   n.NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(no, "codnaturezaoperacao"));
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, "inscricaomunicipalemissor");
   n.DataEmissao = DataSmarAPD(no, "dataemissao");
+  const std::string noMunicipio = ObterTextoFilho(no, "tributadonomunicipio");
+  if (noMunicipio == "true") n.TipoTributacaoRPS = TTipoTributacaoRPS::ttTribnoMun;
+  else if (noMunicipio == "false") n.TipoTributacaoRPS = TTipoTributacaoRPS::ttTribforaMun;
 
   TDadosTomador& t = n.Tomador;
   t.RazaoSocial = ObterTextoFilho(no, "razaotomador");
@@ -148,6 +154,7 @@ bool TNFSeR_SmarAPD::LerXmlRps(const TZUReXmlNode* no) {
     n.Servico.ItemServico.Clear();
     for (const TZUReXmlNode* s : servicos->Childrens().FindAllAnyNs("servico")) {
       TItemServicoCollectionItem& i = *n.Servico.ItemServico.New();
+      if (s->Childrens().FindAnyNs("unidade")) i.Unidade = ObterTextoFilho(s, "unidade");
       i.Quantidade = DecimalSmarAPD(s, "quantidade");
       i.Descricao = ComQuebras(ObterTextoFilho(s, "descricao"));
       i.CodServ = ObterTextoFilho(s, "codatividade");

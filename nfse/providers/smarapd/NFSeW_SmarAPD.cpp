@@ -17,12 +17,6 @@ using enum TZUReTipoCampo;
 
 constexpr int kMaximoOcorrenciasSmarAPD = 10;
 
-// "O" for a taker abroad, "F" for a person's document, "J" for anything else (no document too).
-std::string TipoPessoaSmarAPD(const TDadosTomador& t) {
-  if (Trim(t.Endereco.CodigoMunicipio) == "9999999") return "O";
-  return OnlyNumbers(t.IdentificacaoTomador.CpfCnpj).size() == 11 ? "F" : "J";
-}
-
 // "i" when the operation is of nature 400 (the system's code for it); otherwise whether the
 // ISS is withheld, where only the normal and the substitute situations are not.
 std::string ImpostoRetidoSmarAPD(const TNFSe& n) {
@@ -71,30 +65,33 @@ bool TNFSeW_SmarAPD::GerarXml() {
   texto("#2", "inscricaomunicipalemissor", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
   raiz->AppendChild(AddNode(tcDatVcto, "#2", "dataemissao", 1, 21, 1, Variant::FromDateTime(n.DataEmissao)));
   texto("#2", "razaotomador", 1, 120, 1, t.RazaoSocial);
-  texto("#2", "tppessoa", 1, 1, 1, TipoPessoaSmarAPD(t));
+  // WSEntradaNfd.xsd has no kind of person (tppessoa) nor a number of the taker's address
+  // (numeroendereco): the document holds only what its schema has.
   texto("#2", "nomefantasiatomador", 1, 120, 1, t.NomeFantasia);
   texto("#2", "enderecotomador", 1, 50, 1, t.Endereco.Endereco);
-  texto("#2", "numeroendereco", 1, 50, 1, t.Endereco.Numero);
   texto("#2", "cidadetomador", 1, 50, 1, t.Endereco.xMunicipio);
   texto("#2", "estadotomador", 1, 50, 1, t.Endereco.UF);
   texto("#2", "paistomador", 1, 50, 1, t.Endereco.xPais);
   texto("#2", "fonetomador", 1, 50, 1, t.Contato.Telefone);
-  texto("#2", "faxtomador", 1, 60, 0, "");
+  // WSEntradaNfd.xsd requires faxtomador, inscricaomunicipaltomador, the carrier's three
+  // fields, quantidade, especie and the construction's deductions, empty when the note has none.
+  texto("#2", "faxtomador", 1, 60, 1, "");
   texto("#2", "ceptomador", 1, 8, 1, OnlyNumbers(t.Endereco.CEP));
   texto("#2", "bairrotomador", 1, 50, 1, t.Endereco.Bairro);
   texto("#2", "emailtomador", 1, 50, 1, t.Contato.Email);
   texto("#2", "cpfcnpjtomador", 1, 14, 1, OnlyNumbers(t.IdentificacaoTomador.CpfCnpj));
   texto("#2", "inscricaoestadualtomador", 1, 14, 1, OnlyNumbers(t.IdentificacaoTomador.InscricaoEstadual));
-  texto("#2", "inscricaomunicipaltomador", 1, 14, 0, OnlyNumbers(t.IdentificacaoTomador.InscricaoMunicipal));
-  texto("#2", "observacao", 1, 50, 1, n.OutrasInformacoes);
+  texto("#2", "inscricaomunicipaltomador", 1, 14, 1, OnlyNumbers(t.IdentificacaoTomador.InscricaoMunicipal));
+  // A note read holds line breaks where the document had the city's marker: the marker again.
+  texto("#2", "observacao", 1, 50, 1, ComQuebrasDeLinha(n.OutrasInformacoes));
   raiz->AppendChild(GerarFaturas());
   raiz->AppendChild(GerarServicos());
-  texto("#2", "razaotransportadora", 1, 255, 0, n.Transportadora.xNomeTrans);
-  texto("#2", "cpfcnpjtransportadora", 1, 20, 0, OnlyNumbers(n.Transportadora.xCpfCnpjTrans));
-  texto("#2", "enderecotransportadora", 1, 255, 0, n.Transportadora.xEndTrans);
+  texto("#2", "razaotransportadora", 1, 255, 1, n.Transportadora.xNomeTrans);
+  texto("#2", "cpfcnpjtransportadora", 1, 20, 1, OnlyNumbers(n.Transportadora.xCpfCnpjTrans));
+  texto("#2", "enderecotransportadora", 1, 255, 1, n.Transportadora.xEndTrans);
   texto("#2", "tipofrete", 1, 1, 1, "2");
-  texto("#2", "quantidade", 1, 1, 0, "");
-  texto("#2", "especie", 1, 1, 0, "");
+  texto("#2", "quantidade", 1, 1, 1, "");
+  texto("#2", "especie", 1, 1, 1, "");
   texto("#2", "pesoliquido", 1, 1, 1, "0");
   texto("#2", "pesobruto", 1, 1, 1, "0");
   valor("pis", 1, v.ValorPis);
@@ -102,18 +99,19 @@ bool TNFSeW_SmarAPD::GerarXml() {
   valor("csll", 1, v.ValorCsll);
   valor("irrf", 1, v.ValorIr);
   valor("inss", 1, v.ValorInss);
-  texto("#2", "descdeducoesconstrucao", 1, 500, 0, v.JustificativaDeducao);
-  valor("totaldeducoesconstrucao", 0, v.ValorDeducoes);
+  texto("#2", "descdeducoesconstrucao", 1, 500, 1, v.JustificativaDeducao);
+  valor("totaldeducoesconstrucao", 1, v.ValorDeducoes);
   texto("#1", "tributadonomunicipio", 1, 5, 1,
         n.TipoTributacaoRPS == TTipoTributacaoRPS::ttTribnoMun ? "true" : "false");
-  if (!numerada) {
+  // WSEntradaNfd.xsd requires the RPS's three fields; a numbered note has them empty. The
+  // schema has no month of the taxable event (fatorgerador).
+  if (numerada) {
+    for (const char* tag : {"numerort", "codigoseriert", "dataemissaort"}) texto("#2", tag, 1, 2, 1, "");
+  } else {
     texto("#2", "numerort", 1, 2, 1, n.IdentificacaoRps.Numero);
     texto("#2", "codigoseriert", 1, 2, 1, n.IdentificacaoRps.Serie);
     raiz->AppendChild(AddNode(tcDatVcto, "#2", "dataemissaort", 1, 21, 1, Variant::FromDateTime(n.DataEmissaoRps)));
   }
-  // The month of the taxable event, as the system takes it: two digits of the month, four of
-  // the year.
-  if (n.Competencia != 0) texto("#2", "fatorgerador", 1, 21, 1, FormatDateTime("mmyyyy", n.Competencia));
 
   DefinirRaiz(std::move(raiz));
   return true;
@@ -142,11 +140,15 @@ TNFSeWClass::TNoXml TNFSeW_SmarAPD::GerarServicos() {
   for (int i = 0; i < lista.Count(); ++i) {
     const TItemServicoCollectionItem& s = *lista.Items(i);
     TNoXml servico = CreateElement("servico");
+    // WSEntradaNfd.xsd has the item's unit first.
+    servico->AppendChild(AddNode(tcStr, "#55", "unidade", 1, 5, 1, s.Unidade));
     servico->AppendChild(AddNode(tcDe2, "#55", "quantidade", 1, 15, 1, s.Quantidade));
-    servico->AppendChild(AddNode(tcStr, "#56", "descricao", 1, 255, 1, s.Descricao));
+    servico->AppendChild(AddNode(tcStr, "#56", "descricao", 1, 255, 1, ComQuebrasDeLinha(s.Descricao)));
     servico->AppendChild(AddNode(tcStr, "#57", "codatividade", 1, 20, 1, s.CodServ));
     servico->AppendChild(AddNode(tcDe4, "#57", "valorunitario", 1, 15, 1, s.ValorUnitario));
     servico->AppendChild(AddNode(tcDe2, "#57", "aliquota", 1, 15, 1, s.Aliquota));
+    // WSEntradaNfd.xsd allows one character here, but names no code for "withheld" or "not
+    // withheld": the words the service has always taken stay.
     servico->AppendChild(AddNode(tcStr, "#57", "impostoretido", 1, 5, 1, retido));
     no->AppendChild(std::move(servico));
   }

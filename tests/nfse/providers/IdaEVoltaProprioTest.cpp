@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
 #include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/el/ELTestSupport.h"
@@ -434,6 +435,10 @@ const TCasoIdaEVolta kCasos[] = {
      kRpsSigISS103, "DescricaoRps", nullptr},
     {"RLZ", NovoComponenteRLZ, kRpsRLZ, "nota", nullptr},
     {"Giap", NovoComponenteGiap, kRpsGiap, "notaFiscal", nullptr},
+    // The second list: SmarAPD, Infisc, CTA, SoftPlan, SigISSWeb, Siappa, Simple, the WebFisco
+    // family, Intertec.
+    {"SmarAPD", NovoComponenteSmarAPD, kRpsSmarAPD, "nfd",
+     [](const std::string& xml) { return ErrosDeSchema(LoteSmarAPD(xml), SchemaSmarAPD()); }, EnviadoSmarAPD},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

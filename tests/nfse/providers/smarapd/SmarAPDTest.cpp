@@ -76,20 +76,26 @@ TEST_F(SmarAPDEscritorTest, RpsNaoNumerado) {
        {"<nfd xmlns=\"http://nfse.teste/smarapd\"><numeronfd>0</numeronfd><codseriedocumento>1</codseriedocumento>"
         "<codnaturezaoperacao>1</codnaturezaoperacao><codigocidade>3</codigocidade>",
         "<dataemissao>07/05/2024</dataemissao><razaotomador>Tomador &amp; Filhos Ltda</razaotomador>"
-        "<tppessoa>J</tppessoa>",
+        "<nomefantasiatomador",
+        "<enderecotomador>Rua das Flores</enderecotomador><cidadetomador>Serra</cidadetomador>",
         "<ceptomador>29160000</ceptomador>", "<cpfcnpjtomador>98765432000110</cpfcnpjtomador>",
         "<tbfatura><fatura><numfatura>1</numfatura><vencimentofatura>10/06/2024</vencimentofatura>"
         "<valorfatura>750,00</valorfatura></fatura>",
-        "<tbservico><servico><quantidade>2,00</quantidade><descricao>Consultoria</descricao>"
+        "<tbservico><servico><unidade>UN</unidade><quantidade>2,00</quantidade><descricao>Consultoria</descricao>"
         "<codatividade>0107</codatividade><valorunitario>750,0000</valorunitario><aliquota>2,00</aliquota>"
         "<impostoretido>false</impostoretido></servico></tbservico>",
-        "<tipofrete>2</tipofrete><pesoliquido>0</pesoliquido><pesobruto>0</pesobruto><pis>1,50</pis>"
+        "<tipofrete>2</tipofrete><quantidade></quantidade><especie></especie><pesoliquido>0</pesoliquido><pesobruto>0</pesobruto><pis>1,50</pis>"
         "<cofins>0,00</cofins>",
-        "<inss>0,00</inss><tributadonomunicipio>true</tributadonomunicipio><numerort>15</numerort>"
-        "<codigoseriert>1</codigoseriert><dataemissaort>07/05/2024</dataemissaort>"
-        "<fatorgerador>052024</fatorgerador></nfd>"})
+        "<inss>0,00</inss>", "<totaldeducoesconstrucao>0,00</totaldeducoesconstrucao>",
+        "<tributadonomunicipio>true</tributadonomunicipio><numerort>15</numerort>"
+        "<codigoseriert>1</codigoseriert><dataemissaort>07/05/2024</dataemissaort></nfd>"})
     EXPECT_NE(xml.find(trecho), std::string::npos) << trecho << "\n" << xml;
-  for (const char* ausente : {"<faxtomador", "<totaldeducoesconstrucao", "<inscricaomunicipaltomador", "<especie"})
+  // What the layout's schema requires is there, empty when the note has nothing for it; what
+  // the schema does not have is not.
+  for (const char* presente : {"<faxtomador", "<inscricaomunicipaltomador", "<razaotransportadora",
+                               "<quantidade", "<especie", "<descdeducoesconstrucao"})
+    EXPECT_NE(xml.find(presente), std::string::npos) << presente;
+  for (const char* ausente : {"<tppessoa", "<numeroendereco", "<fatorgerador"})
     EXPECT_EQ(xml.find(ausente), std::string::npos) << ausente;
   EXPECT_EQ(Notas().Items(0)->NFSe().InfID.ID, "151");
 }
@@ -102,15 +108,13 @@ TEST_F(SmarAPDEscritorTest, Casos) {
     const char* Presente;
     const char* Ausente;
   } casos[] = {
-      {"numerada", [](TNFSe& n) { n.Numero = "15"; }, "<numeronfd>15</numeronfd>", "<numerort>"},
+      {"numerada", [](TNFSe& n) { n.Numero = "15"; }, "<numeronfd>15</numeronfd>", "<numerort>15"},
       {"número zero", [](TNFSe& n) { n.Numero = "0"; }, "<numeronfd>0</numeronfd>", nullptr},
       {"número que não é número", [](TNFSe& n) { n.Numero = "ABC"; }, "<numerort>15</numerort>", nullptr},
-      {"exterior", [](TNFSe& n) { n.Tomador.Endereco.CodigoMunicipio = "9999999"; }, "<tppessoa>O</tppessoa>",
-       nullptr},
+      {"exterior", [](TNFSe& n) { n.Tomador.Endereco.CodigoMunicipio = "9999999"; }, "<cpfcnpjtomador>",
+       "<tppessoa>"},
       {"CPF formatado", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; },
-       "<tppessoa>F</tppessoa>", nullptr},
-      {"sem documento", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj.clear(); }, "<tppessoa>J</tppessoa>",
-       nullptr},
+       "<cpfcnpjtomador>12345678909</cpfcnpjtomador>", "<tppessoa>"},
       {"natureza 400", [](TNFSe& n) { n.NaturezaOperacao = TnfseNaturezaOperacao::no400; },
        "<impostoretido>i</impostoretido>", nullptr},
       {"ISS de situação nenhuma",
@@ -159,7 +163,7 @@ TEST_F(SmarAPDEscritorTest, MaisDeDezParcelasEItensSaoAlertas) {
       << alertas;
 }
 
-// What the writer writes, the reader reads back; the month of the taxable event too.
+// What the writer writes, the reader reads back.
 TEST_F(SmarAPDLeitorTest, RpsIdaEVolta) {
   NovaNotaSmarAPD(Notas());
   Notas().Items(0)->NFSe().Servico.Valores.IssRetido = TnfseSituacaoTributaria::stRetencao;
@@ -170,7 +174,8 @@ TEST_F(SmarAPDLeitorTest, RpsIdaEVolta) {
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "15");
   EXPECT_EQ(lida.IdentificacaoRps.Serie, "1");
   EXPECT_EQ(lida.DataEmissaoRps, EncodeDate(2024, 5, 7));
-  EXPECT_EQ(lida.Competencia, EncodeDate(2024, 5, 1));
+  // The layout has no month of the taxable event.
+  EXPECT_EQ(lida.Competencia, 0);
   EXPECT_EQ(lida.NaturezaOperacao, TnfseNaturezaOperacao::no1);
   EXPECT_EQ(lida.Tomador.RazaoSocial, "Tomador & Filhos Ltda");
   EXPECT_EQ(lida.Tomador.Endereco.CodigoMunicipio, "0");
@@ -182,6 +187,29 @@ TEST_F(SmarAPDLeitorTest, RpsIdaEVolta) {
   EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(0)->ValorTotal, 1500);
   EXPECT_EQ(lida.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stRetencao);
   EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorPis, 1.5);
+}
+
+// A numbered note taxed outside the city, its item in hours, a text of two lines: the number,
+// the place of taxation, the unit and the city's line-break marker come back, and the RPS's
+// fields the schema requires stay empty.
+TEST_F(SmarAPDLeitorTest, NumeradaForaDoMunicipioIdaEVolta) {
+  NovaNotaSmarAPD(Notas());
+  TNFSe& n = Notas().Items(0)->NFSe();
+  n.Numero = "15";
+  n.TipoTributacaoRPS = TTipoTributacaoRPS::ttTribforaMun;
+  n.Servico.ItemServico.Items(0)->Unidade = "H";
+  n.Servico.ItemServico.Items(0)->Descricao = "Consultoria;Suporte";
+  const std::string xml = XmlDaNota(*Notas().Items(0));
+  EXPECT_NE(xml.find("<numerort></numerort><codigoseriert></codigoseriert><dataemissaort></dataemissaort>"),
+            std::string::npos)
+      << xml;
+  TNFSe& lida = Notas().New()->NFSe();
+  Notas().Items(1)->LerXML(xml);
+  EXPECT_EQ(lida.Numero, "15");
+  EXPECT_EQ(lida.TipoTributacaoRPS, TTipoTributacaoRPS::ttTribforaMun);
+  ASSERT_EQ(lida.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(lida.Servico.ItemServico.Items(0)->Unidade, "H");
+  EXPECT_EQ(XmlDaNota(*Notas().Items(1)), xml);
 }
 
 TEST_F(SmarAPDLeitorTest, ImpostoRetidoSoComTrue) {
