@@ -4,6 +4,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/siappa/ZUReNFSeProviderSiappa.h"
 
 namespace tarvo::nfse {
 
@@ -80,6 +81,11 @@ bool TNFSeR_Siappa::LerXmlRps(const TZUReXmlNode* raiz) {
   if (natureza == "F") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
   if (natureza == "J") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJdoMunicipio;
   t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(r, "ws_001_in_tom_cpf_cnpj");
+  const std::string& g = TZUReNFSeProviderSiappa::kGrupoRps;
+  TTextosLidos& lidos = n.Lidos;
+  // The kind as stated, while the taker's document is the one read.
+  if (r->Childrens().FindAnyNs("ws_001_in_tom_nat"))
+    lidos.Guardar(g + "/ws_001_in_tom_nat", natureza, t.IdentificacaoTomador.CpfCnpj);
   t.RazaoSocial = ObterTextoFilho(r, "ws_001_in_tom_nome_rso");
   t.Endereco.TipoLogradouro = ObterTextoFilho(r, "ws_001_in_tom_end_log_tip");
   t.Endereco.Endereco = ObterTextoFilho(r, "ws_001_in_tom_end_log_des");
@@ -94,9 +100,13 @@ bool TNFSeR_Siappa::LerXmlRps(const TZUReXmlNode* raiz) {
   n.OutrasInformacoes = ComQuebras(ObterTextoFilho(r, "ws_001_in_nfse_desc_resumida"));
   n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(r, "ws_001_in_nfse_desc_detalhada"));
   TValores& v = n.Servico.Valores;
-  v.ValorServicos = DecimalFilho(r, "ws_001_in_nfse_valor_bruto");
-  v.ValorDeducoes = DecimalFilho(r, "ws_001_in_nfse_valor_deducoes");
-  v.Aliquota = DecimalFilho(r, "ws_001_in_nfse_aliquota_aplicada", kCasasAliquota);
+  v.ValorServicos = DecimalLido(r, g, "ws_001_in_nfse_valor_bruto", lidos);
+  v.ValorDeducoes = DecimalLido(r, g, "ws_001_in_nfse_valor_deducoes", lidos);
+  v.Aliquota = DecimalLido(r, g, "ws_001_in_nfse_aliquota_aplicada", lidos, kCasasAliquota);
+  // Whether the tax is due where the document said, while the note names the same cities.
+  if (r->Childrens().FindAnyNs("ws_001_in_nfse_local_retencao"))
+    lidos.Guardar(g + "/ws_001_in_nfse_local_retencao", ObterTextoFilho(r, "ws_001_in_nfse_local_retencao"),
+                  TZUReNFSeProviderSiappa::CidadesDoLocal(n));
   v.ValorTotalNotaFiscal = v.ValorServicos;
   return true;
 }

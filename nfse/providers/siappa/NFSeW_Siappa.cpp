@@ -41,11 +41,18 @@ bool TNFSeW_Siappa::GerarXml() {
 
   TNoXml raiz = CreateElement("Sdt_ws_001_in_gera_nfse_token");
   TZUReXmlNode& r = *raiz;
+  // What a note read stated where this writer computes or leaves out a value for a note the
+  // program issues: the taker's kind, the place of the tax, the values and rate as written.
+  const std::string& g = TZUReNFSeProviderSiappa::kGrupoRps;
+  auto lido = [&](TNoXml no) {
+    if (no) r.AppendChild(std::move(no));
+  };
   Texto(r, "ws_001_in_prest_insc_seq", 1, 8, 1, Usuario);
   Texto(r, "ws_001_in_prest_cnpj", 14, 14, 1, OnlyNumbers(n.Prestador.IdentificacaoPrestador.CpfCnpj));
   Texto(r, "ws_001_in_prest_ws_senha", 1, 20, 1, Senha);
   Texto(r, "ws_001_in_prest_ws_token", 1, 20, 1, ChaveAutoriz);
-  Texto(r, "ws_001_in_tom_nat", 1, 1, 1, tomador.size() < 12 ? "F" : "J");
+  lido(AddNodeLido(g, "#1", "ws_001_in_tom_nat", 1, 1, 1, t.IdentificacaoTomador.CpfCnpj,
+                   tomador.size() < 12 ? "F" : "J"));
   Texto(r, "ws_001_in_tom_cpf_cnpj", 11, 14, 1, tomador);
   Texto(r, "ws_001_in_tom_nome_rso", 1, 50, 1, t.RazaoSocial);
   Texto(r, "ws_001_in_tom_end_log_tip", 1, 3, 1, t.Endereco.TipoLogradouro);
@@ -59,12 +66,14 @@ bool TNFSeW_Siappa::GerarXml() {
   Texto(r, "ws_001_in_tom_e_mail", 1, 100, 0, t.Contato.Email);
   Texto(r, "ws_001_in_nfse_cod_atividade", 1, 4, 1, s.ItemListaServico);
   Texto(r, "ws_001_in_nfse_desc_resumida", 1, 100, 1,
-        n.OutrasInformacoes.empty() ? std::string("VIDE DESCRICAO DETALHADA") : n.OutrasInformacoes);
+        n.OutrasInformacoes.empty() ? std::string("VIDE DESCRICAO DETALHADA") : ComQuebrasDeLinha(n.OutrasInformacoes));
   Texto(r, "ws_001_in_nfse_desc_detalhada", 1, 1000, 1, ComQuebrasDeLinha(s.Discriminacao));
-  Decimal(r, "ws_001_in_nfse_valor_bruto", 18, 1, v.ValorServicos);
-  Decimal(r, "ws_001_in_nfse_valor_deducoes", 18, 0, v.ValorDeducoes);
-  Texto(r, "ws_001_in_nfse_local_retencao", 1, 1, 1, noLocal ? "S" : "N");
-  Decimal(r, "ws_001_in_nfse_aliquota_aplicada", 8, 0, noLocal ? 0.0 : v.Aliquota);
+  lido(AddNodeLido(g, TZUReTipoCampo::tcDe2, "#1", "ws_001_in_nfse_valor_bruto", 1, 18, 1, v.ValorServicos));
+  lido(AddNodeLido(g, TZUReTipoCampo::tcDe2, "#1", "ws_001_in_nfse_valor_deducoes", 1, 18, 0, v.ValorDeducoes));
+  lido(AddNodeLido(g, "#1", "ws_001_in_nfse_local_retencao", 1, 1, 1, TZUReNFSeProviderSiappa::CidadesDoLocal(n),
+                   noLocal ? "S" : "N"));
+  lido(AddNodeLido(g, TZUReTipoCampo::tcDe2, "#1", "ws_001_in_nfse_aliquota_aplicada", 1, 8, 0, v.Aliquota, {},
+                   noLocal ? 0.0 : v.Aliquota));
   Texto(r, "ws_001_in_nfse_opcao_envio_e_mail", 1, 1, 1, t.Contato.Email.empty() ? "N" : "S");
   Texto(r, "ws_001_in_opcao_execucao", 1, 1, 1, TZUReNFSeProviderSiappa::OpcaoExecucao(Ambiente));
   DefinirRaiz(std::move(raiz));

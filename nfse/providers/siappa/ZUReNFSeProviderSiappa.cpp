@@ -85,6 +85,11 @@ void TZUReNFSeProviderSiappa::Configuracao() {
 
 std::string TZUReNFSeProviderSiappa::PrepararRpsParaLote(const std::string& xml) { return xml; }
 
+std::string TZUReNFSeProviderSiappa::CidadesDoLocal(const TNFSe& ANota) {
+  return ANota.Servico.CodigoMunicipio + " " + ANota.Prestador.Endereco.CodigoMunicipio + " " +
+         ANota.Tomador.Endereco.CodigoMunicipio;
+}
+
 std::string TZUReNFSeProviderSiappa::OpcaoExecucao(TZUReTipoAmbiente AAmbiente) {
   return AAmbiente == TZUReTipoAmbiente::taHomologacao ? "T" : "D";
 }

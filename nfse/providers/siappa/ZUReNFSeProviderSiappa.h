@@ -17,6 +17,8 @@
 
 namespace tarvo::nfse {
 
+class TNFSe;
+
 struct TServicoWSNFSe;
 
 const TServicoWSNFSe& ServicoSiappa();
@@ -34,6 +36,11 @@ public:
 
   // "T" (a test) in homologation, "D" (definitive) in production.
   static std::string OpcaoExecucao(TZUReTipoAmbiente AAmbiente);
+  // The group under which a note read keeps the RPS's texts.
+  static inline const std::string kGrupoRps = "Sdt_ws_001_in_gera_nfse_token";
+  // The cities the place of the tax is decided from (the service's, the provider's, the
+  // taker's), as one text.
+  static std::string CidadesDoLocal(const TNFSe& ANota);
 
   // The text trimmed, every line break left in it a character reference "&#10;" (the writer
   // gives the description's breaks as ";").

@@ -65,4 +65,40 @@ inline std::string EnviadoSmarAPD(TZUReNFSeX& c, const std::string& xml) {
   return dynamic_cast<TZUReNFSeProviderSmarAPD&>(*c.Provider()).PrepararRpsParaLote(xml);
 }
 
+// Siappa's RPS (the layout has no published schema): every element its writer writes, with the
+// issuer's login the component's settings hold and the homologation option. Stated otherwise
+// than an issued note's: a company's kind for a person's number, the tax due elsewhere with its
+// rate for a note that names no city, zero deductions, a summary of two lines.
+constexpr const char* kRpsSiappa =
+    "<Sdt_ws_001_in_gera_nfse_token><ws_001_in_prest_insc_seq>4711</ws_001_in_prest_insc_seq>"
+    "<ws_001_in_prest_cnpj>11222333000181</ws_001_in_prest_cnpj><ws_001_in_prest_ws_senha>se&lt;n&gt;ha&amp;1"
+    "</ws_001_in_prest_ws_senha><ws_001_in_prest_ws_token>TOKEN-123</ws_001_in_prest_ws_token>"
+    "<ws_001_in_tom_nat>J</ws_001_in_tom_nat><ws_001_in_tom_cpf_cnpj>12345678909</ws_001_in_tom_cpf_cnpj>"
+    "<ws_001_in_tom_nome_rso>Fulano &amp; Cia</ws_001_in_tom_nome_rso><ws_001_in_tom_end_log_tip>R"
+    "</ws_001_in_tom_end_log_tip><ws_001_in_tom_end_log_des>das Flores</ws_001_in_tom_end_log_des>"
+    "<ws_001_in_tom_end_nro>100</ws_001_in_tom_end_nro><ws_001_in_tom_end_compl>Sala 2</ws_001_in_tom_end_compl>"
+    "<ws_001_in_tom_end_bairro>Centro</ws_001_in_tom_end_bairro><ws_001_in_tom_end_cidade>Macapa"
+    "</ws_001_in_tom_end_cidade><ws_001_in_tom_end_uf>AP</ws_001_in_tom_end_uf><ws_001_in_tom_end_cep>68900000"
+    "</ws_001_in_tom_end_cep><ws_001_in_tom_e_mail>fulano@example.com</ws_001_in_tom_e_mail>"
+    "<ws_001_in_nfse_cod_atividade>0107</ws_001_in_nfse_cod_atividade><ws_001_in_nfse_desc_resumida>Suporte;"
+    "Maio</ws_001_in_nfse_desc_resumida><ws_001_in_nfse_desc_detalhada>Suporte tecnico;Horas de maio"
+    "</ws_001_in_nfse_desc_detalhada><ws_001_in_nfse_valor_bruto>1500.50</ws_001_in_nfse_valor_bruto>"
+    "<ws_001_in_nfse_valor_deducoes>0.00</ws_001_in_nfse_valor_deducoes><ws_001_in_nfse_local_retencao>N"
+    "</ws_001_in_nfse_local_retencao><ws_001_in_nfse_aliquota_aplicada>2.50</ws_001_in_nfse_aliquota_aplicada>"
+    "<ws_001_in_nfse_opcao_envio_e_mail>S</ws_001_in_nfse_opcao_envio_e_mail><ws_001_in_opcao_execucao>T"
+    "</ws_001_in_opcao_execucao></Sdt_ws_001_in_gera_nfse_token>";
+
+// A component of Siappa, with the issuer's registration, password and token.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteSiappa(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSiappa;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
+  e.WSUser = "4711";
+  e.WSSenha = "se<n>ha&1";
+  e.WSChaveAutoriz = "TOKEN-123";
+  c->SetProvider();
+  return c;
+}
+
 }  // namespace tarvo::nfse::teste
