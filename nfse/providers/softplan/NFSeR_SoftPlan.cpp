@@ -24,6 +24,8 @@ bool TNFSeR_SoftPlan::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("xmlNfpse") != std::string::npos;
 }
 
+std::string GrupoItemSoftPlan(int AIndice) { return "itensServico/" + std::to_string(AIndice); }
+
 std::string TNFSeR_SoftPlan::ComQuebrasSoftPlan(const std::string& ATexto) const {
   return StringReplace(ATexto, ";", "\r\n");
 }
@@ -96,8 +98,9 @@ void TNFSeR_SoftPlan::LerItens(const TZUReXmlNode* ANode) {
   itens.Clear();
   for (const TZUReXmlNode* x : ANode->Childrens().FindAllAnyNs("itemServico")) {
     TItemServicoCollectionItem& i = *itens.New();
-    // The rate as the document gives it (a fraction: 0.0200), not turned back into a percentage.
-    i.Aliquota = DecimalFilho(x, "aliquota", kCasasAliquota);
+    // The rate as the document gives it (a fraction: 0.0200), not turned back into a percentage;
+    // its text kept, so the item written back states the rate it read.
+    i.Aliquota = DecimalLido(x, GrupoItemSoftPlan(itens.Count() - 1), "aliquota", NFSe->Lidos, kCasasAliquota);
     i.BaseCalculo = DecimalFilho(x, "baseCalculo", kCasasAliquota);
     i.CodigoCnae = TextoSoftPlan(x, "codigoCNAE");
     i.CodServ = TextoSoftPlan(x, "cst");

@@ -16,6 +16,9 @@ class TZUReXmlNode;
 
 namespace tarvo::nfse {
 
+// The group under which a note read keeps the texts of its item of that index (from 0).
+std::string GrupoItemSoftPlan(int AIndice);
+
 class TNFSeR_SoftPlan : public TNFSeRPorTipo {
 public:
   using TNFSeRPorTipo::TNFSeRPorTipo;

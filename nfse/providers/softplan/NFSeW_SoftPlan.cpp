@@ -7,6 +7,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/softplan/NFSeR_SoftPlan.h"
 
 namespace tarvo::nfse {
 
@@ -93,8 +94,10 @@ TNFSeWClass::TNoXml TNFSeW_SoftPlan::GerarItens() {
     const TItemServicoCollectionItem& it = *lista.Items(i);
     TNoXml item = CreateElement("itemServico");
     if (!Substituta) {
-      // The system takes the rate as a fraction: 5 % is 0.0500.
-      item->AppendChild(AddNode(tcDe4, "#1", "aliquota", 1, 6, 1, it.Aliquota / 100));
+      // The system takes the rate as a fraction: 5 % is 0.0500. An item read states it so
+      // already: its text again.
+      item->AppendChild(AddNodeLido(GrupoItemSoftPlan(i), tcDe4, "#1", "aliquota", 1, 6, 1, it.Aliquota, {},
+                                    it.Aliquota / 100));
       item->AppendChild(AddNode(tcDe4, "#1", "baseCalculo", 1, 15, 1, it.BaseCalculo));
       item->AppendChild(AddNode(tcStr, "#1", "cst", 1, 5, 1, it.CodServ));
     }

@@ -65,6 +65,40 @@ inline std::string EnviadoSmarAPD(TZUReNFSeX& c, const std::string& xml) {
   return dynamic_cast<TZUReNFSeProviderSmarAPD&>(*c.Provider()).PrepararRpsParaLote(xml);
 }
 
+// SoftPlan's RPS (the layout has no published schema): every element, in the order the system
+// reads them, two items with every field, the authorisation (AEDF) the settings hold, a text of
+// two lines. Stated otherwise than an issued note's: the items' rates as the fractions the
+// layout has (a note issued states them in percent).
+constexpr const char* kRpsSoftPlan =
+    "<xmlProcessamentoNfpse><bairroTomador>Centro</bairroTomador><baseCalculo>1500.50</baseCalculo>"
+    "<cfps>9201</cfps><codigoMunicipioTomador>4205407</codigoMunicipioTomador><codigoPostalTomador>88010000"
+    "</codigoPostalTomador><complementoEnderecoTomador>Sala 2</complementoEnderecoTomador><dadosAdicionais>"
+    "Pedido 42;Entrega em maio</dadosAdicionais><dataEmissao>2024-05-07</dataEmissao><emailTomador>"
+    "fulano@example.com</emailTomador><identificacao>15</identificacao><identificacaoTomador>12345678909"
+    "</identificacaoTomador><inscricaoMunicipalTomador>998877</inscricaoMunicipalTomador><itensServico>"
+    "<itemServico><aliquota>0.0200</aliquota><baseCalculo>1000.0000</baseCalculo><cst>0</cst><descricaoServico>"
+    "Consultoria</descricaoServico><idCNAE>1234</idCNAE><quantidade>2.00</quantidade><valorTotal>1000.0000"
+    "</valorTotal><valorUnitario>500.0000</valorUnitario></itemServico><itemServico><aliquota>0.0500</aliquota>"
+    "<baseCalculo>500.5000</baseCalculo><cst>1</cst><descricaoServico>Suporte &amp; manutencao"
+    "</descricaoServico><idCNAE>4321</idCNAE><quantidade>1.00</quantidade><valorTotal>500.5000</valorTotal>"
+    "<valorUnitario>500.5000</valorUnitario></itemServico></itensServico><logradouroTomador>Rua das Flores"
+    "</logradouroTomador><nomeMunicipioTomador>Florianopolis</nomeMunicipioTomador><numeroAEDF>123456"
+    "</numeroAEDF><numeroEnderecoTomador>100</numeroEnderecoTomador><paisTomador>1058</paisTomador>"
+    "<razaoSocialTomador>Fulano &amp; Cia</razaoSocialTomador><telefoneTomador>4833330000</telefoneTomador>"
+    "<ufTomador>SC</ufTomador><valorISSQN>45.03</valorISSQN><valorTotalServicos>1500.50</valorTotalServicos>"
+    "</xmlProcessamentoNfpse>";
+
+// A component of SoftPlan for Florianópolis (SC), with the issuer's authorisation.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteSoftPlan(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSoftPlan;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(4205407);
+  c->Configuracoes().Geral().Emitente().WSChaveAutoriz = "123456";
+  c->SetProvider();
+  return c;
+}
+
 // Siappa's RPS (the layout has no published schema): every element its writer writes, with the
 // issuer's login the component's settings hold and the homologation option. Stated otherwise
 // than an issued note's: a company's kind for a person's number, the tax due elsewhere with its

@@ -439,6 +439,7 @@ const TCasoIdaEVolta kCasos[] = {
     // family, Intertec.
     {"SmarAPD", NovoComponenteSmarAPD, kRpsSmarAPD, "nfd",
      [](const std::string& xml) { return ErrosDeSchema(LoteSmarAPD(xml), SchemaSmarAPD()); }, EnviadoSmarAPD},
+    {"SoftPlan", NovoComponenteSoftPlan, kRpsSoftPlan, "xmlProcessamentoNfpse", nullptr},
     {"Siappa", NovoComponenteSiappa, kRpsSiappa, "Sdt_ws_001_in_gera_nfse_token", nullptr},
 };
 
