@@ -135,4 +135,33 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponenteSiappa(const tarvo::teste::TTem
   return c;
 }
 
+// Simple's Nota as its writer sends it (the layout has no published schema): every element, a
+// taker abroad, two items (their count in the two digits the layout has), every federal
+// withholding, a text of two lines.
+constexpr const char* kRpsSimple =
+    "<Nota><sRetorno></sRetorno><sContribuinte>11222333000181</sContribuinte><iRecibo>15</iRecibo><dDataRecibo>"
+    "2024-05-07</dDataRecibo><iNota>0</iNota><sSerie>A1</sSerie><dDataEmissao>2024-05-07</dDataEmissao>"
+    "<sCodigoVerificador></sCodigoVerificador><sSituacao>N</sSituacao><sSt>N</sSt><sTributacao>P</sTributacao>"
+    "<nValorTotal>1500.50</nValorTotal><nValorIss>45.02</nValorIss><nValorBaseCalculo>1500.50</nValorBaseCalculo>"
+    "<tTomador><sCPFTomador>12345678909</sCPFTomador><sNomeTomador>Fulano &amp; Cia</sNomeTomador>"
+    "<sCidadeTomador>Lisboa</sCidadeTomador><sEnderecoTomador>Rua Augusta, 10</sEnderecoTomador><sEmailTomador>"
+    "fulano@example.com</sEmailTomador><sUfTomador>EX</sUfTomador><sTipoTomador>E</sTipoTomador></tTomador>"
+    "<iLinhas>02</iLinhas><nIrAliquota>1.50</nIrAliquota><nIrValor>22.51</nIrValor><nPisPasep>9.75</nPisPasep>"
+    "<nCofins>45.02</nCofins><nInss>0.00</nInss><nCsll>15.01</nCsll><tItens><Itens><iSequencia>1</iSequencia>"
+    "<iServico>0107</iServico><sCNAE>620150100</sCNAE><nValorServico>500.00</nValorServico><sDescricao>"
+    "Consultoria</sDescricao><nAliquota>3.00</nAliquota><nValorIss>30.00</nValorIss><nValorTotal>1000.00"
+    "</nValorTotal></Itens><Itens><iSequencia>2</iSequencia><iServico>0108</iServico><sCNAE>620150100</sCNAE>"
+    "<nValorServico>500.50</nValorServico><sDescricao>Suporte</sDescricao><nAliquota>3.00</nAliquota><nValorIss>"
+    "15.02</nValorIss><nValorTotal>500.50</nValorTotal></Itens></tItens><sObservacao1>Pedido 42;Entrega em maio"
+    "</sObservacao1></Nota>";
+
+// A component of Simple for its test city.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteSimple(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSimple;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
 }  // namespace tarvo::nfse::teste

@@ -441,6 +441,7 @@ const TCasoIdaEVolta kCasos[] = {
      [](const std::string& xml) { return ErrosDeSchema(LoteSmarAPD(xml), SchemaSmarAPD()); }, EnviadoSmarAPD},
     {"SoftPlan", NovoComponenteSoftPlan, kRpsSoftPlan, "xmlProcessamentoNfpse", nullptr},
     {"Siappa", NovoComponenteSiappa, kRpsSiappa, "Sdt_ws_001_in_gera_nfse_token", nullptr},
+    {"Simple", NovoComponenteSimple, kRpsSimple, "Nota", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
