@@ -232,6 +232,12 @@ void TNFSeWClass::RestaurarGrupoLido(TZUReXmlNode& Grupo) const {
   RestaurarTextosXmlLidos(Grupo, NFSe->Lidos.Grupo(), {}, RegraTextosLidos(NFSe->Lidos.Assinado()));
 }
 
+std::string TNFSeWClass::TextoDoGrupoLido(const std::string& Caminho, const std::string& Emitido) const {
+  if (!NFSe) return Emitido;
+  const auto lido = NFSe->Lidos.Grupo().find(Caminho);
+  return lido == NFSe->Lidos.Grupo().end() ? Emitido : lido->second;
+}
+
 std::optional<std::string> TNFSeWClass::IdLido(const std::string& Elemento) const {
   return NFSe->Lidos.Id(Elemento, NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
 }

@@ -187,6 +187,10 @@ protected:
   void RestaurarGrupoLido(TZUReXmlNode& Grupo) const;
   // Whether the note was read from a document (it holds the document's texts).
   bool NotaLida() const { return NFSe && !NFSe->Lidos.Vazio(); }
+  // The text the document the note was read from had at that path of its group (NFSe.Lidos.Grupo)
+  // for an element the model keeps no value of (a fixed code, a kind); Emitido, what the layout
+  // writes for a note the program issues, when the note was not read or the document had none.
+  std::string TextoDoGrupoLido(const std::string& Caminho, const std::string& Emitido) const;
   // The Id attribute of that element as the document the note was read from wrote it, while the
   // note's RPS is the one it named.
   std::optional<std::string> IdLido(const std::string& Elemento) const;

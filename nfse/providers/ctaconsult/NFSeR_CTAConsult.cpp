@@ -6,6 +6,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
@@ -57,6 +58,9 @@ void TNFSeR_CTAConsult::LerParte(const TZUReXmlNode* ANo, TIdentificacao& AId, s
   AId.InscricaoMunicipal = ObterTextoFilho(ANo, "inscricaoMunicipal");
   ARazao = ObterTextoFilho(ANo, "razaoSocial");
   LerEndereco(ObterFilho(ANo, "endereco"), AEndereco);
+  // The writer repeats the state's code where its name goes: a document that named it is kept.
+  GuardarLido(ObterFilho(ANo, "endereco"), ANo->LocalName() + "/endereco", "descricaoEstado", NFSe->Lidos,
+              AEndereco.UF);
   AContato.Email = ObterTextoFilho(ANo, "email");
   AContato.DDD = ObterTextoFilho(ANo, "telefoneDdd");
   AContato.Telefone = ObterTextoFilho(ANo, "telefoneNumero");
@@ -87,6 +91,7 @@ bool TNFSeR_CTAConsult::LerXmlRps(const TZUReXmlNode* ARaiz) {
       s.UFPrestacao = ObterTextoFilho(local, "codigoEstado");
       s.CodigoMunicipio = IbgeCTAConsult(ObterTextoFilho(local, "codigoMunipio"));
       s.MunicipioPrestacaoServico = ObterTextoFilho(local, "descricaoMunicipio");
+      GuardarLido(local, "localPrestacao", "descricaoEstado", n.Lidos, s.UFPrestacao);
     }
     s.Tributacao = Provider().StrToTributacao(ok, ObterTextoFilho(a, "tipoTributacao"));
     n.TipoRecolhimento = ObterTextoFilho(a, "tipoRecolhimento");
@@ -110,7 +115,12 @@ bool TNFSeR_CTAConsult::LerXmlRps(const TZUReXmlNode* ARaiz) {
       v.ValorServicos = DecimalFilho(t, "valorTotalServico");
       v.ValorDeducoes = DecimalFilho(t, "valorTotalDeducao");
       v.ValorIss = DecimalFilho(t, "valorTotalISS");
+      // The writer repeats the deductions as the base's reduction: a document that stated
+      // another is kept.
+      GuardarLido(t, "totais", "valorReducaoBC", n.Lidos, v.ValorDeducoes);
     }
+    // The writer repeats the service's description as the note's.
+    GuardarLido(det, "detalhamentoNota", "descricaoNota", n.Lidos, s.Discriminacao);
     if (const TZUReXmlNode* impostos = ObterFilho(det, "impostosFederais"))
       for (const TZUReXmlNode* i : impostos->Childrens()) {
         if (i->LocalName() != "imposto") continue;
@@ -121,6 +131,7 @@ bool TNFSeR_CTAConsult::LerXmlRps(const TZUReXmlNode* ARaiz) {
         im.Valor = DecimalFilho(i, "valorImposto");
       }
   }
+  GuardarGrupoLido(raiz, raiz, n.Lidos);
   return true;
 }
 

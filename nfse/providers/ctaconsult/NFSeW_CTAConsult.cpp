@@ -22,7 +22,7 @@ std::string TomCTAConsult(const std::string& codigoIBGE) { return CodIBGEToCodTO
 TNFSeW_CTAConsult::TNFSeW_CTAConsult(TZUReNFSeXProvider* AOwner) : TNFSeWClass(AOwner) {}
 TNFSeW_CTAConsult::~TNFSeW_CTAConsult() = default;
 
-TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarEndereco(const TEndereco& e) {
+TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarEndereco(const TEndereco& e, const std::string& AParte) {
   TNoXml no = CreateElement("endereco");
   auto texto = [&](const char* tag, int min, int max, const std::string& valor) {
     Campo(*no, tcStr, tag, min, max, 1, valor);
@@ -34,7 +34,7 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarEndereco(const TEndereco& e) {
   texto("codigoMunipio", 1, 5, TomCTAConsult(e.CodigoMunicipio));
   texto("descricaoMunicipio", 1, 60, e.xMunicipio);
   texto("codigoEstado", 2, 2, e.UF);
-  texto("descricaoEstado", 2, 2, e.UF);
+  no->AppendChild(AddNodeLido(AParte + "/endereco", "#1", "descricaoEstado", 2, 2, 1, e.UF, e.UF));
   return no;
 }
 
@@ -60,7 +60,7 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarParte(const std::string& ANome, cons
   const int contato = ATomador ? 0 : 1;
   texto("inscricaoMunicipal", 1, 16, contato, AId.InscricaoMunicipal);
   texto("razaoSocial", 1, 60, 1, ARazao);
-  no->AppendChild(GerarEndereco(AEndereco));
+  no->AppendChild(GerarEndereco(AEndereco, ANome));
   texto("email", 1, 100, contato, AContato.Email);
   texto("telefoneDdd", 1, 2, contato, AContato.DDD);
   texto("telefoneNumero", 1, 10, contato, AContato.Telefone);
@@ -80,7 +80,7 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarAtividade() {
   texto(*no, "descricaoAtividade", 1, 100, s.Descricao);
   TNoXml local = CreateElement("localPrestacao");
   texto(*local, "codigoEstado", 2, 2, s.UFPrestacao);
-  texto(*local, "descricaoEstado", 2, 2, s.UFPrestacao);
+  local->AppendChild(AddNodeLido("localPrestacao", "#1", "descricaoEstado", 2, 2, 1, s.UFPrestacao, s.UFPrestacao));
   texto(*local, "codigoMunipio", 1, 5, TomCTAConsult(s.CodigoMunicipio));
   texto(*local, "descricaoMunicipio", 1, 60, s.MunicipioPrestacaoServico);
   no->AppendChild(std::move(local));
@@ -94,7 +94,8 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarDetalhamento() {
   const TDadosServico& s = NFSe->Servico;
   const TValores& v = s.Valores;
   TNoXml no = CreateElement("detalhamentoNota");
-  no->AppendChild(AddNode(tcStr, "#1", "descricaoNota", 1, 256, 1, ComQuebrasDeLinha(s.Discriminacao)));
+  no->AppendChild(AddNodeLido("detalhamentoNota", "#1", "descricaoNota", 1, 256, 1, s.Discriminacao,
+                              ComQuebrasDeLinha(s.Discriminacao)));
 
   TNoXml itens = CreateElement("itensServico");
   AlertarOcorrencias(s.ItemServico.Count(), kMaximoItensCTAConsult, "#1", "item");
@@ -114,9 +115,9 @@ TNFSeWClass::TNoXml TNFSeW_CTAConsult::GerarDetalhamento() {
 
   TNoXml totais = CreateElement("totais");
   for (const auto& [tag, valor] : {std::pair{"valotTotalNota", v.ValorLiquidoNfse}, std::pair{"valorTotalServico", v.ValorServicos},
-                                   std::pair{"valorTotalDeducao", v.ValorDeducoes}, std::pair{"valorTotalISS", v.ValorIss},
-                                   std::pair{"valorReducaoBC", v.ValorDeducoes}})
+                                   std::pair{"valorTotalDeducao", v.ValorDeducoes}, std::pair{"valorTotalISS", v.ValorIss}})
     totais->AppendChild(AddNode(tcDe2, "#1", tag, 1, 15, 1, valor));
+  totais->AppendChild(AddNodeLido("totais", tcDe2, "#1", "valorReducaoBC", 1, 15, 1, v.ValorDeducoes));
   no->AppendChild(std::move(totais));
 
   if (s.Imposto.Count() > 0) {
@@ -157,6 +158,7 @@ bool TNFSeW_CTAConsult::GerarXml() {
   deducoes->AppendChild(AddNode(tcStr, "#1", "tipo", 1, 1, 1, Provider().TipoDeducaoToStr(n.Servico.Valores.TipoDeducao)));
   raiz->AppendChild(std::move(deducoes));
   raiz->AppendChild(GerarDetalhamento());
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }

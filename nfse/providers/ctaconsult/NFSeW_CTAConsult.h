@@ -27,7 +27,8 @@ private:
   // optional, and the taker says first whether it is identified at all.
   TNoXml GerarParte(const std::string& ANome, const TIdentificacao& AId, const std::string& ARazao,
                     const TEndereco& AEndereco, const TContato& AContato, bool ATomador);
-  TNoXml GerarEndereco(const TEndereco& AEndereco);
+  // A party's address; AParte names the party ("tomador") where the document read is kept.
+  TNoXml GerarEndereco(const TEndereco& AEndereco, const std::string& AParte);
   TNoXml GerarAtividade();
   TNoXml GerarDetalhamento();
 };

@@ -4,6 +4,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
@@ -29,7 +30,19 @@ bool TNFSeR_eGoverneISS::LerXmlRps(const TZUReXmlNode* ANode) {
 
   n.Producao = texto(ANode, "Homologacao") == "true" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
   n.OutrasInformacoes = comQuebras(texto(ANode, "InformacoesAdicionais"));
-  n.Servico.CodigoTributacaoMunicipio = texto(ANode, "Atividade");
+  // The writer sends the service's code as "Atividade".
+  n.Servico.CodigoTributacaoMunicipio = n.Servico.ItemListaServico = texto(ANode, "Atividade");
+  n.ConstrucaoCivil.CodigoObra = texto(ANode, "CodObra");
+  n.DataEmissaoRps = DataOuDataHoraFilho(ANode, "DataRecibo");
+  n.EqptoRecibo = texto(ANode, "EqptoRecibo");
+  n.NfseSubstituida = texto(ANode, "NotaSubstituida");
+  n.ConstrucaoCivil.Art = texto(ANode, "NumeroCDC");
+  n.ConstrucaoCivil.nCei = texto(ANode, "NumeroCei");
+  n.IdentificacaoRps.Numero = texto(ANode, "NumeroRecibo");
+  n.OptanteSimplesNacional = texto(ANode, "SimplesNacional") == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  v.IssRetido = texto(ANode, "SubstituicaoTributaria") == "true" ? TnfseSituacaoTributaria::stRetencao
+                                                                : TnfseSituacaoTributaria::stNormal;
+  v.ValorRepasse = valor("ValorRepasse");
   v.Aliquota = DecimalFilho(ANode, "Aliquota", kCasasAliquota);
   v.ValorServicos = valor("Valor");
   v.ValorCsll = valor("ValorCSLL");
@@ -66,7 +79,20 @@ bool TNFSeR_eGoverneISS::LerXmlRps(const TZUReXmlNode* ANode) {
       et.TipoLogradouro = texto(e, "TipoLogradouro");
     }
   }
-  if (texto(ANode, "TomadorEstrangeiro") == "false") n.Tomador.Endereco.xPais = "BRASIL";
+  if (texto(ANode, "TomadorEstrangeiro") == "false" && Trim(n.Tomador.Endereco.xPais).empty())
+    n.Tomador.Endereco.xPais = "BRASIL";
+  // What the writer makes of other values for a note it issues (the place of the service from the
+  // taker's address, the flags from the taker's e-mail and country), kept as the document stated
+  // it while the values read are the same.
+  TTextosLidos& lidos = n.Lidos;
+  GuardarLido(ANode, "NotaFiscal", "EnderecoPrestacaoServico", lidos, ep.Endereco);
+  GuardarLido(ANode, "NotaFiscal", "CEPPrestacaoServico", lidos, ep.CEP);
+  GuardarLido(ANode, "NotaFiscal", "CidadePrestacaoServico", lidos, ep.xMunicipio);
+  GuardarLido(ANode, "NotaFiscal", "EstadoPrestacaoServico", lidos, ep.UF);
+  GuardarLido(ANode, "NotaFiscal", "NotificarTomadorPorEmail", lidos, n.Tomador.Contato.Email);
+  GuardarLido(ANode, "NotaFiscal", "SemIncidenciaISS", lidos, n.Tomador.Endereco.xPais);
+  GuardarLido(ANode, "NotaFiscal", "TomadorEstrangeiro", lidos, n.Tomador.Endereco.xPais);
+  GuardarGrupoLido(ANode, ANode, lidos);
   return true;
 }
 

@@ -40,35 +40,42 @@ bool TNFSeW_eGoverneISS::GerarXml() {
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
     Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor);
   };
+  // An optional value the document read stated is written again, a zero too.
   auto valor = [&](TZUReTipoCampo tipo, const char* tag, int ocorrencia, double d) {
-    Campo(*raiz, tipo, tag, 1, 15, ocorrencia, d);
+    Campo(*raiz, tipo, tag, 1, 15, ocorrencia == 0 && n.Lidos.Grupo().count(tag) ? 1 : ocorrencia, d);
   };
+  // A value the writer makes for an issued note, as the document read stated it while the
+  // value it came from is unchanged.
+  auto lido = [&](const char* tag, int min, int max, const std::string& valor, const std::string& escrito) {
+    raiz->AppendChild(AddNodeLido("NotaFiscal", "#1", tag, min, max, 1, valor, escrito));
+  };
+  const TEndereco& p = n.Prestador.Endereco;
   const bool estrangeiro = TomadorEstrangeiro(n);
 
   valor(tcDe4, "Aliquota", 1, v.Aliquota);
   texto("Atividade", 1, 9, 1, n.Servico.ItemListaServico);
-  texto("CEPPrestacaoServico", 1, 36, 1, e.CEP);
+  lido("CEPPrestacaoServico", 1, 36, p.CEP, e.CEP);
   texto("ChaveAutenticacao", 1, 36, 1, ChaveAcesso);
-  texto("CidadePrestacaoServico", 1, 36, 1, e.xMunicipio);
+  lido("CidadePrestacaoServico", 1, 36, p.xMunicipio, e.xMunicipio);
   texto("CodObra", 1, 15, 0, n.ConstrucaoCivil.CodigoObra);
   if (!n.IdentificacaoRps.Numero.empty())
     raiz->AppendChild(AddNode(tcDat, "#1", "DataRecibo", 1, 10, 0, Variant::FromDateTime(n.DataEmissaoRps)));
-  texto("EnderecoPrestacaoServico", 1, 36, 1, e.Endereco);
+  lido("EnderecoPrestacaoServico", 1, 36, p.Endereco, e.Endereco);
   texto("EqptoRecibo", 1, 5, 0, n.EqptoRecibo);
-  texto("EstadoPrestacaoServico", 2, 2, 1, e.UF);
+  lido("EstadoPrestacaoServico", 2, 2, p.UF, e.UF);
   texto("Homologacao", 4, 5, 1, LogicoEGov(n.Producao == TnfseSimNao::snNao));
   texto("InformacoesAdicionais", 1, 2300, 0, n.OutrasInformacoes);
   texto("NotaSubstituida", 1, 10, 0, n.NfseSubstituida);
-  texto("NotificarTomadorPorEmail", 4, 5, 1, LogicoEGov(!n.Tomador.Contato.Email.empty()));
+  lido("NotificarTomadorPorEmail", 4, 5, n.Tomador.Contato.Email, LogicoEGov(!n.Tomador.Contato.Email.empty()));
   texto("NumeroCDC", 1, 15, 0, n.ConstrucaoCivil.Art);
   texto("NumeroCei", 1, 15, 0, n.ConstrucaoCivil.nCei);
   texto("NumeroRecibo", 1, 15, 0, n.IdentificacaoRps.Numero);
-  texto("SemIncidenciaISS", 4, 5, 1, LogicoEGov(estrangeiro));
+  lido("SemIncidenciaISS", 4, 5, e.xPais, LogicoEGov(estrangeiro));
   texto("SimplesNacional", 4, 5, 1, LogicoEGov(n.OptanteSimplesNacional == TnfseSimNao::snSim));
   const bool retido = v.IssRetido == TnfseSituacaoTributaria::stRetencao;
   texto("SubstituicaoTributaria", retido ? 4 : 5, 5, 1, LogicoEGov(retido));
   if (!n.Tomador.IdentificacaoTomador.CpfCnpj.empty()) raiz->AppendChild(GerarTomador());
-  texto("TomadorEstrangeiro", 4, 5, 1, LogicoEGov(estrangeiro));
+  lido("TomadorEstrangeiro", 4, 5, e.xPais, LogicoEGov(estrangeiro));
   valor(tcDe2, "Valor", 1, v.ValorServicos);
   valor(tcDe2, "ValorCSLL", 0, v.ValorCsll);
   valor(tcDe2, "ValorCOFINS", 0, v.ValorCofins);
@@ -78,6 +85,7 @@ bool TNFSeW_eGoverneISS::GerarXml() {
   valor(tcDe2, "ValorOutrosImpostos", 0, v.OutrasRetencoes);
   valor(tcDe2, "ValorPisPasep", 0, v.ValorPis);
   valor(tcDe2, "ValorRepasse", 0, v.ValorRepasse);
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }

@@ -5,6 +5,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/geisweb/NFSeW_GeisWeb.h"
 
 namespace tarvo::nfse {
@@ -63,6 +64,8 @@ void TNFSeR_GeisWeb::LerServico(const TZUReXmlNode* ARaiz) {
                          : StringReplace(ObterTextoFilho(s, "Discriminacao"), FpQuebradeLinha, "\r\n");
   LerItensDiscriminacao(sv.Discriminacao);
   sv.CodigoMunicipio = ObterTextoFilho(s, "MunicipioPrestacaoServico");
+  // Where the writer takes it from.
+  sv.MunicipioPrestacaoServico = sv.CodigoMunicipio;
   sv.CodigoTributacaoMunicipio = sv.ItemListaServico;
   sv.xCodigoTributacaoMunicipio = sv.xItemListaServico;
   bool ok = false;
@@ -105,7 +108,9 @@ void TNFSeR_GeisWeb::LerTomador(const TZUReXmlNode* ARaiz) {
     tom.Endereco.Endereco = ObterTextoFilho(e, "Rua");
     tom.Endereco.Numero = ObterTextoFilho(e, "Numero");
     tom.Endereco.Bairro = ObterTextoFilho(e, "Bairro");
-    tom.Endereco.xMunicipio = OnlyNumbers(ObterTextoFilho(e, "Cidade"));
+    // The city's code, as the writer writes it.
+    tom.Endereco.CodigoMunicipio = ObterTextoFilho(e, "Cidade");
+    tom.Endereco.xMunicipio = OnlyNumbers(tom.Endereco.CodigoMunicipio);
     tom.Endereco.UF = ObterTextoFilho(e, "Estado");
     tom.Endereco.CEP = ObterTextoFilho(e, "Cep");
   }
@@ -170,8 +175,13 @@ bool TNFSeR_GeisWeb::LerXmlRps(const TZUReXmlNode* ARaiz) {
   }
   LerTomador(ARaiz);
   LerOrgaoGerador(ARaiz);
+  // The writer writes the issuing city from the provider's address.
+  TEndereco& e = NFSe->Prestador.Endereco;
+  if (e.CodigoMunicipio.empty()) e.CodigoMunicipio = NFSe->OrgaoGerador.CodigoMunicipio;
+  if (e.UF.empty()) e.UF = NFSe->OrgaoGerador.Uf;
   LerOutrosImpostos(ARaiz);
   CompletarValores();
+  GuardarGrupoLido(ARaiz, ARaiz, NFSe->Lidos);
   return true;
 }
 

@@ -120,6 +120,7 @@ bool TNFSeW_GeisWeb::GerarXml() {
   raiz->AppendChild(GerarTomador());
   raiz->AppendChild(GerarOrgaoGerador());
   raiz->AppendChild(GerarOutrosImpostos());
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }

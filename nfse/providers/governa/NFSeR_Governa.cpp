@@ -6,6 +6,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -39,12 +40,15 @@ bool TNFSeR_Governa::LerXmlRps(const TZUReXmlNode* ANode) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
   auto texto = [&](const char* nome) { return ObterTextoFilho(no, nome); };
-  auto valor = [&](const char* nome) { return DecimalFilho(no, nome); };
+  // The amounts as the document wrote them (with its comma), kept while the note's values are
+  // the ones read.
+  auto valor = [&](const char* nome) { return DecimalLido(no, "tcInfRps", nome, n.Lidos); };
 
   n.IdentificacaoRps.Numero = texto("tsNumRps");
   n.CodigoVerificacao = texto("tsCodVer");
   n.Tomador.IdentificacaoTomador.CpfCnpj = texto("tsNumDocTmd");
   n.Tomador.IdentificacaoTomador.InscricaoEstadual = texto("tsInsEstTmd");
+  n.Tomador.Contato.Telefone = texto("tsTlfTmd");
   n.Tomador.IdentificacaoTomador.InscricaoMunicipal = texto("tsInsMunTmd");
   n.Tomador.RazaoSocial = texto("tsNomTmd");
   n.Tomador.Endereco.Endereco = texto("tsDesEndTmd");
@@ -72,6 +76,12 @@ bool TNFSeR_Governa::LerXmlRps(const TZUReXmlNode* ANode) {
   n.RegRec = StrToRegRec(ok, texto("tsRegRec"));
   n.FrmRec = StrToFrmRec(ok, texto("tsFrmRec"));
   n.DataEmissao = DataAAAAMMDDGoverna(texto("tsDatEmsRps"));
+  // The competence's year and month, named by the version of the layout.
+  const std::string ano = OnlyNumbers(texto("tsAnoCpt") + texto("tsAnoCmp"));
+  const std::string mes = OnlyNumbers(texto("tsMesCpt") + texto("tsMesCmp"));
+  TDateTime competencia = 0;
+  if (ano.size() == 4 && !mes.empty() && mes.size() <= 2 && TryEncodeDate(std::stoi(ano), std::stoi(mes), 1, competencia))
+    n.Competencia = competencia;
   n.TipoRecolhimento = texto("tsTipRec");
   n.OutrasInformacoes = ComQuebras(texto("tsObs"));
 
@@ -79,9 +89,10 @@ bool TNFSeR_Governa::LerXmlRps(const TZUReXmlNode* ANode) {
     double total = 0;
     for (const TZUReXmlNode* i : itens->Childrens()) {
       if (i->LocalName() != "tcItemRps") continue;
+      const std::string grupo = "tcItemRps[" + std::to_string(n.Servico.ItemServico.Count()) + "]";
       TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
       item.Descricao = ComQuebras(ObterTextoFilho(i, "tsDesSvc"));
-      item.ValorUnitario = DecimalFilho(i, "tsVlrUnt");
+      item.ValorUnitario = DecimalLido(i, grupo, "tsVlrUnt", n.Lidos);
       item.Quantidade = 1;
       item.ValorTotal = item.ValorUnitario * item.Quantidade;
       total += item.ValorTotal;
@@ -98,6 +109,7 @@ bool TNFSeR_Governa::LerXmlRps(const TZUReXmlNode* ANode) {
   v.ValorLiquidoNfse = v.ValorServicos - v.DescontoIncondicionado - v.RetencoesFederais - v.valorOutrasRetencoes -
                        v.ValorIssRetido;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoIncondicionado;
+  GuardarGrupoLido(no, no, n.Lidos);
   return true;
 }
 

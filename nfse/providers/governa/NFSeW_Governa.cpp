@@ -32,11 +32,14 @@ TNFSeWClass::TNoXml TNFSeW_Governa::GerarInfRps() {
   auto texto = [&](const char* tag, int min, int max, const std::string& valor, std::string_view descricao = {}) {
     Campo(*inf, tcStr, tag, min, max, 1, valor, descricao);
   };
-  auto valor = [&](const char* tag, int max, double d) { Campo(*inf, tcDe2, tag, 1, max, 1, d); };
+  // An amount of a note read keeps the form its document wrote it in.
+  auto valor = [&](const char* tag, int max, double d) {
+    inf->AppendChild(AddNodeLido("tcInfRps", tcDe2, "#1", tag, 1, max, 1, d));
+  };
 
   texto("tsNumRps", 1, 10, n.IdentificacaoRps.Numero, "Numero do RPS");
   texto("tsCodVer", 1, 10, n.CodigoVerificacao);
-  texto("tsVrsImp", 1, 1, Provider().ConfigGeral().Params().ValorParametro("VersaoImpressao"));
+  texto("tsVrsImp", 1, 1, TextoDoGrupoLido("tsVrsImp", Provider().ConfigGeral().Params().ValorParametro("VersaoImpressao")));
   texto("tsNumDocTmd", 11, 14, t.IdentificacaoTomador.CpfCnpj);
   texto("tsInsEstTmd", 1, 20, t.IdentificacaoTomador.InscricaoEstadual);
   texto("tsTlfTmd", 1, 11, t.Contato.Telefone);
@@ -63,6 +66,7 @@ TNFSeWClass::TNoXml TNFSeW_Governa::GerarInfRps() {
   GerarLocal(*inf);
   texto("tsObs", 1, 1000, ComQuebrasDeLinha(n.OutrasInformacoes));
   inf->AppendChild(GerarItens());
+  RestaurarGrupoLido(*inf);
   return inf;
 }
 
@@ -75,7 +79,7 @@ void TNFSeW_Governa::GerarRegime(TZUReXmlNode& Inf) {
   const std::string regime = RegRecToStr(n.RegRec);
   if (regime.empty()) {
     // A note without a collection regime states the layout's fixed tax form and its collection type.
-    texto("tsFrmTrb", 1, 2, "11");
+    texto("tsFrmTrb", 1, 2, TextoDoGrupoLido("tsFrmTrb", "11"));
     texto("tsTipRec", 1, 1, n.TipoRecolhimento);
     return;
   }
@@ -120,7 +124,8 @@ TNFSeWClass::TNoXml TNFSeW_Governa::GerarItens() {
     TNoXml no = CreateElement("tcItemRps");
     no->AppendChild(AddNode(tcInt, "#1", "tsSeqItem", 1, 2, 1, i + 1));
     no->AppendChild(AddNode(tcStr, "#1", "tsDesSvc", 1, 100, 1, ComQuebrasDeLinha(item.Descricao)));
-    no->AppendChild(AddNode(tcDe2, "#1", "tsVlrUnt", 1, 16, 1, item.ValorUnitario));
+    no->AppendChild(AddNodeLido("tcItemRps[" + std::to_string(i) + "]", tcDe2, "#1", "tsVlrUnt", 1, 16, 1,
+                                item.ValorUnitario));
     lista->AppendChild(std::move(no));
   }
   AlertarOcorrencias(itens.Count(), kMaxItensGoverna, "#54", "tcItemRps");

@@ -5,6 +5,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -40,6 +41,7 @@ bool TNFSeR_ISSCambe::LerXmlRps(const TZUReXmlNode* ANode) {
   LerPrestador(no->Childrens().FindAnyNs("dadosPrestador"));
   LerTomador(no->Childrens().FindAnyNs("dadosTomador"));
   LerDemaisDados(no->Childrens().FindAnyNs("demaisDados"), true);
+  GuardarGrupoLido(no, no, n.Lidos);
   return true;
 }
 

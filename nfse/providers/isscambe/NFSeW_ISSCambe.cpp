@@ -23,6 +23,7 @@ bool TNFSeW_ISSCambe::GerarXml() {
   raiz->AppendChild(GerarPrestador());
   raiz->AppendChild(GerarTomador());
   raiz->AppendChild(GerarDemaisDados());
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }
@@ -80,7 +81,9 @@ TNFSeWClass::TNoXml TNFSeW_ISSCambe::GerarDemaisDados() {
   texto("servicoISS", 9, 1, OnlyNumbers(n.Servico.ItemListaServico));
   texto("codigoObra", 15, 0, n.ConstrucaoCivil.CodigoObra);
   texto("ART", 20, 0, n.ConstrucaoCivil.Art);
-  texto("incentivoFiscal", 5, 1, "false");
+  // An issued note has no cultural incentive and deducts by value ("1"); a note read says what
+  // its document said.
+  texto("incentivoFiscal", 5, 1, NotaLida() && n.IncentivadorCultural == TnfseSimNao::snSim ? "true" : "false");
   std::string optante;
   if (n.OptanteSimplesNacional == TnfseSimNao::snSim) optante = "true";
   else if (n.OptanteSimplesNacional == TnfseSimNao::snNao) optante = "false";
@@ -96,7 +99,7 @@ TNFSeWClass::TNoXml TNFSeW_ISSCambe::GerarDemaisDados() {
   texto("municipioPrestacao", 9, 0, n.Servico.CodigoMunicipio);
   valor("servicoValor", v.ValorServicos);
   valor("valorBaseCalculo", v.BaseCalculo);
-  texto("tipoDeducao", 1, 1, "1");
+  texto("tipoDeducao", 1, 1, TextoDoGrupoLido("demaisDados/tipoDeducao", "1"));
   valor("valorDeducao", v.ValorDeducoes);
   valor("valorIR", v.ValorIr);
   valor("valorPIS", v.ValorPis);

@@ -6,6 +6,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -57,7 +58,8 @@ bool TNFSeR_ISSLencois::LerXmlRps(const TZUReXmlNode* ANode) {
     n.Tomador.Contato.Email = ObterTextoFilho(t, "Email");
   }
   n.Servico.CodigoMunicipio = ObterTextoFilho(ANode, "CidadeExecucao");
-  n.Servico.Descricao = ObterTextoFilho(ANode, "Descricao");
+  // The writer sends the note's description here.
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(ANode, "Descricao"));
   v.ValorServicos = DecimalFilho(ANode, "ValorTotal");
   v.ValorDeducoes = DecimalFilho(ANode, "ValorDeducao");
   v.Aliquota = DecimalFilho(ANode, "Aliquota", 6);
@@ -73,7 +75,14 @@ bool TNFSeR_ISSLencois::LerXmlRps(const TZUReXmlNode* ANode) {
     n.Servico.ResponsavelRetencao = ObterTextoFilho(fora, "Obrigacao") == "1" ? TnfseResponsavelRetencao::rtTomador
                                                                            : TnfseResponsavelRetencao::rtPrestador;
     v.Aliquota = DecimalFilho(fora, "Aliquota", 6);
+    // Collected elsewhere: in the city where the service was done.
+    n.Servico.MunicipioIncidencia = CodigoLencois(n.Servico.CodigoMunicipio);
   }
+  // The writer repeats the withheld PIS and COFINS as the note's: a document that stated others
+  // is kept while the values are the ones read.
+  GuardarLido(ANode, "Nota", "ValorPIS", n.Lidos, v.ValorPis);
+  GuardarLido(ANode, "Nota", "ValorCOFINS", n.Lidos, v.ValorCofins);
+  GuardarGrupoLido(ANode, ANode, n.Lidos);
   return true;
 }
 

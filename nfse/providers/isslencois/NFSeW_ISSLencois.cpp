@@ -40,15 +40,16 @@ bool TNFSeW_ISSLencois::GerarXml() {
   valor(tcDe2, "ValorTotal", 15, v.ValorServicos);
   valor(tcDe2, "ValorDeducao", 15, v.ValorDeducoes);
   valor(tcDe6, "Aliquota", 7, v.Aliquota);
-  valor(tcDe2, "ValorPIS", 15, v.ValorPis);
-  valor(tcDe2, "ValorCOFINS", 15, v.ValorCofins);
+  raiz->AppendChild(AddNodeLido("Nota", tcDe2, "#", "ValorPIS", 1, 15, 1, v.ValorPis));
+  raiz->AppendChild(AddNodeLido("Nota", tcDe2, "#", "ValorCOFINS", 1, 15, 1, v.ValorCofins));
   valor(tcDe2, "RetencaoIRRF", 15, v.ValorIr);
   valor(tcDe2, "RetencaoINSS", 15, v.ValorInss);
   valor(tcDe2, "RetencaoPIS", 15, v.ValorPis);
   valor(tcDe2, "RetencaoCOFINS", 15, v.ValorCofins);
   valor(tcDe2, "RetencaoCSLL", 15, v.ValorCsll);
-  raiz->AppendChild(AddNode(tcInt, "#", "EnviarEmail", 1, 1, 1, 1));
-  raiz->AppendChild(AddNode(tcInt, "#", "TributacaoISS", 1, 1, 1, 0));
+  // Fixed for an issued note; a note read says what its document said.
+  texto("EnviarEmail", 1, 1, 1, TextoDoGrupoLido("EnviarEmail", "1"));
+  texto("TributacaoISS", 1, 1, 1, TextoDoGrupoLido("TributacaoISS", "0"));
   if (n.Servico.MunicipioIncidencia >= 1) {
     TNoXml fora = CreateElement("RecolhimentoFora");
     fora->AppendChild(AddNode(tcDe6, "#1", "Aliquota", 1, 8, 1, v.Aliquota));
@@ -56,6 +57,7 @@ bool TNFSeW_ISSLencois::GerarXml() {
                               n.Servico.ResponsavelRetencao == TnfseResponsavelRetencao::rtTomador ? 1 : 0));
     raiz->AppendChild(std::move(fora));
   }
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }
@@ -82,7 +84,7 @@ TNFSeWClass::TNoXml TNFSeW_ISSLencois::GerarTomador() {
   no->AppendChild(AddNode(tcStr, "#1", "Email", 1, 50, 1, t.Contato.Email));
   // Whether the provider is a person: a company's document has more than 11 digits.
   const bool empresa = OnlyNumbers(n.Prestador.IdentificacaoPrestador.CpfCnpj).size() > 11;
-  no->AppendChild(AddNode(tcStr, "#1", "Particular", 1, 1, 1, empresa ? "0" : "1"));
+  no->AppendChild(AddNode(tcStr, "#1", "Particular", 1, 1, 1, TextoDoGrupoLido("Tomador/Particular", empresa ? "0" : "1")));
   return no;
 }
 

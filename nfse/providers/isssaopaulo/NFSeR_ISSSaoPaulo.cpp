@@ -8,6 +8,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -159,13 +160,18 @@ bool TNFSeR_ISSSaoPaulo::LerXmlRps(const TZUReXmlNode* no) {
   bool ok = false;
   n.TipoTributacaoRPS = Provider().StrToTipoTributacaoRPS(ok, ObterTextoFilho(no, "TributacaoRPS"));
   LerChaveRPS(ObterFilho(no, "ChaveRPS"));
+  const std::string tipo = ObterTextoFilho(no, "TipoRPS");
+  if (tipo == "RPS-M") n.IdentificacaoRps.Tipo = TTipoRPS::trNFConjugada;
+  else if (tipo == "RPS-C") n.IdentificacaoRps.Tipo = TTipoRPS::trCupom;
   n.Servico.ItemListaServico = ObterTextoFilho(no, "CodigoServico");
   n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(no, "Discriminacao"));
   LerItensDiscriminacao(n.Servico.Discriminacao);
-  n.ValorCargaTributaria = DecimalFilho(no, "ValorCargaTributaria");
-  n.PercentualCargaTributaria = DecimalFilho(no, "PercentualCargaTributaria", kCasasAliquota);
+  // The tax burden and the service's city where the writer takes them from.
+  n.Servico.ValorCargaTributaria = DecimalFilho(no, "ValorCargaTributaria");
+  n.Servico.PercentualCargaTributaria = DecimalFilho(no, "PercentualCargaTributaria", kCasasAliquota);
   n.Servico.FonteCargaTributaria = ObterTextoFilho(no, "FonteCargaTributaria");
-  n.Servico.MunicipioIncidencia = ObterInteiroFilho(no, "MunicipioPrestacao");
+  n.Servico.CodigoMunicipio = ObterTextoFilho(no, "MunicipioPrestacao");
+  n.Servico.MunicipioIncidencia = StrToIntDef(n.Servico.CodigoMunicipio, 0);
   n.Servico.ValorTotalRecebido = DecimalFilho(no, "ValorTotalRecebido");
   v.ValorServicos = DecimalFilho(no, "ValorServicos");
   v.ValorDeducoes = DecimalFilho(no, "ValorDeducoes");
@@ -194,6 +200,7 @@ bool TNFSeR_ISSSaoPaulo::LerXmlRps(const TZUReXmlNode* no) {
   n.ConstrucaoCivil.nCei = ObterTextoFilho(no, "CodigoCEI");
   n.ConstrucaoCivil.nMatri = ObterTextoFilho(no, "MatriculaObra");
   n.ConstrucaoCivil.nNumeroEncapsulamento = ObterTextoFilho(no, "NumeroEncapsulamento");
+  GuardarGrupoLido(no, no, n.Lidos);
   return true;
 }
 

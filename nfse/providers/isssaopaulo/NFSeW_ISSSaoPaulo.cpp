@@ -70,8 +70,10 @@ bool TNFSeW_ISSSaoPaulo::GerarXml() {
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
     Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor);
   };
+  // An optional element the document read had is written again, a zero too.
+  const auto lido = [&](const char* tag) { return NFSe->Lidos.Grupo().count(tag) > 0; };
   auto valor = [&](TZUReTipoCampo tipo, const char* tag, int min, int max, int ocorrencia, double d) {
-    Campo(*raiz, tipo, tag, min, max, ocorrencia, d);
+    Campo(*raiz, tipo, tag, min, max, ocorrencia == 0 && lido(tag) ? 1 : ocorrencia, d);
   };
 
   texto("Assinatura", 1, 2000, 1, n.Assinatura);
@@ -115,7 +117,7 @@ bool TNFSeW_ISSSaoPaulo::GerarXml() {
   texto("MatriculaObra", 1, 12, 0, n.ConstrucaoCivil.nMatri);
   using TT = TTipoTributacaoRPS;
   const TT tt = n.TipoTributacaoRPS;
-  if (tt != TT::ttTribnoMun && tt != TT::ttTribnoMunIsento && tt != TT::ttTribnoMunImune)
+  if ((tt != TT::ttTribnoMun && tt != TT::ttTribnoMunIsento && tt != TT::ttTribnoMunImune) || lido("MunicipioPrestacao"))
     texto("MunicipioPrestacao", 1, 7, 0, n.Servico.CodigoMunicipio);
   texto("NumeroEncapsulamento", 1, 12, 0, n.ConstrucaoCivil.nNumeroEncapsulamento);
   valor(tcDe2, "ValorTotalRecebido", 1, 15, 0, n.Servico.ValorTotalRecebido);
@@ -141,6 +143,7 @@ bool TNFSeW_ISSSaoPaulo::GerarXml() {
         !ibs.imovel.ender.endExt.cEndPost.empty() || ibs.valores.trib.gIBSCBS.CST != TCSTIBSCBS::cstNenhum)
       raiz->AppendChild(GerarIBSCBS(ibs));
   }
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }

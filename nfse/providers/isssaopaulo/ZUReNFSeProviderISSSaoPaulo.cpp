@@ -258,6 +258,10 @@ std::string ConteudoDoRps(const std::string& xml) {
 
 }  // namespace
 
+std::string TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(const std::string& AXmlRps) {
+  return TElementoXml("RPS").Atributo("xmlns", "").Xml(ConteudoDoRps(AXmlRps));
+}
+
 void TZUReNFSeProviderISSSaoPaulo::PrepararEmitir(TNFSeEmiteResponse& R) {
   TNotasFiscais& notas = Owner()->NotasFiscais();
   const int n = notas.Count();
@@ -270,7 +274,7 @@ void TZUReNFSeProviderISSSaoPaulo::PrepararEmitir(TNFSeEmiteResponse& R) {
   if (!GerarRpsAssinados(R, [this](TNFSe& nfse) { GerarAssinaturaRps(nfse); }, l)) return;
 
   std::string corpo;
-  for (const std::string& x : l.Rps) corpo += TElementoXml("RPS").Atributo("xmlns", "").Xml(ConteudoDoRps(x));
+  for (const std::string& x : l.Rps) corpo += RpsDoPedido(x);
   corpo = AjustarQuebraDeLinha(corpo, "");
 
   if (R.ModoEnvio == TmodoEnvio::meUnitario) {

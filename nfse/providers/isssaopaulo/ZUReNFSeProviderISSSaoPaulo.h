@@ -32,6 +32,9 @@ public:
   // The RPS's text: registration, series, number, date, tax type, status, retention, service
   // and deduction values, service code, taker and (with a CPF or CNPJ) intermediary.
   std::string TextoAssinaturaRps(const TNFSe& ANFSe);
+  // The RPS the writer wrote as the request carries it: its elements outside the request's
+  // namespace.
+  static std::string RpsDoPedido(const std::string& AXmlRps);
   // The cancellation's text: the registration's digits in 8, the note's digits in 12.
   static std::string TextoAssinaturaCancelamento(const std::string& AInscricao, const std::string& ANumeroNFSe);
   // The RPS text's ANSI bytes signed (SHA-1 with RSA) with the configured certificate, Base64,

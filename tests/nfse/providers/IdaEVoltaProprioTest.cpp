@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
@@ -18,6 +20,7 @@
 #include "nfse/providers/el/ELTestSupport.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
+#include "nfse/providers/isssaopaulo/ZUReNFSeProviderISSSaoPaulo.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
@@ -183,8 +186,9 @@ constexpr const char* kRpsDSF =
     "<Tributavel>N</Tributavel></Item></Itens></RPS>";
 
 // A component of DSF's own class.
-std::unique_ptr<TZUReNFSeX> NovoComponenteDSF(const tarvo::teste::TTempFolder&) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSDSF;
+std::unique_ptr<TZUReNFSeX> NovoComponenteDSF(const tarvo::teste::TTempFolder&,
+                                             TClasseProvedorNFSe AClasse = TClasseProprio::TZUReNFSeProviderISSDSF) {
+  TComponenteProprioLinha::Classe = AClasse;
   auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
   c->SetProvider();
   return c;
@@ -269,22 +273,25 @@ constexpr const char* kRpsEquiplano =
     "<vlAliquotaInss>0.00</vlAliquotaInss><vlAliquotaIrrf>1.50</vlAliquotaIrrf><vlAliquotaPis>0.65</vlAliquotaPis>"
     "</retencoes><dsImpostos>Tributos aproximados: 16%</dsImpostos></rps>";
 
-// The rps inside a batch of one, as the provider sends it, with a signature of the form the
-// schema wants (its values are not checked here: the provider's own tests verify a real one).
+// A signature of the form the xmldsig schema wants: its values are not checked here (the
+// provider's own tests verify real ones).
+constexpr const char* kAssinaturaDeForma =
+    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><ds:Reference URI=\"\">"
+    "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>AA=="
+    "</ds:DigestValue></ds:Reference></ds:SignedInfo><ds:SignatureValue>AA==</ds:SignatureValue><ds:KeyInfo>"
+    "<ds:X509Data><ds:X509Certificate>AA==</ds:X509Certificate></ds:X509Data></ds:KeyInfo></ds:Signature>";
+
+// The rps inside a batch of one, as the provider sends it, with a signature of the schema's form.
 std::string LoteEquiplano(const std::string& Rps) {
   return "<es:enviarLoteRpsEnvio xmlns:es=\"http://www.equiplano.com.br/esnfs\"><lote><nrLote>7</nrLote><qtRps>1"
          "</qtRps><nrVersaoXml>1</nrVersaoXml><prestador><nrCnpj>11222333000181</nrCnpj><nrInscricaoMunicipal>"
          "123456</nrInscricaoMunicipal><isOptanteSimplesNacional>2</isOptanteSimplesNacional><idEntidade>77"
          "</idEntidade></prestador><listaRps>" +
          TrechoDoElemento(Rps, "rps") +
-         "</listaRps></lote><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
-         "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-         "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><ds:Reference URI=\"\">"
-         "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-         "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>AA=="
-         "</ds:DigestValue></ds:Reference></ds:SignedInfo><ds:SignatureValue>AA==</ds:SignatureValue><ds:KeyInfo>"
-         "<ds:X509Data><ds:X509Certificate>AA==</ds:X509Certificate></ds:X509Data></ds:KeyInfo></ds:Signature>"
-         "</es:enviarLoteRpsEnvio>";
+         "</listaRps></lote>" + kAssinaturaDeForma + "</es:enviarLoteRpsEnvio>";
 }
 
 // A component of Equiplano for Arapoti (PR), the city's entity 77.
@@ -394,6 +401,252 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteGiap(const tarvo::teste::TTempFolder& 
   return c;
 }
 
+// --- The own layouts of the first list: São Paulo's, the DSF layout's cities, Cambé, CTAConsult,
+// Governa, eGoverneISS, Lençóis, GeisWeb, IPM 1.01, the NOTA layouts, Prescon and DadosNota.
+
+// São Paulo's RPS inside the signed request that carries one (the layout's schema has no RPS
+// root).
+std::string PedidoEnvioRPSSaoPaulo(const std::string& Rps) {
+  return "<PedidoEnvioRPS xmlns=\"http://www.prefeitura.sp.gov.br/nfe\"><Cabecalho xmlns=\"\" Versao=\"1\">"
+         "<CPFCNPJRemetente><CNPJ>11222333000181</CNPJ></CPFCNPJRemetente></Cabecalho>" +
+         TrechoDoElemento(Rps, "RPS") + kAssinaturaDeForma + "</PedidoEnvioRPS>";
+}
+
+// Every element of São Paulo's RPS (version 1). Stated otherwise than an issued note's: a
+// conjugated RPS, the rate as a fraction with three decimals, amounts with one or no decimal,
+// a stated zero, a five-digit service code with its leading zero, the service's city of a note
+// taxed outside the city, the intermediary's ISS not withheld, a person's number for it.
+constexpr const char* kRpsSaoPaulo =
+    "<RPS xmlns=\"\"><Assinatura>QUJDRA==</Assinatura><ChaveRPS><InscricaoPrestador>39616924</InscricaoPrestador>"
+    "<SerieRPS>BB</SerieRPS><NumeroRPS>4105</NumeroRPS></ChaveRPS><TipoRPS>RPS-M</TipoRPS><DataEmissao>2026-03-10"
+    "</DataEmissao><StatusRPS>N</StatusRPS><TributacaoRPS>F</TributacaoRPS><ValorServicos>1500.5</ValorServicos>"
+    "<ValorDeducoes>0</ValorDeducoes><ValorPIS>9.75</ValorPIS><ValorCOFINS>0</ValorCOFINS><ValorINSS>10"
+    "</ValorINSS><ValorIR>15.00</ValorIR><ValorCSLL>4.5</ValorCSLL><CodigoServico>02660</CodigoServico>"
+    "<AliquotaServicos>0.029</AliquotaServicos><ISSRetido>true</ISSRetido><CPFCNPJTomador><CNPJ>98765432000110"
+    "</CNPJ></CPFCNPJTomador><InscricaoMunicipalTomador>99887766</InscricaoMunicipalTomador>"
+    "<InscricaoEstadualTomador>254123456</InscricaoEstadualTomador><RazaoSocialTomador>Tomador &amp; Filhos Ltda"
+    "</RazaoSocialTomador><EnderecoTomador><TipoLogradouro>R</TipoLogradouro><Logradouro>das Flores</Logradouro>"
+    "<NumeroEndereco>100</NumeroEndereco><ComplementoEndereco>Sala 2</ComplementoEndereco><Bairro>Centro</Bairro>"
+    "<Cidade>3550308</Cidade><UF>SP</UF><CEP>1001000</CEP></EnderecoTomador><EmailTomador>tomador@example.com"
+    "</EmailTomador><CPFCNPJIntermediario><CPF>12345678909</CPF></CPFCNPJIntermediario>"
+    "<InscricaoMunicipalIntermediario>11223344</InscricaoMunicipalIntermediario><ISSRetidoIntermediario>false"
+    "</ISSRetidoIntermediario><EmailIntermediario>intermediario@example.com</EmailIntermediario><Discriminacao>"
+    "Consultoria|Suporte &amp; manutencao</Discriminacao><ValorCargaTributaria>120.5</ValorCargaTributaria>"
+    "<PercentualCargaTributaria>8.03</PercentualCargaTributaria><FonteCargaTributaria>IBPT</FonteCargaTributaria>"
+    "<CodigoCEI>123456789012</CodigoCEI><MatriculaObra>998877</MatriculaObra><MunicipioPrestacao>3509502"
+    "</MunicipioPrestacao><NumeroEncapsulamento>4455</NumeroEncapsulamento><ValorTotalRecebido>1400"
+    "</ValorTotalRecebido></RPS>";
+
+// A component of São Paulo's own layout, version 1.
+std::unique_ptr<TZUReNFSeX> NovoComponenteSaoPaulo(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3550308);
+  c->SetProvider();
+  return c;
+}
+
+// Cambé's declaration (the layout's schema is not published): every element its writer writes.
+// Stated otherwise than an issued note's: a cultural incentive, a deduction of kind 2, the rate
+// with two decimals, amounts with one, a stated zero.
+constexpr const char* kRpsCambe =
+    "<declaracaoPrestacaoServico><RPS><RPSNumero>321</RPSNumero><RPSDataEmissao>2026-03-10</RPSDataEmissao></RPS>"
+    "<dadosPrestador><prestadorCMC>12345</prestadorCMC></dadosPrestador><dadosTomador><tipoTomador>2</tipoTomador>"
+    "<tomadorCPFCNPJ>98765432000110</tomadorCPFCNPJ><tomadorInscricaoEstadual>9012345678</tomadorInscricaoEstadual>"
+    "<tomadorCMC>7788</tomadorCMC><tomadorRazaoSocial>Tomador &amp; Filhos Ltda</tomadorRazaoSocial>"
+    "<tomadorLogradouro>Rua das Flores</tomadorLogradouro><tomadorNumero>100</tomadorNumero><tomadorComplemento>"
+    "Sala 2</tomadorComplemento><tomadorBairro>Centro</tomadorBairro><tomadorCEP>86181000</tomadorCEP>"
+    "<tomadorMunicipio>4113700</tomadorMunicipio><tomadorUF>PR</tomadorUF><tomadorEmail>tomador@example.com"
+    "</tomadorEmail><tomadorPais>1058</tomadorPais></dadosTomador><demaisDados><servicoISS>0107</servicoISS>"
+    "<codigoObra>OB-77</codigoObra><ART>ART-2026-1</ART><incentivoFiscal>true</incentivoFiscal>"
+    "<optanteSimplesNacional>false</optanteSimplesNacional><aliquota>2.50</aliquota><ISSDevido>4</ISSDevido>"
+    "<paisPrestacao>1058</paisPrestacao><municipioPrestacao>4113700</municipioPrestacao><servicoValor>1000.00"
+    "</servicoValor><valorBaseCalculo>950.0</valorBaseCalculo><tipoDeducao>2</tipoDeducao><valorDeducao>50.00"
+    "</valorDeducao><valorIR>15.00</valorIR><valorPIS>6.50</valorPIS><valorCOFINS>30.00</valorCOFINS><valorCSLL>"
+    "0.00</valorCSLL><valorINSS>11.0</valorINSS><servicoDiscriminacao>Consultoria;Suporte &amp; manutencao"
+    "</servicoDiscriminacao></demaisDados></declaracaoPrestacaoServico>";
+
+// A component of ISSCambe for Cambé (PR).
+std::unique_ptr<TZUReNFSeX> NovoComponenteCambe(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSCambe;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(4103701);
+  c->SetProvider();
+  return c;
+}
+
+// CTAConsult's nfse (the layout has no published schema): every element its writer writes, an
+// intermediary, an item and a federal tax. Stated otherwise than an issued note's: the states'
+// names where the writer repeats their codes, a base's reduction and a note's description other
+// than the deductions and the service's, a rate with two decimals.
+constexpr const char* kRpsCTAConsult =
+    "<nfse><prestador><tipoPessoa>2</tipoPessoa><cnpj>11222333000181</cnpj><inscricaoMunicipal>123456"
+    "</inscricaoMunicipal><razaoSocial>Prestadora Ltda</razaoSocial><endereco><logradouro>Rua A, 10</logradouro>"
+    "<complemento>Sala 1</complemento><bairro>Centro</bairro><cep>13010000</cep><codigoMunipio>6291</codigoMunipio>"
+    "<descricaoMunicipio>Campinas</descricaoMunicipio><codigoEstado>SP</codigoEstado><descricaoEstado>SP"
+    "</descricaoEstado></endereco><email>prestadora@example.com</email><telefoneDdd>19</telefoneDdd>"
+    "<telefoneNumero>33334444</telefoneNumero></prestador><tomador><tomadorIdentificado>1</tomadorIdentificado>"
+    "<tipoPessoa>1</tipoPessoa><cpf>12345678909</cpf><inscricaoMunicipal>998877</inscricaoMunicipal><razaoSocial>"
+    "Fulano &amp; Cia</razaoSocial><endereco><logradouro>Avenida Brasil, 5</logradouro><complemento>Apto 3"
+    "</complemento><bairro>Jardim</bairro><cep>13020000</cep><codigoMunipio>6291</codigoMunipio>"
+    "<descricaoMunicipio>Campinas</descricaoMunicipio><codigoEstado>SP</codigoEstado><descricaoEstado>Sao Paulo"
+    "</descricaoEstado></endereco><email>fulano@example.com</email><telefoneDdd>19</telefoneDdd><telefoneNumero>"
+    "988887777</telefoneNumero><apelido>Fulano</apelido></tomador><intermediador><tipoPessoa>2</tipoPessoa><cnpj>"
+    "99888777000166</cnpj><inscricaoMunicipal>4455</inscricaoMunicipal><razaoSocial>Intermediaria Ltda"
+    "</razaoSocial><endereco><logradouro>Rua C, 30</logradouro><complemento>Bloco B</complemento><bairro>Vila"
+    "</bairro><cep>13030000</cep><codigoMunipio>6291</codigoMunipio><descricaoMunicipio>Campinas"
+    "</descricaoMunicipio><codigoEstado>SP</codigoEstado><descricaoEstado>SP</descricaoEstado></endereco><email>"
+    "inter@example.com</email><telefoneDdd>19</telefoneDdd><telefoneNumero>32221111</telefoneNumero>"
+    "</intermediador><atividadeExecutada><codigoServico>0107</codigoServico><descricaoServico>Suporte;Implantacao"
+    "</descricaoServico><codigoAtividade>620150100</codigoAtividade><descricaoAtividade>Desenvolvimento"
+    "</descricaoAtividade><localPrestacao><codigoEstado>SP</codigoEstado><descricaoEstado>Sao Paulo"
+    "</descricaoEstado><codigoMunipio>6291</codigoMunipio><descricaoMunicipio>Campinas</descricaoMunicipio>"
+    "</localPrestacao><tipoTributacao>4</tipoTributacao><tipoRecolhimento>A</tipoRecolhimento><aliquota>2.50"
+    "</aliquota></atividadeExecutada><deducoes><tipo>1</tipo></deducoes><detalhamentoNota><descricaoNota>"
+    "Contrato 88</descricaoNota><itensServico><item nItem=\"1\"><tributavel>1</tributavel><descricao>Suporte"
+    "</descricao><quantidade>2</quantidade><valorUnitario>50.00</valorUnitario><valorTotal>100.00</valorTotal>"
+    "</item></itensServico><totais><valotTotalNota>95.00</valotTotalNota><valorTotalServico>100.00"
+    "</valorTotalServico><valorTotalDeducao>0.00</valorTotalDeducao><valorTotalISS>2.50</valorTotalISS>"
+    "<valorReducaoBC>5.00</valorReducaoBC></totais><impostosFederais><imposto nItem=\"1\"><codigoImposto>2"
+    "</codigoImposto><descricaoImposto>IRRF</descricaoImposto><aliquota>1.50</aliquota><valorImposto>1.50"
+    "</valorImposto></imposto></impostosFederais></detalhamentoNota></nfse>";
+
+// A component of CTAConsult for Campinas (SP).
+std::unique_ptr<TZUReNFSeX> NovoComponenteCTAConsult(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderCTAConsult;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3509502);
+  c->SetProvider();
+  return c;
+}
+
+// Governa's tcRps of the layout 1.00 (no published schema): every element its writer writes,
+// with a collection regime, two items. Stated otherwise than an issued note's: a print version
+// of the document's own, the taker's telephone, a competence other than the RPS's month, amounts
+// with a comma and one decimal, stated zeros.
+constexpr const char* kRpsGoverna =
+    "<tcRps><tcInfRps><tsNumRps>15</tsNumRps><tsCodVer>AB12CD</tsCodVer><tsVrsImp>5</tsVrsImp><tsNumDocTmd>"
+    "98765432000110</tsNumDocTmd><tsInsEstTmd>1234</tsInsEstTmd><tsTlfTmd>4733330000</tsTlfTmd><tsInsMunTmd>999"
+    "</tsInsMunTmd><tsNomTmd>Tomador &amp; Filhos</tsNomTmd><tsDesEndTmd>Rua das Flores, 100</tsDesEndTmd>"
+    "<tsNomBaiTmd>Centro</tsNomBaiTmd><tsNomCidTmd>Blumenau</tsNomCidTmd><tsCodEstTmd>SC</tsCodEstTmd><tsCEPTmd>"
+    "89010000</tsCEPTmd><tsEmlTmd>tomador@example.com</tsEmlTmd><tsCodAti>0107</tsCodAti><tsPerAlq>2,5"
+    "</tsPerAlq><tsRegRec>00</tsRegRec><tsFrmRec>01</tsFrmRec><tsDatEmsRps>20260310</tsDatEmsRps><tsAnoCpt>2026"
+    "</tsAnoCpt><tsMesCpt>02</tsMesCpt><tsVlrRep>0,00</tsVlrRep><tsVlrDed>10,00</tsVlrDed><tsVlrDsc>5,0</tsVlrDsc>"
+    "<tsVlrPIS>6,50</tsVlrPIS><tsVlrCOFINS>30,00</tsVlrCOFINS><tsVlrINSS>0,00</tsVlrINSS><tsVlrIR>15,00</tsVlrIR>"
+    "<tsVlrCSLL>10,00</tsVlrCSLL><tsVlrOtrRtn>1,50</tsVlrOtrRtn><tsEstServ>SC</tsEstServ><tsMunSvc>4202404"
+    "</tsMunSvc><tsDesOtrRtn>Retencao contratual</tsDesOtrRtn><tsObs>Pedido 12</tsObs><tcItensRps><tcItemRps>"
+    "<tsSeqItem>1</tsSeqItem><tsDesSvc>Consultoria</tsDesSvc><tsVlrUnt>1000,00</tsVlrUnt></tcItemRps><tcItemRps>"
+    "<tsSeqItem>2</tsSeqItem><tsDesSvc>Suporte &amp; manutencao</tsDesSvc><tsVlrUnt>50,5</tsVlrUnt></tcItemRps>"
+    "</tcItensRps></tcInfRps></tcRps>";
+
+// A component of Governa (the layout 1.00).
+std::unique_ptr<TZUReNFSeX> NovoComponenteGoverna(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderGoverna;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
+// eGoverneISS's NotaFiscal (the layout has no published schema): every element its writer
+// writes, in the city's namespaces. Stated otherwise than an issued note's: a place of the
+// service other than the taker's address, no notice by e-mail to a taker that has an address,
+// a rate with two decimals, stated zeros.
+constexpr const char* kRpsEGoverneISS =
+    "<eis:NotaFiscal xmlns:eis=\"http://eis.teste/mensagens\" xmlns:eis1=\"http://eis.teste/emissor\" "
+    "xmlns:eis2=\"http://eis.teste/contribuinte\"><eis1:Aliquota>2.50</eis1:Aliquota><eis1:Atividade>0107"
+    "</eis1:Atividade><eis1:CEPPrestacaoServico>06010000</eis1:CEPPrestacaoServico><eis1:ChaveAutenticacao>"
+    "CHAVE-EGOV</eis1:ChaveAutenticacao><eis1:CidadePrestacaoServico>Osasco</eis1:CidadePrestacaoServico>"
+    "<eis1:CodObra>OB-7</eis1:CodObra><eis1:DataRecibo>2026-03-10</eis1:DataRecibo><eis1:EnderecoPrestacaoServico>"
+    "Rua da Obra, 5</eis1:EnderecoPrestacaoServico><eis1:EqptoRecibo>E1</eis1:EqptoRecibo>"
+    "<eis1:EstadoPrestacaoServico>SP</eis1:EstadoPrestacaoServico><eis1:Homologacao>true</eis1:Homologacao>"
+    "<eis1:InformacoesAdicionais>Pedido 12</eis1:InformacoesAdicionais><eis1:NotaSubstituida>320"
+    "</eis1:NotaSubstituida><eis1:NotificarTomadorPorEmail>false</eis1:NotificarTomadorPorEmail><eis1:NumeroCDC>"
+    "CDC-9</eis1:NumeroCDC><eis1:NumeroCei>123456789012</eis1:NumeroCei><eis1:NumeroRecibo>15</eis1:NumeroRecibo>"
+    "<eis1:SemIncidenciaISS>false</eis1:SemIncidenciaISS><eis1:SimplesNacional>true</eis1:SimplesNacional>"
+    "<eis1:SubstituicaoTributaria>true</eis1:SubstituicaoTributaria><eis1:Tomador><eis2:CNPJ>98765432000110"
+    "</eis2:CNPJ><eis2:DDD>11</eis2:DDD><eis2:Email>tomador@example.com</eis2:Email><eis2:Endereco><eis2:Bairro>"
+    "Centro</eis2:Bairro><eis2:CEP>06020000</eis2:CEP><eis2:Cidade>Osasco</eis2:Cidade><eis2:Complemento>Sala 2"
+    "</eis2:Complemento><eis2:Estado>SP</eis2:Estado><eis2:Logradouro>Rua das Flores</eis2:Logradouro>"
+    "<eis2:Numero>100</eis2:Numero><eis2:Pais>Brasil</eis2:Pais><eis2:TipoLogradouro>Rua</eis2:TipoLogradouro>"
+    "</eis2:Endereco><eis2:InscricaoMunicipal>999</eis2:InscricaoMunicipal><eis2:Nome>Tomador &amp; Filhos"
+    "</eis2:Nome><eis2:Telefone>33334444</eis2:Telefone></eis1:Tomador><eis1:TomadorEstrangeiro>false"
+    "</eis1:TomadorEstrangeiro><eis1:Valor>1000.00</eis1:Valor><eis1:ValorCSLL>10.00</eis1:ValorCSLL>"
+    "<eis1:ValorCOFINS>30.00</eis1:ValorCOFINS><eis1:ValorDeducao>0.00</eis1:ValorDeducao><eis1:ValorINSS>0.00"
+    "</eis1:ValorINSS><eis1:ValorIR>15.0</eis1:ValorIR><eis1:ValorOutrosImpostos>1.50</eis1:ValorOutrosImpostos>"
+    "<eis1:ValorPisPasep>6.50</eis1:ValorPisPasep><eis1:ValorRepasse>0.00</eis1:ValorRepasse></eis:NotaFiscal>";
+
+// A component of eGoverneISS for Osasco (SP), with the city's namespaces and the issuer's key.
+std::unique_ptr<TZUReNFSeX> NovoComponenteEGoverneISS(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProvidereGoverneISS;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3534401);
+  std::vector<std::string> cidade = {"[3534401]"};
+  for (const char* ambiente : {"Pro", "Hom"})
+    for (const auto& [prefixo, uri] : {std::pair{"eis", "http://eis.teste/mensagens"},
+                                       std::pair{"eis1", "http://eis.teste/emissor"},
+                                       std::pair{"eis2", "http://eis.teste/contribuinte"}})
+      cidade.push_back(std::string(ambiente) + "NameSpace." + prefixo + "=" + uri);
+  c->Configuracoes().WebServices().SetParams(cidade);
+  c->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-EGOV";
+  c->SetProvider();
+  return c;
+}
+
+// ISSLencois's Nota (the layout has no published schema): every element its writer writes, a
+// tax collected in another city. Stated otherwise than an issued note's: PIS and COFINS other
+// than the withheld ones, no e-mail to send, a tax form 1, a rate with one decimal.
+constexpr const char* kRpsLencois =
+    "<Nota><Versao>1.1</Versao><InscricaoMunicipal>12345</InscricaoMunicipal><PASNF><Numero>77</Numero><Data>"
+    "2026-03-10</Data></PASNF><Tomador><CPF_CNPJ>98765432000110</CPF_CNPJ><Nome>Tomador &amp; Filhos</Nome>"
+    "<Endereco><Logradouro>Rua das Flores</Logradouro><Numero>100</Numero><Complemento>Sala 2</Complemento>"
+    "<Bairro>Centro</Bairro><Municipio>3526803</Municipio></Endereco><Email>tomador@example.com</Email>"
+    "<Particular>1</Particular></Tomador><CidadeExecucao>3550308</CidadeExecucao><Descricao>Consultoria"
+    "</Descricao><ValorTotal>1000.00</ValorTotal><ValorDeducao>0.00</ValorDeducao><Aliquota>2.5</Aliquota>"
+    "<ValorPIS>6.50</ValorPIS><ValorCOFINS>30.00</ValorCOFINS><RetencaoIRRF>15.00</RetencaoIRRF><RetencaoINSS>0.00"
+    "</RetencaoINSS><RetencaoPIS>0.00</RetencaoPIS><RetencaoCOFINS>0.00</RetencaoCOFINS><RetencaoCSLL>10.00"
+    "</RetencaoCSLL><EnviarEmail>0</EnviarEmail><TributacaoISS>1</TributacaoISS><RecolhimentoFora><Aliquota>2.5"
+    "</Aliquota><Obrigacao>1</Obrigacao></RecolhimentoFora></Nota>";
+
+// A component of ISSLencois for Lençóis Paulista (SP).
+std::unique_ptr<TZUReNFSeX> NovoComponenteLencois(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSLencois;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3526803);
+  c->SetProvider();
+  return c;
+}
+
+// GeisWeb's Rps (the layout has no published schema): every element its writer writes. Stated
+// otherwise than an issued note's: amounts with one decimal, stated zeros, the taker's city by
+// its code, the place of the service.
+constexpr const char* kRpsGeisWeb =
+    "<Rps><IdentificacaoRps><NumeroRps>15</NumeroRps></IdentificacaoRps><DataEmissao>10/03/2026</DataEmissao>"
+    "<Servico><Valores><ValorServicos>1000.0</ValorServicos><BaseCalculo>950.00</BaseCalculo><Aliquota>2.50"
+    "</Aliquota></Valores><CodigoServico>0107</CodigoServico><TipoLancamento>T</TipoLancamento><Discriminacao>"
+    "Consultoria &amp; suporte</Discriminacao><MunicipioPrestacaoServico>4106902</MunicipioPrestacaoServico>"
+    "</Servico><PrestadorServico><IdentificacaoPrestador><CnpjCpf>11222333000181</CnpjCpf><InscricaoMunicipal>"
+    "123456</InscricaoMunicipal><Regime>6</Regime></IdentificacaoPrestador></PrestadorServico><TomadorServico>"
+    "<IdentificacaoTomador><CnpjCpf>12345678909</CnpjCpf></IdentificacaoTomador><RazaoSocial>Fulano &amp; Cia"
+    "</RazaoSocial><Endereco><Rua>Rua das Flores</Rua><Numero>100</Numero><Bairro>Centro</Bairro><Cidade>4106902"
+    "</Cidade><Estado>PR</Estado><Cep>80010000</Cep></Endereco></TomadorServico><OrgaoGerador><CodigoMunicipio>"
+    "4119905</CodigoMunicipio><Uf>PR</Uf></OrgaoGerador><OutrosImpostos><Pis>6.50</Pis><Cofins>30.0</Cofins><Csll>"
+    "0.00</Csll><Irrf>15.00</Irrf><Inss>0.00</Inss></OutrosImpostos></Rps>";
+
+// A component of GeisWeb (its namespace is the city's: none here).
+std::unique_ptr<TZUReNFSeX> NovoComponenteGeisWeb(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderGeisWeb;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -413,7 +666,7 @@ const TCasoIdaEVolta kCasos[] = {
     {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
      "nfse", nullptr},
     {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
-    {"DSF", NovoComponenteDSF, kRpsDSF, "RPS",
+    {"DSF", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p); }, kRpsDSF, "RPS",
      [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
     {"Agili", NovoComponenteAgili, kRpsAgili, "Rps",
      [](const std::string& xml) { return ErrosDeSchema(GerarNfseEnvioAgili(xml), SchemaAgili().Xsd()); }},
@@ -435,13 +688,36 @@ const TCasoIdaEVolta kCasos[] = {
      kRpsSigISS103, "DescricaoRps", nullptr},
     {"RLZ", NovoComponenteRLZ, kRpsRLZ, "nota", nullptr},
     {"Giap", NovoComponenteGiap, kRpsGiap, "notaFiscal", nullptr},
-    // The second list: SmarAPD, Infisc, CTA, SoftPlan, SigISSWeb, Siappa, Simple, the WebFisco
-    // family, Intertec.
+    // The own layouts of the second list.
     {"SmarAPD", NovoComponenteSmarAPD, kRpsSmarAPD, "nfd",
      [](const std::string& xml) { return ErrosDeSchema(LoteSmarAPD(xml), SchemaSmarAPD()); }, EnviadoSmarAPD},
     {"SoftPlan", NovoComponenteSoftPlan, kRpsSoftPlan, "xmlProcessamentoNfpse", nullptr},
     {"Siappa", NovoComponenteSiappa, kRpsSiappa, "Sdt_ws_001_in_gera_nfse_token", nullptr},
     {"Simple", NovoComponenteSimple, kRpsSimple, "Nota", nullptr},
+    // The own layouts of the first list.
+    {"ISSSaoPaulo 1", NovoComponenteSaoPaulo, kRpsSaoPaulo, "RPS",
+     [](const std::string& xml) {
+       return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(xml),
+                            tarvo::teste::SharedPath("schemas/nfse/saopaulo-1/PedidoEnvioRPS_v01.xsd"));
+     },
+     [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
+    // The DSF layout's other systems write and read its RPS with the same classes.
+    {"ISSCampinas",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p, TClasseProprio::TZUReNFSeProviderISSCampinas); },
+     kRpsDSF, "RPS",
+     [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
+    {"Siat", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p, TClasseProprio::TZUReNFSeProviderSiat); },
+     kRpsDSF, "RPS",
+     [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
+    {"ISSCambe", NovoComponenteCambe, kRpsCambe, "declaracaoPrestacaoServico", nullptr},
+    {"CTAConsult", NovoComponenteCTAConsult, kRpsCTAConsult, "nfse", nullptr},
+    {"Governa", NovoComponenteGoverna, kRpsGoverna, "tcRps", nullptr},
+    {"eGoverneISS", NovoComponenteEGoverneISS, kRpsEGoverneISS, "NotaFiscal", nullptr},
+    // The layout's namespace is a relative reference the canonical form refuses: compared
+    // without it.
+    {"ISSLencois", NovoComponenteLencois, kRpsLencois, "Nota", nullptr,
+     [](TZUReNFSeX&, const std::string& xml) { return StringReplace(xml, " xmlns=\"NotaFiscal-Geracao.xsd\"", ""); }},
+    {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
