@@ -86,4 +86,32 @@ std::string Escrever(const nlohmann::ordered_json& AJson) {
   return AJson.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+void GuardarLido(TTextosLidos& ALidos, const std::string& ACaminho, const nlohmann::json& AObjeto, const char* ANome,
+                 std::string AValor) {
+  if (const nlohmann::json* m = Membro(AObjeto, ANome)) ALidos.Guardar(ACaminho, m->dump(), std::move(AValor));
+}
+
+void GuardarLido(TTextosLidos& ALidos, const std::string& ACaminho, const nlohmann::json& AObjeto, const char* ANome,
+                 double AValor) {
+  if (const nlohmann::json* m = Membro(AObjeto, ANome)) ALidos.Guardar(ACaminho, m->dump(), AValor);
+}
+
+nlohmann::ordered_json Lido(const TTextosLidos& ALidos, const std::string& ACaminho, const std::string& AValorAtual,
+                            nlohmann::ordered_json AEmitido) {
+  if (const std::optional<std::string> t = ALidos.Texto(ACaminho, AValorAtual))
+    return nlohmann::ordered_json::parse(*t);
+  return AEmitido;
+}
+
+nlohmann::ordered_json Lido(const TTextosLidos& ALidos, const std::string& ACaminho, double AValorAtual,
+                            nlohmann::ordered_json AEmitido) {
+  if (const std::optional<std::string> t = ALidos.Texto(ACaminho, AValorAtual))
+    return nlohmann::ordered_json::parse(*t);
+  return AEmitido;
+}
+
+std::string CaminhoItem(const char* ALista, int AIndice, const char* ANome) {
+  return std::string(ALista) + "/" + std::to_string(AIndice) + "/" + ANome;
+}
+
 }  // namespace tarvo::nfse::json_dadosnota

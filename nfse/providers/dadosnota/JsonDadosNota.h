@@ -41,6 +41,24 @@ bool Inteiro(const std::string& ATexto, long long& AValor);
 // A JSON text in one line; texts that are no UTF-8 are written with the replacement character.
 std::string Escrever(const nlohmann::ordered_json& AJson);
 
+// What a document read wrote in a member, kept in the note (TNFSe.Lidos, under the path) with
+// the value the note took from it, so that the writer writes it back as it stood: a text with
+// the layout's line-break marker, a flag or a number the writer computes for a note the program
+// issues, a member the model keeps no value of (Valor empty). Nothing is kept for a missing
+// member.
+void GuardarLido(TTextosLidos& ALidos, const std::string& ACaminho, const nlohmann::json& AObjeto, const char* ANome,
+                 std::string AValor = {});
+void GuardarLido(TTextosLidos& ALidos, const std::string& ACaminho, const nlohmann::json& AObjeto, const char* ANome,
+                 double AValor);
+// The member as the document read wrote it, while the note's value is still the one taken from
+// it; otherwise Emitido, what the layout writes for a note the program issues.
+nlohmann::ordered_json Lido(const TTextosLidos& ALidos, const std::string& ACaminho, const std::string& AValorAtual,
+                            nlohmann::ordered_json AEmitido);
+nlohmann::ordered_json Lido(const TTextosLidos& ALidos, const std::string& ACaminho, double AValorAtual,
+                            nlohmann::ordered_json AEmitido);
+// The path of a member of the n-th element of an array ("Servicos/2/Descricao").
+std::string CaminhoItem(const char* ALista, int AIndice, const char* ANome);
+
 }  // namespace json_dadosnota
 
 }  // namespace tarvo::nfse

@@ -171,6 +171,7 @@ bool TNFSeR_DadosNota::LerRaiz(const nlohmann::json& AJson, TtpXML ATipo) {
     }
   }
   n.OutrasInformacoes = ComQuebras(Texto(r, "Observacoes"));
+  GuardarLido(n.Lidos, "Observacoes", r, "Observacoes", n.OutrasInformacoes);
 
   if (const nlohmann::json* val = Objeto(r, "Valores")) {
     TValores& v = s.Valores;
@@ -191,6 +192,10 @@ bool TNFSeR_DadosNota::LerRaiz(const nlohmann::json& AJson, TtpXML ATipo) {
     v.ValorTotalTributos = Decimal(*val, "ValorTotalTributos");
     n.ValorCredito = Decimal(*val, "ValorCredito");
     CalcularTotais(v);
+    // A net value the document states is the note's, whatever its values give.
+    if (Membro(*val, "ValorLiquidoNota")) v.ValorLiquidoNfse = Decimal(*val, "ValorLiquidoNota");
+    GuardarLido(n.Lidos, "Valores/ValorOutrasDeducoes", *val, "ValorOutrasDeducoes");
+    GuardarLido(n.Lidos, "Valores/ValorTotalNota", *val, "ValorTotalNota", v.ValorLiquidoNfse);
   }
 
   auto lerEndereco = [&](const nlohmann::json& pai, TEndereco& e, TContato& c) {
@@ -248,6 +253,7 @@ bool TNFSeR_DadosNota::LerRaiz(const nlohmann::json& AJson, TtpXML ATipo) {
     n.DataEmissaoRps = DataIso(Texto(*rps, "DataEmissao"));
     n.IdentificacaoRps.Numero = Texto(*rps, "Numero");
     n.IdentificacaoRps.Serie = Texto(*rps, "Serie");
+    GuardarLido(n.Lidos, "Rps/Tipo", *rps, "Tipo");
   }
   if (const nlohmann::json* itens = Membro(r, "Servicos"); itens && itens->is_array()) {
     for (const nlohmann::json& i : *itens) {
@@ -255,6 +261,8 @@ bool TNFSeR_DadosNota::LerRaiz(const nlohmann::json& AJson, TtpXML ATipo) {
       TItemServicoCollectionItem& item = *s.ItemServico.New();
       item.Unidade = Texto(i, "Unidade");
       item.Descricao = ComQuebras(Texto(i, "Descricao"));
+      GuardarLido(n.Lidos, CaminhoItem("Servicos", s.ItemServico.Count() - 1, "Descricao"), i, "Descricao",
+                  item.Descricao);
       item.Quantidade = Decimal(i, "Quantidade");
       // A unit price is a currency value: four decimal places.
       item.ValorUnitario = std::round(Decimal(i, "ValorUnitario") * 10000.0) / 10000.0;
@@ -286,7 +294,11 @@ bool TNFSeR_Aspec::LerRpsProprio(const nlohmann::json& AJson) {
   }
   t.RazaoSocial = Texto(o, "razaoSocialPessoaTomador");
   if (t.RazaoSocial.empty()) t.RazaoSocial = Texto(o, "nomePessoaTomador");
+  GuardarLido(n.Lidos, "nomePessoaTomador", o, "nomePessoaTomador", t.RazaoSocial);
   t.NomeFantasia = Texto(o, "nomeFantasiaTomador");
+  // The system's own ids of the district and the street: the model has no place for them.
+  GuardarLido(n.Lidos, "bairroId", o, "bairroId");
+  GuardarLido(n.Lidos, "logradouroId", o, "logradouroId");
   t.Endereco.Bairro = Texto(o, "bairroEnderecoTomador");
   t.Endereco.Endereco = Texto(o, "logradouroEnderecoTomador");
   t.Endereco.Numero = Texto(o, "numeroEnderecoTomador");
@@ -304,6 +316,7 @@ bool TNFSeR_Aspec::LerRpsProprio(const nlohmann::json& AJson) {
   v.Aliquota = Decimal(o, "aliquota");
   v.IssRetido = IssRetido(Texto(o, "issRetidoPeloTomador"));
   s.Discriminacao = ComQuebras(Texto(o, "discriminacaoServico"));
+  GuardarLido(n.Lidos, "discriminacaoServico", o, "discriminacaoServico", s.Discriminacao);
   v.ValorServicos = Decimal(o, "valorTotal");
   v.ValorDeducoes = Decimal(o, "valorDeducoes");
   v.DescontoCondicionado = Decimal(o, "descontoCondicionado");
@@ -331,6 +344,11 @@ bool TNFSeR_eISS::LerRpsProprio(const nlohmann::json& AJson) {
   TDadosTomador& t = n.Tomador;
   bool ok = false;
   n.DataEmissao = DataBrasileira(Texto(*o, "Vencimento"));
+  // The month of the service, which the writer takes from the due date's for a note it issues.
+  const std::string mesDoVencimento = n.DataEmissao > 0 ? FormatDateTime("yyyy-mm", n.DataEmissao) : std::string();
+  GuardarLido(n.Lidos, "MesPrestacao", *o, "MesPrestacao", mesDoVencimento);
+  GuardarLido(n.Lidos, "AnoPrestacao", *o, "AnoPrestacao", mesDoVencimento);
+  GuardarLido(n.Lidos, "PercentualIbpt", *o, "PercentualIbpt");
   s.ItemListaServico = Texto(*o, "CodigoServico");
   if (Variante().DescricaoItemLista) s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
   if (const std::string m = Texto(*o, "CodigoIbgeMunicipioPrestacao"); m != "0") n.Prestador.Endereco.CodigoMunicipio = m;
@@ -347,6 +365,7 @@ bool TNFSeR_eISS::LerRpsProprio(const nlohmann::json& AJson) {
   v.Aliquota = Decimal(*o, "Aliquota");
   s.Tributacao = Provider().StrToTributacao(ok, Texto(*o, "Tributacao"));
   n.OutrasInformacoes = ComQuebras(Texto(*o, "Observacoes"));
+  GuardarLido(n.Lidos, "Observacoes", *o, "Observacoes", n.OutrasInformacoes);
   s.CodigoPais = static_cast<int>(Decimal(*o, "PaisPrestacao"));
   n.ConstrucaoCivil.Art = Texto(*o, "CodigoArt");
   n.ConstrucaoCivil.nCei = Texto(*o, "MatriculaCei");
@@ -374,6 +393,11 @@ bool TNFSeR_eISS::LerRpsProprio(const nlohmann::json& AJson) {
       t.Endereco.xPais = Texto(*e, "Pais");
     }
   }
+  GuardarLido(n.Lidos, "TomadorPais", *o, "TomadorPais", t.Endereco.xPais);
+  // Whether the service is outside the city, which the writer tells from the two cities' codes
+  // for a note it issues.
+  GuardarLido(n.Lidos, "ForaDoMunicipio", *o, "ForaDoMunicipio",
+              n.Prestador.Endereco.CodigoMunicipio + "|" + t.Endereco.CodigoMunicipio);
   if (const nlohmann::json* itens = Membro(*o, "Itens"); itens && itens->is_array())
     for (const nlohmann::json& i : *itens) {
       if (!i.is_object()) continue;
@@ -381,6 +405,8 @@ bool TNFSeR_eISS::LerRpsProprio(const nlohmann::json& AJson) {
       item.Quantidade = Decimal(i, "Quantidade");
       item.ValorUnitario = Decimal(i, "ValorUnitario");
       item.Descricao = ComQuebras(Texto(i, "Descricao"));
+      GuardarLido(n.Lidos, CaminhoItem("Itens", s.ItemServico.Count() - 1, "Descricao"), i, "Descricao",
+                  item.Descricao);
     }
   return true;
 }
@@ -400,6 +426,11 @@ bool TNFSeR_XTRTecnologia::LerRpsProprio(const nlohmann::json& o) {
   if (TDateTime c = 0; ano > 0 && TryEncodeDate(ano, mes, 1, c)) n.Competencia = c;
   v.ValorServicos = Decimal(o, "valor_nota");
   n.OutrasInformacoes = ComQuebras(Texto(o, "obs"));
+  GuardarLido(n.Lidos, "obs", o, "obs", n.OutrasInformacoes);
+  // The system's id and number of the note, the substituted note, the materials' value and the
+  // cancellation's reason, which an RPS the program issues sends empty or zero.
+  for (const char* semValor : {"id", "nr_nota", "nrnotasub", "valor_materiais", "motivo_canc"})
+    GuardarLido(n.Lidos, semValor, o, semValor);
   s.ItemListaServico = Texto(o, "cod_issqn");
   s.CodigoCnae = Texto(o, "cod_cnae");
   n.TipoTributacaoRPS = Provider().StrToTipoTributacaoRPS(ok, Texto(o, "modalidade"));
@@ -435,6 +466,8 @@ bool TNFSeR_XTRTecnologia::LerRpsProprio(const nlohmann::json& o) {
       if (!i.is_object()) continue;
       TItemServicoCollectionItem& item = *s.ItemServico.New();
       item.Descricao = ComQuebras(Texto(i, "descricao"));
+      GuardarLido(n.Lidos, CaminhoItem("itens", s.ItemServico.Count() - 1, "descricao"), i, "descricao",
+                  item.Descricao);
       item.ValorTotal = Decimal(i, "valor_total");
       item.Tributavel = UpperCase(Texto(i, "tributavel")) == "N" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
     }

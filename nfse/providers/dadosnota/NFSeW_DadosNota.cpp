@@ -12,6 +12,8 @@ namespace tarvo::nfse {
 namespace {
 
 using JsonDadosNota = nlohmann::ordered_json;
+using json_dadosnota::CaminhoItem;
+using json_dadosnota::Lido;
 
 // The integer a text stands for; 0 when it is no whole number.
 long long InteiroOuZeroDadosNota(const std::string& ATexto) {
@@ -62,7 +64,7 @@ std::string TNFSeW_Bauhaus::GerarJson() const {
   d["MunicipioPrestacao"] = InteiroOuZeroDadosNota(s.CodigoMunicipio);
   d["NaturezaOperacao"] = InteiroOuZeroDadosNota(NaturezaOperacaoToStr(n.NaturezaOperacao));
   d["IssRetido"] = v.IssRetido == TnfseSituacaoTributaria::stRetencao ? "S" : "N";
-  d["Observacoes"] = n.OutrasInformacoes;
+  d["Observacoes"] = Lido(n.Lidos, "Observacoes", n.OutrasInformacoes, n.OutrasInformacoes);
   d["Atividade"] = {{"Codigo", InteiroOuZeroDadosNota(s.CodigoTributacaoMunicipio)},
                     {"CodigoCnae", s.CodigoCnae},
                     {"CodigoLc116", s.ItemListaServico}};
@@ -84,21 +86,21 @@ std::string TNFSeW_Bauhaus::GerarJson() const {
   d["Tomador"] = std::move(tom);
   d["Rps"] = {{"Numero", InteiroExigidoDadosNota(n.IdentificacaoRps.Numero, "Número do RPS")},
               {"Serie", InteiroExigidoDadosNota(n.IdentificacaoRps.Serie, "Série do RPS")},
-              {"Tipo", 1},
+              {"Tipo", Lido(n.Lidos, "Rps/Tipo", "", 1)},
               {"DataEmissao", n.DataEmissaoRps > 0 ? FormatDateTime("yyyy-mm-dd", n.DataEmissaoRps) : std::string()}};
   JsonDadosNota itens = JsonDadosNota::array();
   for (int i = 0; i < s.ItemServico.Count(); ++i) {
     const TItemServicoCollectionItem& it = *s.ItemServico.Items(i);
     itens.push_back({{"Unidade", it.Unidade},
                      {"Quantidade", it.Quantidade},
-                     {"Descricao", it.Descricao},
+                     {"Descricao", Lido(n.Lidos, CaminhoItem("Servicos", i, "Descricao"), it.Descricao, it.Descricao)},
                      {"ValorUnitario", it.ValorUnitario}});
   }
   d["Servicos"] = std::move(itens);
   JsonDadosNota val;
   val["ValorServicos"] = v.ValorServicos;
   val["ValorDeducoes"] = v.ValorDeducoes;
-  val["ValorOutrasDeducoes"] = 0;
+  val["ValorOutrasDeducoes"] = Lido(n.Lidos, "Valores/ValorOutrasDeducoes", "", 0);
   val["ValorPis"] = v.ValorPis;
   val["ValorCofins"] = v.ValorCofins;
   val["ValorInss"] = v.ValorInss;
@@ -114,7 +116,7 @@ std::string TNFSeW_Bauhaus::GerarJson() const {
   val["ValorTotalTributos"] = v.ValorTotalTributos;
   val["ValorCredito"] = n.ValorCredito;
   // The system's total of the note is the net value, not the value of the services.
-  val["ValorTotalNota"] = v.ValorLiquidoNfse;
+  val["ValorTotalNota"] = Lido(n.Lidos, "Valores/ValorTotalNota", v.ValorLiquidoNfse, v.ValorLiquidoNfse);
   d["Valores"] = std::move(val);
   JsonDadosNota raiz;
   raiz["DadosNota"] = std::move(d);
@@ -146,18 +148,18 @@ std::string TNFSeW_XTRTecnologia::GerarJson() const {
   JsonDadosNota o;
   o["userid"] = Usuario;
   o["token"] = token;
-  o["id"] = 0;
-  o["nr_nota"] = 0;
+  o["id"] = Lido(n.Lidos, "id", "", 0);
+  o["nr_nota"] = Lido(n.Lidos, "nr_nota", "", 0);
   o["ano"] = ano;
   o["mes"] = mes;
   o["data_emissao"] = n.DataEmissao > 0 ? FormatDateTime("dd/mm/yyyy hh:nn:ss", n.DataEmissao) : std::string();
   o["valor_nota"] = v.ValorServicos;
-  o["obs"] = n.OutrasInformacoes;
+  o["obs"] = Lido(n.Lidos, "obs", n.OutrasInformacoes, n.OutrasInformacoes);
   o["cod_issqn"] = OnlyNumbers(s.ItemListaServico);
   o["cod_cnae"] = s.CodigoCnae;
   o["modalidade"] = Provider().TipoTributacaoRPSToStr(n.TipoTributacaoRPS);
   o["nrrps"] = InteiroExigidoDadosNota(n.IdentificacaoRps.Numero, "Número do RPS");
-  o["nrnotasub"] = "";
+  o["nrnotasub"] = Lido(n.Lidos, "nrnotasub", "", "");
   o["local"] = s.MunicipioPrestacaoServico;
   o["nome_tomador"] = t.RazaoSocial;
   o["tinscricao"] = t.IdentificacaoTomador.InscricaoMunicipal;
@@ -184,15 +186,15 @@ std::string TNFSeW_XTRTecnologia::GerarJson() const {
   o["valor_pis"] = v.ValorPis;
   o["valor_cofins"] = v.ValorCofins;
   o["valor_csll"] = v.ValorCsll;
-  o["valor_materiais"] = 0;
+  o["valor_materiais"] = Lido(n.Lidos, "valor_materiais", "", 0);
   o["codigo_obra"] = n.ConstrucaoCivil.CodigoObra;
   o["nr_art"] = n.ConstrucaoCivil.Art;
-  o["motivo_canc"] = "";
+  o["motivo_canc"] = Lido(n.Lidos, "motivo_canc", "", "");
   JsonDadosNota itens = JsonDadosNota::array();
   for (int i = 0; i < s.ItemServico.Count(); ++i) {
     const TItemServicoCollectionItem& it = *s.ItemServico.Items(i);
     itens.push_back({{"item", i + 1},
-                     {"descricao", it.Descricao},
+                     {"descricao", Lido(n.Lidos, CaminhoItem("itens", i, "descricao"), it.Descricao, it.Descricao)},
                      {"valor_total", it.ValorTotal},
                      {"tributavel", it.Tributavel == TnfseSimNao::snSim ? "S" : "N"}});
   }
@@ -245,13 +247,13 @@ std::string TNFSeW_Aspec::GerarJson() const {
   JsonDadosNota o;
   o[ChaveDocumentoAspec(prestador, "cpfPessoaPrestador", "cnpjPessoaPrestador")] = prestador;
   o[ChaveDocumentoAspec(tomador, "cpfPessoaTomador", "cnpjPessoaTomador")] = tomador;
-  o["nomePessoaTomador"] = Trim(t.RazaoSocial);
+  o["nomePessoaTomador"] = Lido(n.Lidos, "nomePessoaTomador", t.RazaoSocial, Trim(t.RazaoSocial));
   o["razaoSocialPessoaTomador"] = Trim(t.RazaoSocial);
   o["nomeFantasiaTomador"] = Trim(t.NomeFantasia);
   // The system's own ids of the district and the street, which the note does not hold: a city
   // code there would name another district or street.
-  o["bairroId"] = "";
-  o["logradouroId"] = "";
+  o["bairroId"] = Lido(n.Lidos, "bairroId", "", "");
+  o["logradouroId"] = Lido(n.Lidos, "logradouroId", "", "");
   o["bairroEnderecoTomador"] = Trim(t.Endereco.Bairro);
   o["logradouroEnderecoTomador"] = Trim(t.Endereco.Endereco);
   o["numeroEnderecoTomador"] = t.Endereco.Numero;
@@ -266,7 +268,7 @@ std::string TNFSeW_Aspec::GerarJson() const {
   o["servico"] = {{"codigo", s.ItemListaServico}};
   o["aliquota"] = v.Aliquota;
   o["issRetidoPeloTomador"] = v.IssRetido == TnfseSituacaoTributaria::stRetencao ? "SIM" : "NAO";
-  o["discriminacaoServico"] = s.Discriminacao;
+  o["discriminacaoServico"] = Lido(n.Lidos, "discriminacaoServico", s.Discriminacao, s.Discriminacao);
   o["valorTotal"] = v.ValorServicos;
   o["valorDeducoes"] = v.ValorDeducoes;
   o["descontoCondicionado"] = v.DescontoCondicionado;
@@ -307,12 +309,15 @@ std::string TNFSeW_eISS::GerarJson() const {
   else if (t.IdentificacaoTomador.Tipo == TTipoPessoa::tpPJforaPais) tipo = "3";
 
   JsonDadosNota o;
-  o["MesPrestacao"] = mes;
-  o["AnoPrestacao"] = ano;
+  const std::string mesDoVencimento = n.DataEmissao > 0 ? FormatDateTime("yyyy-mm", n.DataEmissao) : std::string();
+  o["MesPrestacao"] = Lido(n.Lidos, "MesPrestacao", mesDoVencimento, mes);
+  o["AnoPrestacao"] = Lido(n.Lidos, "AnoPrestacao", mesDoVencimento, ano);
   o["CodigoServico"] = s.ItemListaServico;
   o["CodigoIbgeMunicipioPrestacao"] = InteiroOuZeroDadosNota(n.Prestador.Endereco.CodigoMunicipio);
   o["Vencimento"] = n.DataEmissao > 0 ? FormatDateTime("dd/mm/yyyy", n.DataEmissao) : std::string();
-  o["ForaDoMunicipio"] = n.Prestador.Endereco.CodigoMunicipio != t.Endereco.CodigoMunicipio;
+  o["ForaDoMunicipio"] = Lido(n.Lidos, "ForaDoMunicipio",
+                              n.Prestador.Endereco.CodigoMunicipio + "|" + t.Endereco.CodigoMunicipio,
+                              n.Prestador.Endereco.CodigoMunicipio != t.Endereco.CodigoMunicipio);
   o["Valor"] = v.ValorServicos;
   o["ValorDeducao"] = v.ValorDeducoes;
   o["ValorDescontoCondicional"] = v.DescontoCondicionado;
@@ -325,8 +330,8 @@ std::string TNFSeW_eISS::GerarJson() const {
   o["ValorOutrasRetencoes"] = v.OutrasRetencoes;
   o["Aliquota"] = v.Aliquota;
   o["Tributacao"] = Provider().TributacaoToStr(s.Tributacao);
-  o["PercentualIbpt"] = 0;
-  o["Observacoes"] = n.OutrasInformacoes;
+  o["PercentualIbpt"] = Lido(n.Lidos, "PercentualIbpt", "", 0);
+  o["Observacoes"] = Lido(n.Lidos, "Observacoes", n.OutrasInformacoes, n.OutrasInformacoes);
   o["PaisPrestacao"] = s.CodigoPais;
   o["CodigoArt"] = n.ConstrucaoCivil.Art;
   o["MatriculaCei"] = n.ConstrucaoCivil.nCei;
@@ -343,11 +348,13 @@ std::string TNFSeW_eISS::GerarJson() const {
                      {"Cep", CepInteiroDadosNota(t.Endereco.CEP)},  {"Cidade", t.Endereco.xMunicipio},
                      {"Estado", t.Endereco.UF},              {"Pais", t.Endereco.xPais}};
   o["Tomador"] = std::move(tom);
-  o["TomadorPais"] = t.Endereco.xPais;
+  o["TomadorPais"] = Lido(n.Lidos, "TomadorPais", t.Endereco.xPais, t.Endereco.xPais);
   JsonDadosNota itens = JsonDadosNota::array();
   for (int i = 0; i < s.ItemServico.Count(); ++i) {
     const TItemServicoCollectionItem& it = *s.ItemServico.Items(i);
-    itens.push_back({{"Quantidade", it.Quantidade}, {"ValorUnitario", it.ValorUnitario}, {"Descricao", it.Descricao}});
+    itens.push_back({{"Quantidade", it.Quantidade},
+                     {"ValorUnitario", it.ValorUnitario},
+                     {"Descricao", Lido(n.Lidos, CaminhoItem("Itens", i, "Descricao"), it.Descricao, it.Descricao)}});
   }
   o["Itens"] = std::move(itens);
   JsonDadosNota raiz;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/IdaEVoltaProprioJson.h"
 #include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
 #include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
@@ -651,7 +652,8 @@ struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
   std::string Documento;
-  // The element both documents are compared at.
+  // The element both documents are compared at; none: the layout's document is JSON, compared by
+  // value.
   const char* Elemento;
   // xmllint's verdict on the written document against the layout's schema; none: the layout
   // has no published schema.
@@ -718,6 +720,12 @@ const TCasoIdaEVolta kCasos[] = {
     {"ISSLencois", NovoComponenteLencois, kRpsLencois, "Nota", nullptr,
      [](TZUReNFSeX&, const std::string& xml) { return StringReplace(xml, " xmlns=\"NotaFiscal-Geracao.xsd\"", ""); }},
     {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
+    // DadosNota JSON, SigISS 1.01, São Paulo 2, SigISSWeb, Barueri
+    {"Bauhaus", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderBauhaus, 4205407), kRpsBauhaus, nullptr, nullptr},
+    {"Aspec", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderAspec, 5103403), kRpsAspec, nullptr, nullptr},
+    {"eISS", ComponenteDadosNota(TClasseProprio::TZUReNFSeProvidereISS, 3550308), kRpsEISS, nullptr, nullptr},
+    {"XTRTecnologia", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderXTRTecnologia, 3550308), kRpsXTRTecnologia,
+     nullptr, nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
@@ -726,7 +734,10 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     tarvo::teste::TTempFolder pasta;
     std::unique_ptr<TZUReNFSeX> c = caso.Componente(pasta);
     if (caso.Validar) ASSERT_EQ(caso.Validar(caso.Documento), "") << "the row's own document";
-    const std::string esperado = FormaCanonica(caso.Documento, caso.Elemento);
+    auto forma = [&](const std::string& texto) {
+      return caso.Elemento ? FormaCanonica(texto, caso.Elemento) : FormaJson(texto);
+    };
+    const std::string esperado = forma(caso.Documento);
     ASSERT_NE(esperado, "");
     TNFSe n;
     TtpXML tipo{};
@@ -734,7 +745,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     ASSERT_TRUE(c->Provider()->LerXML(caso.Documento, n, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(n, xml, alertas));
     if (caso.Enviado) xml = caso.Enviado(*c, xml);
-    EXPECT_EQ(FormaCanonica(xml, caso.Elemento), esperado);
+    EXPECT_EQ(forma(xml), esperado);
     if (caso.Validar) EXPECT_EQ(caso.Validar(xml), "") << xml;
     // Written once more, from a note read from what was written: the same again.
     TNFSe outra;
@@ -742,7 +753,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     ASSERT_TRUE(c->Provider()->LerXML(xml, outra, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(outra, xml2, alertas));
     if (caso.Enviado) xml2 = caso.Enviado(*c, xml2);
-    EXPECT_EQ(FormaCanonica(xml2, caso.Elemento), esperado);
+    EXPECT_EQ(forma(xml2), esperado);
   }
 }
 

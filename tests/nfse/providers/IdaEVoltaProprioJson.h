@@ -1,0 +1,126 @@
+#pragma once
+
+// The own layouts' round trips of the REST systems that send a note as JSON (Bauhaus, Aspec,
+// eISS, XTRTecnologia): each document carries every member its writer writes, stated otherwise
+// than a note the program issues would state it where the layout lets it, and the two texts are
+// compared by value, member by member.
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "nfse/providers/comum/DSFTestSupport.h"
+#include "nfse/providers/comum/ProprioTestSupport.h"
+#include "nfse/providers/dadosnota/ZUReNFSeProviderDadosNota.h"
+#include "support/TestFiles.h"
+
+namespace tarvo::nfse::teste {
+
+namespace detalhe_json {
+
+// Every number as a double: a JSON number is compared by its value, 2 and 2.0 being the same.
+inline void NumerosComoValor(nlohmann::json& j) {
+  if (j.is_number()) j = j.get<double>();
+  else if (j.is_structured())
+    for (nlohmann::json& filho : j) NumerosComoValor(filho);
+}
+
+}  // namespace detalhe_json
+
+// The text as JSON in one form: objects' members in the order of their names, numbers by value,
+// strings as they are. Empty when the text is no JSON.
+inline std::string FormaJson(const std::string& texto) {
+  nlohmann::json j = nlohmann::json::parse(texto, nullptr, false);
+  if (j.is_discarded()) return {};
+  detalhe_json::NumerosComoValor(j);
+  return j.dump();
+}
+
+// A component of the DadosNota system of that class with the issuer's logins.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteDadosNota(TClasseProprio AClasse, int ACidade,
+                                                          const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = AClasse;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(ACidade);
+  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
+  e.WSUser = "usuario-rest";
+  e.WSChaveAcesso = "chave-rest";
+  c->SetProvider();
+  return c;
+}
+
+// The component's maker of a row.
+inline auto ComponenteDadosNota(TClasseProprio AClasse, int ACidade) {
+  return [=](const tarvo::teste::TTempFolder& pasta) { return NovoComponenteDadosNota(AClasse, ACidade, pasta); };
+}
+
+// Bauhaus's DadosNota: every member its writer writes. Stated otherwise than an issued note's:
+// an RPS kind 2, other deductions, a net value and a note's total other than the values give,
+// line breaks by the layout's marker, a stated zero.
+constexpr const char* kRpsBauhaus =
+    R"({"DadosNota":{"MunicipioPrestacao":4205407,"NaturezaOperacao":2,"IssRetido":"S",)"
+    R"("Observacoes":"Pedido 42;Entrega em maio","Atividade":{"Codigo":107,"CodigoCnae":"6201501",)"
+    R"("CodigoLc116":"01.07"},"Prestador":{"InscricaoMunicipal":"123456"},"Tomador":{"TipoPessoa":"J",)"
+    R"("NrDocumento":"98765432000110","RazaoSocial":"Tomador & Filhos Ltda","Endereco":{"Logradouro":)"
+    R"("Avenida Paulista","Numero":"1000","Complemento":"Sala 5","Bairro":"Bela Vista","Municipio":3550308,)"
+    R"("Cep":1310100},"Contato":{"Telefone":"1133334444","Email":"tomador@example.com"}},"Rps":{"Numero":15,)"
+    R"("Serie":1,"Tipo":2,"DataEmissao":"2026-03-10"},"Servicos":[{"Unidade":"H","Quantidade":2.0,)"
+    R"("Descricao":"Desenvolvimento;fase 1","ValorUnitario":50.25},{"Unidade":"UN","Quantidade":1.0,)"
+    R"("Descricao":"Suporte","ValorUnitario":50.0}],"Valores":{"ValorServicos":150.5,"ValorDeducoes":0.5,)"
+    R"("ValorOutrasDeducoes":1.5,"ValorPis":1.25,"ValorCofins":0.0,"ValorInss":0.0,"ValorIr":2.0,)"
+    R"("ValorCsll":0.0,"OutrasRetencoes":0.75,"DescontoIncondicionado":1.0,"DescontoCondicionado":0.0,)"
+    R"("BaseCalculo":150.0,"Aliquota":5.0,"ValorIss":7.5,"ValorLiquidoNota":139.0,"ValorTotalTributos":12.3,)"
+    R"("ValorCredito":0.0,"ValorTotalNota":149.5}}})";
+
+// Aspec's array of one flat object: every member its writer writes. Stated otherwise than an
+// issued note's: the system's ids of the district and the street, a taker's name other than its
+// company name, the place of the service at the provider's city, line breaks by the marker.
+constexpr const char* kRpsAspec =
+    R"([{"cnpjPessoaPrestador":"11222333000181","cpfPessoaTomador":"12345678909","nomePessoaTomador":"Fulano",)"
+    R"("razaoSocialPessoaTomador":"Fulano de Tal ME","nomeFantasiaTomador":"Fulano Consultoria","bairroId":"77",)"
+    R"("logradouroId":"1234","bairroEnderecoTomador":"Centro","logradouroEnderecoTomador":"Rua das Flores",)"
+    R"("numeroEnderecoTomador":"100","complementoEnderecoTomador":"Sala 2","inscricaoEstadualTomador":"ISENTO",)"
+    R"("inscricaoMunicipalTomador":"998877","dddFixoTomador":"65","telefoneFixoTomador":"33334444",)"
+    R"("emailTomador":"fulano@example.com","paisLocalPrestacaoServico":{"codigoBacen":1058},)"
+    R"("localPrestacaoServico":{"codIBGE":5103403},"servico":{"codigo":"01.07"},"aliquota":2.5,)"
+    R"("issRetidoPeloTomador":"SIM","discriminacaoServico":"Consultoria;Suporte & manutencao",)"
+    R"("valorTotal":1000.0,"valorDeducoes":50.0,"descontoCondicionado":0.0,"descontoIncondicionado":10.0,)"
+    R"("valorBaseCalculo":940.0,"cofins":30.0,"csll":10.0,"inss":0.0,"irrf":15.0,"pisPasep":6.5,)"
+    R"("rpsDataEmissaoStr":"10/03/2026","rpsSerie":"A1","rpsNumero":321,"tokenRPS":"chave-rest"}])";
+
+// eISS's NotaFiscal: every member its writer writes. Stated otherwise than an issued note's: the
+// month of the service before the due date's, a service in the provider's city for a taker of
+// another, a share of taxes, the taker's country spelt otherwise at the root, line breaks by the
+// marker.
+constexpr const char* kRpsEISS =
+    R"({"NotaFiscal":{"MesPrestacao":2,"AnoPrestacao":2026,"CodigoServico":"0107",)"
+    R"("CodigoIbgeMunicipioPrestacao":3550308,"Vencimento":"10/03/2026","ForaDoMunicipio":false,"Valor":1000.0,)"
+    R"("ValorDeducao":50.0,"ValorDescontoCondicional":5.0,"ValorDescontoIncondicional":10.0,"ValorPis":6.5,)"
+    R"("ValorCofins":30.0,"ValorIrrf":15.0,"ValorInss":0.0,"ValorCsll":10.0,"ValorOutrasRetencoes":1.5,)"
+    R"("Aliquota":2.5,"Tributacao":"T","PercentualIbpt":13,"Observacoes":"Pedido 12;Contrato 7",)"
+    R"("PaisPrestacao":1058,"CodigoArt":"ART-1","MatriculaCei":"123456789012","Correlacao":"321",)"
+    R"("Tomador":{"Ccm":"998877","Documento":{"Tipo":"2","Valor":"98765432000110"},"Nome":"Tomador & Filhos",)"
+    R"("RgIe":"1234","Telefone":"1933334444","Email":"tomador@example.com","Endereco":{"Logradouro":"Rua A",)"
+    R"("Numero":"10","Complemento":"Sala 2","Bairro":"Centro","Cep":13010000,"Cidade":"Campinas",)"
+    R"("Estado":"SP","Pais":"Brasil"}},"TomadorPais":"BRASIL","Itens":[{"Quantidade":2.0,"ValorUnitario":250.0,)"
+    R"("Descricao":"Consultoria;fase 1"},{"Quantidade":1.0,"ValorUnitario":500.0,"Descricao":"Suporte"}]}})";
+
+// XTRTecnologia's flat object: every member its writer writes. Stated otherwise than an issued
+// note's: the note's id and number, a substituted note, the materials' value, the competence
+// before the emission's month, line breaks by the marker.
+constexpr const char* kRpsXTRTecnologia =
+    R"({"userid":"usuario-rest","token":"chave-rest","id":4411,"nr_nota":88,"ano":2026,"mes":2,)"
+    R"("data_emissao":"10/03/2026 14:05:09","valor_nota":1000.0,"obs":"Pedido 12;Contrato 7","cod_issqn":"0107",)"
+    R"("cod_cnae":"6201501","modalidade":"2","nrrps":321,"nrnotasub":"87","local":"Sao Paulo",)"
+    R"("nome_tomador":"Tomador & Filhos","tinscricao":"998877","tcnpjcpf":"98765432000110",)"
+    R"("tlogradouro":"Rua A","tnumero":"10","tcomplemento":"Sala 2","tbairro":"Centro","tcidade":"Sao Paulo",)"
+    R"("tuf":"SP","tcep":1001000,"temail":"tomador@example.com","tfone":"1133334444","valor_base":950.0,)"
+    R"("valor_desc":5.0,"valor_desci":10.0,"aliquota_iss":2.5,"valor_iss":23.75,"valor_outros":50.0,)"
+    R"("valor_inss":0.0,"valor_ir":15.0,"valor_pis":6.5,"valor_cofins":30.0,"valor_csll":10.0,)"
+    R"("valor_materiais":40,"codigo_obra":"OB-1","nr_art":"ART-1","motivo_canc":"","itens":[{"item":1,)"
+    R"("descricao":"Consultoria;fase 1","valor_total":600.0,"tributavel":"S"},{"item":2,"descricao":"Material",)"
+    R"("valor_total":400.0,"tributavel":"N"}]})";
+
+}  // namespace tarvo::nfse::teste
