@@ -216,11 +216,19 @@ double DecimalSigISS(const TZUReXmlNode* pai, const std::string& nome) {
   return ConverterTextoParaDecimal(ObterTextoFilho(pai, nome));
 }
 
+// The decimal of an element of the RPS's DescricaoRps, its text kept in the note's Lidos so that
+// the RPS written back states it as the document did ("2,50" stays "2,50").
+double DecimalLidoSigISS(const TZUReXmlNode* pai, const std::string& nome, TTextosLidos& lidos) {
+  const double valor = DecimalSigISS(pai, nome);
+  if (ObterFilho(pai, nome)) lidos.Guardar("DescricaoRps/" + nome, ObterTextoFilho(pai, nome), valor);
+  return valor;
+}
+
 // The first of the elements that the document has, as a decimal: the layout's name first, the
 // older name after it.
-double DecimalDeUm(const TZUReXmlNode* pai, std::initializer_list<const char*> nomes) {
+double DecimalDeUm(const TZUReXmlNode* pai, std::initializer_list<const char*> nomes, TTextosLidos& lidos) {
   for (const char* nome : nomes)
-    if (ObterFilho(pai, nome)) return DecimalSigISS(pai, nome);
+    if (ObterFilho(pai, nome)) return DecimalLidoSigISS(pai, nome, lidos);
   return 0;
 }
 
@@ -276,8 +284,8 @@ bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
   n.Prestador.crc_estado = ObterTextoFilho(d, "crc_estado");
   n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(d, "cnpj");
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(d, "ccm");
-  v.AliquotaSN = DecimalSigISS(d, "aliquota_simples");
-  v.Aliquota = DecimalSigISS(d, "aliquota");
+  v.AliquotaSN = DecimalLidoSigISS(d, "aliquota_simples", n.Lidos);
+  v.Aliquota = DecimalLidoSigISS(d, "aliquota", n.Lidos);
   n.id_sis_legado = StrToIntDef(Trim(ObterTextoFilho(d, "id_sis_legado")), 0);
   n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, ObterTextoFilho(d, "situacao"));
   n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(d, "descricaoNF"));
@@ -294,15 +302,15 @@ bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
   n.Servico.CodigoPais = StrToIntDef(Trim(ObterTextoFilho(d, "cod_pais_prestacao_servico")), 0);
   n.ConstrucaoCivil.CodigoObra = ObterTextoFilho(d, "codigo_obra");
   n.ConstrucaoCivil.Art = ObterTextoFilho(d, "obra_art");
-  v.ValorServicos = DecimalSigISS(d, "valor");
-  v.BaseCalculo = DecimalSigISS(d, "base");
+  v.ValorServicos = DecimalLidoSigISS(d, "valor", n.Lidos);
+  v.BaseCalculo = DecimalLidoSigISS(d, "base", n.Lidos);
   // The names the RPS is written with; the "valor_" names of older documents otherwise.
-  v.ValorInss = DecimalDeUm(d, {"inss", "valor_inss"});
-  v.ValorIr = DecimalDeUm(d, {"irrf", "ir", "valor_ir"});
-  v.ValorPis = DecimalDeUm(d, {"pis", "valor_pis"});
-  v.ValorCofins = DecimalDeUm(d, {"cofins", "valor_cofins"});
-  v.ValorCsll = DecimalDeUm(d, {"csll", "valor_csll"});
-  v.ValorIssRetido = DecimalSigISS(d, "retencao_iss");
+  v.ValorInss = DecimalDeUm(d, {"inss", "valor_inss"}, n.Lidos);
+  v.ValorIr = DecimalDeUm(d, {"irrf", "ir", "valor_ir"}, n.Lidos);
+  v.ValorPis = DecimalDeUm(d, {"pis", "valor_pis"}, n.Lidos);
+  v.ValorCofins = DecimalDeUm(d, {"cofins", "valor_cofins"}, n.Lidos);
+  v.ValorCsll = DecimalDeUm(d, {"csll", "valor_csll"}, n.Lidos);
+  v.ValorIssRetido = DecimalLidoSigISS(d, "retencao_iss", n.Lidos);
 
   TDadosTomador& t = n.Tomador;
   t.IdentificacaoTomador.Tipo = Provider().StrToTipoPessoa(ok, ObterTextoFilho(d, "tomador_tipo"));

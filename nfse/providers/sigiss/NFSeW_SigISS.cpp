@@ -28,7 +28,7 @@ void TNFSeW_SigISS::AdicionarTexto(TZUReXmlNode& APai, const char* ATag, int AMi
 
 void TNFSeW_SigISS::AdicionarDecimal(TZUReXmlNode& APai, TZUReTipoCampo ATipo, const char* ATag, int AOcorrencia,
                                      double AValor) {
-  APai.AppendChild(AddNode(ATipo, "#1", ATag, 1, 15, AOcorrencia, AValor));
+  APai.AppendChild(AddNodeLido("DescricaoRps", ATipo, "#1", ATag, 1, 15, AOcorrencia, AValor));
 }
 
 bool TNFSeW_SigISS::GerarXml() {

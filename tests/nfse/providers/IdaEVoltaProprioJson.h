@@ -123,4 +123,25 @@ constexpr const char* kRpsXTRTecnologia =
     R"("descricao":"Consultoria;fase 1","valor_total":600.0,"tributavel":"S"},{"item":2,"descricao":"Material",)"
     R"("valor_total":400.0,"tributavel":"N"}]})";
 
+// SigISS 1.01's RPS (the 1.00 document; the layout has no published schema): every element its
+// GerarNota has, the Simples rate, the legacy id, the building work, the taker's registrations,
+// complement and telephone, the other city by name and code. Stated otherwise than an issued
+// note's: rates and amounts with two decimals, a withheld ISS other than the note's ISS, the
+// description's line breaks by the layout's marker.
+constexpr const char* kRpsSigISS101 =
+    "<GerarNota xmlns=\"urn:sigiss_ws\"><DescricaoRps><ccm>123456</ccm><cnpj>11222333000181</cnpj><senha>s3cr&amp;ta"
+    "</senha><crc>CRC1</crc><crc_estado>MG</crc_estado><aliquota_simples>2,50</aliquota_simples><id_sis_legado>"
+    "4411</id_sis_legado><servico>0107</servico><codigo_obra>OB-7</codigo_obra><obra_art>ART-9</obra_art>"
+    "<situacao>tp</situacao><valor>1500,50</valor><base>1400,00</base><descricaoNF>Primeira linha|Segunda &amp; "
+    "linha</descricaoNF><tomador_tipo>4</tomador_tipo><tomador_cnpj>98765432000110</tomador_cnpj><tomador_email>"
+    "tomador@example.com</tomador_email><tomador_ie>254123456</tomador_ie><tomador_im>998877</tomador_im>"
+    "<tomador_razao>Tomador &amp; Filhos Ltda</tomador_razao><tomador_fantasia>Tomador</tomador_fantasia>"
+    "<tomador_endereco>Rua das Flores</tomador_endereco><tomador_numero>100</tomador_numero><tomador_complemento>"
+    "Sala 2</tomador_complemento><tomador_bairro>Centro</tomador_bairro><tomador_CEP>35460000</tomador_CEP>"
+    "<tomador_cod_cidade>3109006</tomador_cod_cidade><tomador_fone>3135710000</tomador_fone><rps_num>00123"
+    "</rps_num><rps_serie>1</rps_serie><rps_tipo>1</rps_tipo><rps_dia>05</rps_dia><rps_mes>03</rps_mes><rps_ano>"
+    "2024</rps_ano><rps_substituido>122</rps_substituido><outro_municipio>Belo Horizonte</outro_municipio>"
+    "<cod_outro_municipio>3106200</cod_outro_municipio><retencao_iss>28,00</retencao_iss><pis>9,75</pis><cofins>"
+    "0,00</cofins><inss>1,5</inss><irrf>0,0000</irrf><csll>4,50</csll></DescricaoRps></GerarNota>";
+
 }  // namespace tarvo::nfse::teste

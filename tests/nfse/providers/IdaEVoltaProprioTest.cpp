@@ -726,6 +726,11 @@ const TCasoIdaEVolta kCasos[] = {
     {"eISS", ComponenteDadosNota(TClasseProprio::TZUReNFSeProvidereISS, 3550308), kRpsEISS, nullptr, nullptr},
     {"XTRTecnologia", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderXTRTecnologia, 3550308), kRpsXTRTecnologia,
      nullptr, nullptr},
+    {"SigISS 1.01",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
+     },
+     kRpsSigISS101, "DescricaoRps", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
