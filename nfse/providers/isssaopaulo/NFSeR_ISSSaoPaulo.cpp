@@ -8,6 +8,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/CodigosPais.h"
 #include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
@@ -195,8 +196,31 @@ bool TNFSeR_ISSSaoPaulo::LerXmlRps(const TZUReXmlNode* no) {
   if (const TZUReXmlNode* c = ObterFilho(no, "CPFCNPJIntermediario")) i.Identificacao.CpfCnpj = CnpjOuCpfSP(c);
   i.Identificacao.InscricaoMunicipal = ObterTextoFilho(no, "InscricaoMunicipalIntermediario");
   i.Contato.Email = ObterTextoFilho(no, "EmailIntermediario");
-  i.IssRetido = ObterTextoFilho(no, "ISSRetidoIntermediario") == "true" ? TnfseSituacaoTributaria::stRetencao
-                                                                 : TnfseSituacaoTributaria::stNormal;
+  // An RPS that states nothing of the intermediary's withholding says nothing of it.
+  if (ObterFilho(no, "ISSRetidoIntermediario"))
+    i.IssRetido = ObterTextoFilho(no, "ISSRetidoIntermediario") == "true" ? TnfseSituacaoTributaria::stRetencao
+                                                                   : TnfseSituacaoTributaria::stNormal;
+  else
+    i.IssRetido = TnfseSituacaoTributaria::stNenhum;
+  // The elements of version 2: the amount charged (which holds the services' value there), the
+  // fine, the interest, the IPI, the suspended liability, the NCM and NBS codes and the place of
+  // the service by city or by country.
+  if (!ObterFilho(no, "ValorServicos"))
+    for (const char* cobrado : {"ValorInicialCobrado", "ValorFinalCobrado"})
+      if (ObterFilho(no, cobrado)) v.ValorServicos = DecimalFilho(no, cobrado);
+  v.ValorMulta = DecimalFilho(no, "ValorMulta");
+  v.ValorJuros = DecimalFilho(no, "ValorJuros");
+  v.ValorIPI = DecimalFilho(no, "ValorIPI");
+  if (ObterTextoFilho(no, "ExigibilidadeSuspensa") == "1")
+    n.Servico.ExigibilidadeISS = TnfseExigibilidadeISS::exiSuspensaProcessoAdministrativo;
+  n.Servico.CodigoNCM = ObterTextoFilho(no, "NCM");
+  n.Servico.CodigoNBS = ObterTextoFilho(no, "NBS");
+  if (const std::string local = ObterTextoFilho(no, "cLocPrestacao"); !local.empty()) {
+    n.Servico.CodigoMunicipio = local;
+    n.Servico.MunicipioIncidencia = StrToIntDef(local, 0);
+  }
+  if (const std::string pais = ObterTextoFilho(no, "cPaisPrestacao"); !pais.empty())
+    n.Servico.CodigoPais = SiglaISOToCodPais(pais);
   n.ConstrucaoCivil.nCei = ObterTextoFilho(no, "CodigoCEI");
   n.ConstrucaoCivil.nMatri = ObterTextoFilho(no, "MatriculaObra");
   n.ConstrucaoCivil.nNumeroEncapsulamento = ObterTextoFilho(no, "NumeroEncapsulamento");

@@ -122,14 +122,17 @@ bool TNFSeW_ISSSaoPaulo::GerarXml() {
   texto("NumeroEncapsulamento", 1, 12, 0, n.ConstrucaoCivil.nNumeroEncapsulamento);
   valor(tcDe2, "ValorTotalRecebido", 1, 15, 0, n.Servico.ValorTotalRecebido);
   if (Versao2())
-    valor(tcDe2, v.ValorServicos > 0 ? "ValorInicialCobrado" : "ValorFinalCobrado", 1, 15, 1, v.ValorServicos);
+    valor(tcDe2,
+          (v.ValorServicos > 0 && !lido("ValorFinalCobrado")) || lido("ValorInicialCobrado") ? "ValorInicialCobrado"
+                                                                                              : "ValorFinalCobrado",
+          1, 15, 1, v.ValorServicos);
   valor(tcDe2, "ValorMulta", 1, 15, 0, v.ValorMulta);
   valor(tcDe2, "ValorJuros", 1, 15, 0, v.ValorJuros);
   if (Versao2()) {
     valor(tcDe2, "ValorIPI", 1, 15, 1, v.ValorIPI);
     texto("ExigibilidadeSuspensa", 1, 1, 1,
           n.Servico.ExigibilidadeISS == TnfseExigibilidadeISS::exiSuspensaProcessoAdministrativo ? "1" : "0");
-    texto("PagamentoParceladoAntecipado", 1, 1, 1, "0");
+    texto("PagamentoParceladoAntecipado", 1, 1, 1, TextoDoGrupoLido("PagamentoParceladoAntecipado", "0"));
   }
   texto("NCM", 1, 15, 0, n.Servico.CodigoNCM);
   if (Versao2()) {

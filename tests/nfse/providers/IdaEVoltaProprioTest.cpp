@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "nfse/NFSeTestSupport.h"
-#include "nfse/providers/IdaEVoltaProprioJson.h"
+#include "nfse/providers/IdaEVoltaProprioRestEOutros.h"
 #include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
 #include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
@@ -731,6 +731,11 @@ const TCasoIdaEVolta kCasos[] = {
        return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
      },
      kRpsSigISS101, "DescricaoRps", nullptr},
+    // The published version-2 schema describes another edition of the RPS than the one the
+    // system takes (it has no NBS or place of the service, and wants an IBSCBS group and the
+    // services' value): compared only.
+    {"ISSSaoPaulo 2", NovoComponenteSaoPaulo2, kRpsSaoPaulo2, "RPS", nullptr,
+     [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

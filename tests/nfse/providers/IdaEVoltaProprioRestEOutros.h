@@ -1,9 +1,10 @@
 #pragma once
 
-// The own layouts' round trips of the REST systems that send a note as JSON (Bauhaus, Aspec,
-// eISS, XTRTecnologia): each document carries every member its writer writes, stated otherwise
-// than a note the program issues would state it where the layout lets it, and the two texts are
-// compared by value, member by member.
+// Documents and components of more own layouts' round trips: the REST systems that send a note
+// as JSON (Bauhaus, Aspec, eISS, XTRTecnologia), whose texts are compared by value, member by
+// member, and SigISS 1.01's and São Paulo version 2's RPS. Each document carries every member or
+// element its writer writes, stated otherwise than a note the program issues would state it
+// where the layout lets it.
 
 #include <nlohmann/json.hpp>
 
@@ -143,5 +144,42 @@ constexpr const char* kRpsSigISS101 =
     "2024</rps_ano><rps_substituido>122</rps_substituido><outro_municipio>Belo Horizonte</outro_municipio>"
     "<cod_outro_municipio>3106200</cod_outro_municipio><retencao_iss>28,00</retencao_iss><pis>9,75</pis><cofins>"
     "0,00</cofins><inss>1,5</inss><irrf>0,0000</irrf><csll>4,50</csll></DescricaoRps></GerarNota>";
+
+// A component of São Paulo's own layout, version 2.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteSaoPaulo2(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3550308);
+  c->Configuracoes().Geral().SetVersao(TVersaoNFSe::ve200);
+  c->SetProvider();
+  return c;
+}
+
+// Every element of São Paulo's RPS that its version 2 writes. Stated otherwise than an issued
+// note's: the intermediary's withholding left unstated, the final amount charged, an instalment
+// paid ahead, stated zeros, the rate as a fraction with three decimals, the place by its city.
+constexpr const char* kRpsSaoPaulo2 =
+    "<RPS xmlns=\"\"><Assinatura>QUJDRA==</Assinatura><ChaveRPS><InscricaoPrestador>39616924</InscricaoPrestador>"
+    "<SerieRPS>BB</SerieRPS><NumeroRPS>4105</NumeroRPS></ChaveRPS><TipoRPS>RPS</TipoRPS><DataEmissao>2026-03-10"
+    "</DataEmissao><StatusRPS>N</StatusRPS><TributacaoRPS>T</TributacaoRPS><ValorDeducoes>0</ValorDeducoes>"
+    "<ValorPIS>9.75</ValorPIS><ValorCOFINS>0</ValorCOFINS><ValorINSS>10</ValorINSS><ValorIR>15.00</ValorIR>"
+    "<ValorCSLL>4.5</ValorCSLL><CodigoServico>02660</CodigoServico><AliquotaServicos>0.029</AliquotaServicos>"
+    "<ISSRetido>false</ISSRetido><CPFCNPJTomador><CNPJ>98765432000110</CNPJ></CPFCNPJTomador>"
+    "<InscricaoMunicipalTomador>99887766</InscricaoMunicipalTomador><InscricaoEstadualTomador>254123456"
+    "</InscricaoEstadualTomador><RazaoSocialTomador>Tomador &amp; Filhos Ltda</RazaoSocialTomador><EnderecoTomador>"
+    "<TipoLogradouro>R</TipoLogradouro><Logradouro>das Flores</Logradouro><NumeroEndereco>100</NumeroEndereco>"
+    "<ComplementoEndereco>Sala 2</ComplementoEndereco><Bairro>Centro</Bairro><Cidade>3550308</Cidade><UF>SP</UF>"
+    "<CEP>1001000</CEP></EnderecoTomador><EmailTomador>tomador@example.com</EmailTomador><CPFCNPJIntermediario>"
+    "<CNPJ>99888777000166</CNPJ></CPFCNPJIntermediario><InscricaoMunicipalIntermediario>11223344"
+    "</InscricaoMunicipalIntermediario><EmailIntermediario>intermediario@example.com</EmailIntermediario>"
+    "<Discriminacao>Consultoria|Suporte &amp; manutencao</Discriminacao><ValorCargaTributaria>120.5"
+    "</ValorCargaTributaria><PercentualCargaTributaria>8.03</PercentualCargaTributaria><FonteCargaTributaria>IBPT"
+    "</FonteCargaTributaria><CodigoCEI>123456789012</CodigoCEI><MatriculaObra>998877</MatriculaObra>"
+    "<MunicipioPrestacao>3550308</MunicipioPrestacao><NumeroEncapsulamento>4455</NumeroEncapsulamento>"
+    "<ValorTotalRecebido>1400</ValorTotalRecebido><ValorFinalCobrado>1500.5</ValorFinalCobrado><ValorMulta>0"
+    "</ValorMulta><ValorJuros>2.5</ValorJuros><ValorIPI>0</ValorIPI><ExigibilidadeSuspensa>1"
+    "</ExigibilidadeSuspensa><PagamentoParceladoAntecipado>1</PagamentoParceladoAntecipado><NCM>84713012</NCM>"
+    "<NBS>115022000</NBS><cLocPrestacao>3550308</cLocPrestacao></RPS>";
 
 }  // namespace tarvo::nfse::teste
