@@ -17,6 +17,10 @@ TnfseSituacaoTributaria IssRetidoLidoSigISSWeb(const std::string& codigo) {
   return S::stNormal;
 }
 
+// The central bank's code of a place the layout says is in Brazil ("0": not abroad); a place
+// abroad is of a country the layout does not name.
+int PaisLidoSigISSWeb(const TZUReXmlNode* r, const char* nome) { return ObterTextoFilho(r, nome) == "0" ? 1058 : 0; }
+
 }  // namespace
 
 TNFSeR_SigISSWeb::TNFSeR_SigISSWeb(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
@@ -82,6 +86,10 @@ void TNFSeR_SigISSWeb::LerComum(const TZUReXmlNode* r) {
     }
   // PIS and COFINS share a base of their own in the model.
   v.tribFed.vBCPisCofins = ObterFilho(r, "bc_pis") ? DecimalFilho(r, "bc_pis") : DecimalFilho(r, "bc_cofins");
+  // Each base as the document wrote it, for the note written back while its base is the same.
+  for (const char* base : {"bc_pis", "bc_cofins", "bc_csll", "bc_irrf", "bc_inss"})
+    if (ObterFilho(r, base))
+      n.Lidos.Guardar(std::string("notafiscal/") + base, ObterTextoFilho(r, base), v.BaseCalculo);
   v.AliquotaPis = DecimalFilho(r, "aliq_pis", kCasasAliquota);
   v.ValorPis = DecimalFilho(r, "valor_pis");
   v.AliquotaCofins = DecimalFilho(r, "aliq_cofins", kCasasAliquota);
@@ -142,6 +150,8 @@ bool TNFSeR_SigISSWeb::LerXmlRps(const TZUReXmlNode* r) {
   LerComum(r);
   TNFSe& n = *NFSe;
   n.Servico.xPais = ObterTextoFilho(r, "pais_local_prest");
+  n.Servico.CodigoPais = PaisLidoSigISSWeb(r, "exterior_prestacao_servico");
+  n.ConstrucaoCivil.Endereco.CodigoPais = PaisLidoSigISSWeb(r, "exterior_obra");
 
   TEndereco& o = n.ConstrucaoCivil.Endereco;
   o.CEP = ObterTextoFilho(r, "cep_obra");
@@ -168,6 +178,7 @@ bool TNFSeR_SigISSWeb::LerXmlRps(const TZUReXmlNode* r) {
   i.Endereco.xPais = ObterTextoFilho(r, "pais_intermediario");
   i.Contato.Telefone = ObterTextoFilho(r, "fone_intermediario");
   i.Contato.Email = ObterTextoFilho(r, "email_intermediario");
+  i.Endereco.CodigoPais = PaisLidoSigISSWeb(r, "exterior_intermediario");
   return true;
 }
 

@@ -98,7 +98,9 @@ bool TNFSeW_SigISSWeb::GerarXml() {
       {"bc_inss", "aliq_inss", "valor_inss", v.AliquotaInss, v.ValorInss},
   };
   for (const auto& f : federais) {
-    Decimal(r, f.Base, v.BaseCalculo);
+    // A note read keeps the base of each tax its document stated.
+    if (auto no = AddNodeLido("notafiscal", TZUReTipoCampo::tcDe2, "#1", f.Base, 1, 15, 1, v.BaseCalculo))
+      r.AppendChild(std::move(no));
     Decimal(r, f.Aliquota, f.Taxa);
     Decimal(r, f.Valor, f.Imposto);
   }

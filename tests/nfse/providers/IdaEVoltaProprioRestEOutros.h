@@ -2,9 +2,9 @@
 
 // Documents and components of more own layouts' round trips: the REST systems that send a note
 // as JSON (Bauhaus, Aspec, eISS, XTRTecnologia), whose texts are compared by value, member by
-// member, and SigISS 1.01's and São Paulo version 2's RPS. Each document carries every member or
-// element its writer writes, stated otherwise than a note the program issues would state it
-// where the layout lets it.
+// member, SigISS 1.01's and São Paulo version 2's RPS, SigISSWeb's notafiscal and Barueri's RPS
+// file. Each document carries every member, element or field its writer writes, stated otherwise
+// than a note the program issues would state it where the layout lets it.
 
 #include <nlohmann/json.hpp>
 
@@ -181,5 +181,53 @@ constexpr const char* kRpsSaoPaulo2 =
     "</ValorMulta><ValorJuros>2.5</ValorJuros><ValorIPI>0</ValorIPI><ExigibilidadeSuspensa>1"
     "</ExigibilidadeSuspensa><PagamentoParceladoAntecipado>1</PagamentoParceladoAntecipado><NCM>84713012</NCM>"
     "<NBS>115022000</NBS><cLocPrestacao>3550308</cLocPrestacao></RPS>";
+
+// SigISSWeb's notafiscal (the layout has no published schema): every element its writer writes,
+// the building work and the intermediary. Stated otherwise than an issued note's: a base of each
+// federal tax of its own, a value of the service other than the values give, a service, a work
+// and an intermediary in Brazil, rates with two decimals.
+constexpr const char* kRpsSigISSWeb =
+    "<notafiscal><cnpj_cpf_prestador>11222333000181</cnpj_cpf_prestador><exterior_dest>0</exterior_dest>"
+    "<cnpj_cpf_destinatario>98765432000110</cnpj_cpf_destinatario><pessoa_destinatario>J</pessoa_destinatario>"
+    "<ie_destinatario>1234</ie_destinatario><im_destinatario>998877</im_destinatario><razao_social_destinatario>"
+    "Tomador &amp; Filhos</razao_social_destinatario><endereco_destinatario>Rua A</endereco_destinatario>"
+    "<numero_ende_destinatario>10</numero_ende_destinatario><complemento_ende_destinatario>Sala 2"
+    "</complemento_ende_destinatario><bairro_destinatario>Centro</bairro_destinatario><cep_destinatario>13010000"
+    "</cep_destinatario><cidade_destinatario>Campinas</cidade_destinatario><uf_destinatario>SP</uf_destinatario>"
+    "<pais_destinatario>Brasil</pais_destinatario><fone_destinatario>1933334444</fone_destinatario>"
+    "<email_destinatario>tomador@example.com</email_destinatario><valor_nf>1000,00</valor_nf><deducao>50,00"
+    "</deducao><valor_servico>940,00</valor_servico><data_emissao>10/03/2026</data_emissao><forma_de_pagamento>"
+    "A vista</forma_de_pagamento><descricao>Consultoria|Suporte</descricao><id_codigo_servico>01.07"
+    "</id_codigo_servico><cancelada>N</cancelada><iss_retido>N</iss_retido><aliq_iss>2,50</aliq_iss><valor_iss>"
+    "23,75</valor_iss><bc_pis>950,00</bc_pis><aliq_pis>0,65</aliq_pis><valor_pis>6,18</valor_pis><bc_cofins>950,00"
+    "</bc_cofins><aliq_cofins>3,00</aliq_cofins><valor_cofins>28,50</valor_cofins><bc_csll>950,00</bc_csll>"
+    "<aliq_csll>1,00</aliq_csll><valor_csll>9,50</valor_csll><bc_irrf>900,00</bc_irrf><aliq_irrf>1,50</aliq_irrf>"
+    "<valor_irrf>13,50</valor_irrf><bc_inss>400,00</bc_inss><aliq_inss>11,00</aliq_inss><valor_inss>44,00"
+    "</valor_inss><sistema_gerador>ERP 7</sistema_gerador><serie_rps>A1</serie_rps><rps>321</rps><codigo_nbs>"
+    "115022000</codigo_nbs><exterior_prestacao_servico>0</exterior_prestacao_servico><pais_local_prest>Brasil"
+    "</pais_local_prest><cidade_local_prest>Campinas</cidade_local_prest><uf_local_prest>SP</uf_local_prest>"
+    "<cep_obra>13010-000</cep_obra><cidade_obra>Campinas</cidade_obra><uf_obra>SP</uf_obra><bairro_obra>Centro"
+    "</bairro_obra><logradouro_obra>Rua da Obra</logradouro_obra><logradouro_numero_obra>5"
+    "</logradouro_numero_obra><insc_imobiliaria_fiscal_obra>IMOB-1</insc_imobiliaria_fiscal_obra><cno_obra>"
+    "CNO-7</cno_obra><exterior_obra>0</exterior_obra><cidade_exterior_obra></cidade_exterior_obra>"
+    "<estado_regiao_exterior_obra></estado_regiao_exterior_obra><cnpj_cpf_intermediario>99888777000166"
+    "</cnpj_cpf_intermediario><pessoa_intermediario>J</pessoa_intermediario><exterior_intermediario>0"
+    "</exterior_intermediario><ie_intermediario>5566</ie_intermediario><im_intermediario>4455</im_intermediario>"
+    "<razao_social_intermediario>Intermediaria Ltda</razao_social_intermediario><endereco_intermediario>Rua B"
+    "</endereco_intermediario><numero_ende_intermediario>20</numero_ende_intermediario>"
+    "<complemento_ende_intermediario>Sala 9</complemento_ende_intermediario><bairro_intermediario>Jardim"
+    "</bairro_intermediario><cep_intermediario>13020000</cep_intermediario><cidade_intermediario>Campinas"
+    "</cidade_intermediario><uf_intermediario>SP</uf_intermediario><pais_intermediario>Brasil"
+    "</pais_intermediario><fone_intermediario>1944445555</fone_intermediario><email_intermediario>"
+    "intermediario@example.com</email_intermediario></notafiscal>";
+
+// A component of SigISSWeb for its test city.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteSigISSWeb(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSigISSWeb;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
 
 }  // namespace tarvo::nfse::teste

@@ -736,6 +736,7 @@ const TCasoIdaEVolta kCasos[] = {
     // services' value): compared only.
     {"ISSSaoPaulo 2", NovoComponenteSaoPaulo2, kRpsSaoPaulo2, "RPS", nullptr,
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
+    {"SigISSWeb", NovoComponenteSigISSWeb, kRpsSigISSWeb, "notafiscal", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
