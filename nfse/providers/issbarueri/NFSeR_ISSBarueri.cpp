@@ -45,15 +45,60 @@ const TZUReXmlNode* CaminhoBarueri(const TZUReXmlNode* no, std::initializer_list
 }
 
 // How long each record must be to hold the fields read from it. The NFS-e record's description
-// is its last field, which the service may send without its trailing blanks.
-std::size_t TamanhoMinimoBarueri(char tipo) {
+// is its last field, which the service may send without its trailing blanks; so is the RPS
+// record's in the RPS file.
+std::size_t TamanhoMinimoBarueri(char tipo, bool remessa) {
   switch (tipo) {
     case '1': return 14;
-    case '2': return 628;
-    case '3': return 95;
-    case '4': return 18;
+    case '2': return remessa ? 970 : 628;
+    case '3': return remessa ? 18 : 95;
+    case '4': return remessa ? 0 : 18;
     default: return 0;
   }
+}
+
+// The RPS file the program sends (PMB002) rather than the return file: its RPS record has the
+// layout's fixed RPS kind, "RPS" and two blanks, where the return file's NFS-e record has the
+// note's series.
+bool RemessaBarueri(const std::vector<std::string>& linhas) {
+  for (const std::string& l : linhas)
+    if (l.size() >= 6 && l[0] == '2') return l.compare(1, 5, "RPS  ") == 0;
+  return false;
+}
+
+// The taker's fields of a record: where each stands and how wide it is.
+struct TCampoTomadorBarueri {
+  std::string& (*Campo)(TDadosTomador&);
+  std::size_t Posicao;
+  std::size_t Largura;
+};
+constexpr auto kDocumentoBarueri = [](TDadosTomador& t) -> std::string& { return t.IdentificacaoTomador.CpfCnpj; };
+constexpr auto kNomeBarueri = [](TDadosTomador& t) -> std::string& { return t.RazaoSocial; };
+constexpr auto kLogradouroBarueri = [](TDadosTomador& t) -> std::string& { return t.Endereco.Endereco; };
+constexpr auto kNumeroBarueri = [](TDadosTomador& t) -> std::string& { return t.Endereco.Numero; };
+constexpr auto kComplementoBarueri = [](TDadosTomador& t) -> std::string& { return t.Endereco.Complemento; };
+constexpr auto kBairroBarueri = [](TDadosTomador& t) -> std::string& { return t.Endereco.Bairro; };
+constexpr auto kCidadeBarueri = [](TDadosTomador& t) -> std::string& { return t.Endereco.xMunicipio; };
+constexpr auto kUFBarueri = [](TDadosTomador& t) -> std::string& { return t.Endereco.UF; };
+constexpr auto kCEPBarueri = [](TDadosTomador& t) -> std::string& { return t.Endereco.CEP; };
+// The return file's NFS-e record and the RPS file's RPS record.
+constexpr TCampoTomadorBarueri kTomadorRetornoBarueri[] = {
+    {kDocumentoBarueri, 94, 14},  {kNomeBarueri, 108, 100}, {kLogradouroBarueri, 208, 100},
+    {kNumeroBarueri, 308, 9},     {kComplementoBarueri, 317, 20}, {kBairroBarueri, 337, 40},
+    {kCidadeBarueri, 377, 40},    {kUFBarueri, 417, 2},     {kCEPBarueri, 419, 8}};
+constexpr TCampoTomadorBarueri kTomadorRemessaBarueri[] = {
+    {kDocumentoBarueri, 505, 14}, {kNomeBarueri, 519, 60},  {kLogradouroBarueri, 579, 75},
+    {kNumeroBarueri, 654, 9},     {kComplementoBarueri, 663, 30}, {kBairroBarueri, 693, 40},
+    {kCidadeBarueri, 733, 40},    {kUFBarueri, 773, 2},     {kCEPBarueri, 775, 8}};
+
+template <std::size_t N>
+void LerCamposBarueri(const std::string& linha, const TCampoTomadorBarueri (&campos)[N], TDadosTomador& t) {
+  for (const TCampoTomadorBarueri& c : campos) c.Campo(t) = CampoRetornoBarueri(linha, c.Posicao, c.Largura);
+}
+
+// A money field of the RPS file: whole cents.
+double ValorRemessaBarueri(const std::string& linha, std::size_t posicao) {
+  return NumeroRetornoBarueri(CampoRetornoBarueri(linha, posicao, 15), 0) / 100;
 }
 
 }  // namespace
@@ -121,17 +166,30 @@ bool TNFSeR_ISSBarueri::LerXml() {
 
 void TNFSeR_ISSBarueri::LerRegistros() {
   const std::vector<std::string> linhas = LinhasRetorno(FArquivo);
+  const bool remessa = RemessaBarueri(linhas);
+  if (remessa) {
+    tpXML = TtpXML::txmlRPS;
+    NFSe->tpXML = tpXML;
+  }
   for (std::size_t i = 0; i < linhas.size(); ++i) {
     const std::string& linha = linhas[i];
     if (Trim(linha).empty()) continue;
     const char tipo = linha.front();
-    const std::size_t minimo = TamanhoMinimoBarueri(tipo);
+    const std::size_t minimo = TamanhoMinimoBarueri(tipo, remessa);
     if (minimo == 0) continue;
     if (Utf8Length(linha) < minimo)
-      throw EZUReNFSeException("Linha " + std::to_string(i + 1) + " do arquivo de retorno (registro tipo " +
+      throw EZUReNFSeException("Linha " + std::to_string(i + 1) +
+                               (remessa ? " do arquivo de RPS" : " do arquivo de retorno") + " (registro tipo " +
                                std::string(1, tipo) + ") menor que o leiaute: " +
                                std::to_string(Utf8Length(linha)) + " caracteres, mínimo " + std::to_string(minimo) +
                                ".");
+    if (remessa) {
+      // The header's identification is the file's, not the RPS's: its record says its own.
+      if (tipo == '1') NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal = CampoRetornoBarueri(linha, 2, 7);
+      else if (tipo == '2') LerRegistroRps(linha);
+      else if (tipo == '3') LerRegistroRetencao(linha);
+      continue;
+    }
     switch (tipo) {
       case '1': {
         NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal = CampoRetornoBarueri(linha, 2, 7);
@@ -164,18 +222,72 @@ void TNFSeR_ISSBarueri::LerRegistroTipo2(const std::string& l) {
     n.NfseCancelamento.DataHora = cancelamento;
   }
   TDadosTomador& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = CampoRetornoBarueri(l, 94, 14);
-  t.RazaoSocial = CampoRetornoBarueri(l, 108, 100);
-  t.Endereco.Endereco = CampoRetornoBarueri(l, 208, 100);
-  t.Endereco.Numero = CampoRetornoBarueri(l, 308, 9);
-  t.Endereco.Complemento = CampoRetornoBarueri(l, 317, 20);
-  t.Endereco.Bairro = CampoRetornoBarueri(l, 337, 40);
-  t.Endereco.xMunicipio = CampoRetornoBarueri(l, 377, 40);
-  t.Endereco.UF = CampoRetornoBarueri(l, 417, 2);
-  t.Endereco.CEP = CampoRetornoBarueri(l, 419, 8);
+  LerCamposBarueri(l, kTomadorRetornoBarueri, t);
   t.Endereco.xPais = CampoRetornoBarueri(l, 427, 50);
   t.Contato.Email = CampoRetornoBarueri(l, 477, 152);
   n.Servico.Discriminacao = StringReplace(CampoRetornoBarueri(l, 629, 1000), "|", "\r\n");
+}
+
+void TNFSeR_ISSBarueri::LerRegistroRps(const std::string& l) {
+  TNFSe& n = *NFSe;
+  TDadosServico& s = n.Servico;
+  n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
+  n.IdentificacaoRps.Serie = CampoRetornoBarueri(l, 7, 4);
+  // Positions 16 to 25 are the ten digits of the number, whose first three are always zero.
+  const std::string numero = CampoRetornoBarueri(l, 16, 10);
+  const std::size_t digito = numero.find_first_not_of('0');
+  n.IdentificacaoRps.Numero = digito != std::string::npos ? numero.substr(digito) : numero.empty() ? "" : "0";
+  n.DataEmissaoRps = DataRetornoBarueri(CampoRetornoBarueri(l, 26, 8));
+  if (CampoRetornoBarueri(l, 40, 1) == "C") {
+    n.StatusRps = TStatusRPS::srCancelado;
+    n.CodigoCancelamento = CampoRetornoBarueri(l, 41, 2);
+    n.Numero = CampoRetornoBarueri(l, 43, 7);
+    n.SeriePrestacao = CampoRetornoBarueri(l, 50, 5);
+    n.DataEmissao = DataRetornoBarueri(CampoRetornoBarueri(l, 55, 8));
+    n.MotivoCancelamento = CampoRetornoBarueri(l, 63, 180);
+  } else {
+    n.StatusRps = TStatusRPS::srNormal;
+  }
+  s.CodigoTributacaoMunicipio = CampoRetornoBarueri(l, 243, 9);
+  s.LocalPrestacao = CampoRetornoBarueri(l, 252, 1) == "2" ? TLocalPrestacao::lpForaMunicipio : TLocalPrestacao::lpMunicipio;
+  s.PrestadoEmViasPublicas = CampoRetornoBarueri(l, 253, 1) == "1";
+  s.Endereco.Endereco = CampoRetornoBarueri(l, 254, 75);
+  s.Endereco.Numero = CampoRetornoBarueri(l, 329, 9);
+  s.Endereco.Complemento = CampoRetornoBarueri(l, 338, 30);
+  s.Endereco.Bairro = CampoRetornoBarueri(l, 368, 40);
+  s.Endereco.xMunicipio = CampoRetornoBarueri(l, 408, 40);
+  s.Endereco.UF = CampoRetornoBarueri(l, 448, 2);
+  s.Endereco.CEP = CampoRetornoBarueri(l, 450, 8);
+  // The service's quantity, which the writer takes from the items for a note it issues: the
+  // RPS file has none.
+  n.Lidos.Guardar("2/Quantidade", Utf8Substr(l, 457, 6), std::string());
+  s.Valores.ValorServicos = ValorRemessaBarueri(l, 464);
+  TDadosTomador& t = n.Tomador;
+  if (const std::string pais = CampoRetornoBarueri(l, 500, 3); IsAllDigits(pais) && !pais.empty())
+    t.Endereco.CodigoPais = std::stoi(pais);
+  LerCamposBarueri(l, kTomadorRemessaBarueri, t);
+  t.Contato.Email = CampoRetornoBarueri(l, 783, 152);
+  s.Discriminacao = ComQuebras(CampoRetornoBarueri(l, 971, 1000));
+}
+
+void TNFSeR_ISSBarueri::LerRegistroRetencao(const std::string& l) {
+  TValores& v = NFSe->Servico.Valores;
+  const std::string codigo = CampoRetornoBarueri(l, 2, 2);
+  const double valor = ValorRemessaBarueri(l, 4);
+  // A retention record says the tax is withheld; a tax without one is not.
+  if (codigo == "01") {
+    v.ValorIr = valor;
+    v.RetidoIr = TnfseSimNao::snSim;
+  } else if (codigo == "02") {
+    v.ValorPis = valor;
+    v.RetidoPis = TnfseSimNao::snSim;
+  } else if (codigo == "03") {
+    v.ValorCofins = valor;
+    v.RetidoCofins = TnfseSimNao::snSim;
+  } else if (codigo == "04") {
+    v.ValorCsll = valor;
+    v.RetidoCsll = TnfseSimNao::snSim;
+  }
 }
 
 void TNFSeR_ISSBarueri::LerRegistroTipo3(const std::string& l) {

@@ -3,8 +3,10 @@
 // Barueri's NFS-e read into one note, from either text the service gives back: the NFS-e XML
 // (the document of the city's link, or one "CompNfe" of the received-NFS-e query) or the
 // records of the return file ("1" header, "2" NFS-e, "3" item, "4" value), one NFS-e with its
-// items and values. Every text counts as an NFS-e. The service's activity code lands in the
-// note's municipal taxation code, where the writer takes it from.
+// items and values. The service's activity code lands in the note's municipal taxation code,
+// where the writer takes it from. The RPS file the program sends (PMB002: "1" header, "2" RPS,
+// "3" retention, "9" trailer), told by its RPS record's fixed kind, is read as the RPS it holds;
+// every other text counts as an NFS-e.
 
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ private:
   void LerXmlNfse(const TZUReXmlNode* ANode);
   void LerRegistros();
   void LerRegistroTipo2(const std::string& ALinha);
+  // The RPS file's RPS record and retention records.
+  void LerRegistroRps(const std::string& ALinha);
+  void LerRegistroRetencao(const std::string& ALinha);
   void LerRegistroTipo3(const std::string& ALinha);
   void LerRegistroTipo4(const std::string& ALinha, std::size_t ANumeroLinha);
 };

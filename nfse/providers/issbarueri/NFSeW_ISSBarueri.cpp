@@ -157,7 +157,8 @@ std::string TNFSeW_ISSBarueri::GerarRegistroTipo2() const {
   r += EsquerdaBarueri(s.Endereco.xMunicipio, 40);
   r += EsquerdaBarueri(s.Endereco.UF, 2);
   r += EsquerdaBarueri(OnlyNumbers(s.Endereco.CEP), 8);  // the digits of the postal code: a hyphen would push one out
-  r += DireitaBarueri(std::to_string(quantidade < 0 ? 0 : quantidade), 6);
+  r += NFSe->Lidos.Texto("2/Quantidade", std::string())
+           .value_or(DireitaBarueri(std::to_string(quantidade < 0 ? 0 : quantidade), 6));
   r += CampoValor(s.Valores.ValorServicos);
   r += std::string(5, ' ');
   r += CampoValor(TotalRetencoes(n));

@@ -230,4 +230,57 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponenteSigISSWeb(const tarvo::teste::T
   return c;
 }
 
+namespace detalhe_barueri {
+
+// A field of the fixed-width file: left-aligned with blanks, or right-aligned with that fill.
+inline std::string Esquerda(const std::string& texto, std::size_t largura) {
+  return texto + std::string(largura - texto.size(), ' ');
+}
+inline std::string Direita(const std::string& texto, std::size_t largura, char preenchimento = '0') {
+  return std::string(largura - texto.size(), preenchimento) + texto;
+}
+
+}  // namespace detalhe_barueri
+
+// Barueri's RPS file as its writer writes one RPS (the PMB002 layout has no published schema):
+// its RPS record with every field, then its retention records, one a line. Stated otherwise than
+// an issued note's: a cancelled RPS with every cancellation field, a service on public roads
+// outside the city, a quantity of three where the note has no items, a taker abroad's country,
+// two retentions, the description's line breaks by the layout's marker.
+inline std::string RpsBarueri() {
+  using detalhe_barueri::Direita;
+  using detalhe_barueri::Esquerda;
+  std::string r = "2RPS  " + Esquerda("A1", 4) + std::string(5, ' ') + "000" + Direita("321", 7) + "20260310" +
+                  "000000" + "C" + Esquerda("02", 2) + Esquerda("88", 7) + Esquerda("E", 5) + Esquerda("20260309", 8) +
+                  Esquerda("Emitida em duplicidade", 180) + Esquerda("0107", 9) + "2" + "1" +
+                  Esquerda("Avenida Brasil", 75) + Esquerda("500", 9) + Esquerda("Bloco B", 30) +
+                  Esquerda("Jardim", 40) + Esquerda("Osasco", 40) + "SP" + Esquerda("06010000", 8) +
+                  Direita("3", 6) + Direita("150050", 15) + std::string(5, ' ') + Direita("2550", 15) + "2" +
+                  Direita("105", 3) + "2" + "2" + Direita("98765432000110", 14, ' ') +
+                  Esquerda("Tomador & Filhos Ltda", 60) + Esquerda("Rua das Flores", 75) + Esquerda("100", 9) +
+                  Esquerda("Sala 2", 30) + Esquerda("Centro", 40) + Esquerda("Barueri", 40) + "SP" +
+                  Esquerda("06401000", 8) + Esquerda("tomador@example.com", 152) + std::string(36, ' ') +
+                  Esquerda("Consultoria;Suporte & manutencao", 1000);
+  return r + "\r\n3" + "01" + Direita("1500", 15) + "\r\n3" + "04" + Direita("1050", 15);
+}
+
+// The records as the lines they are, whatever ends them.
+inline std::string FormaRegistros(const std::string& texto) {
+  std::string forma;
+  for (char c : texto)
+    if (c != '\r') forma += c;
+  while (!forma.empty() && forma.back() == '\n') forma.pop_back();
+  return forma;
+}
+
+// A component of Barueri (SP).
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteBarueri(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSBarueri;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3505708);
+  c->SetProvider();
+  return c;
+}
+
 }  // namespace tarvo::nfse::teste

@@ -652,14 +652,16 @@ struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
   std::string Documento;
-  // The element both documents are compared at; none: the layout's document is JSON, compared by
-  // value.
+  // The element both documents are compared at.
   const char* Elemento;
   // xmllint's verdict on the written document against the layout's schema; none: the layout
   // has no published schema.
   std::function<std::string(const std::string&)> Validar;
   // What the provider sends of the document its writer wrote (none: the document itself).
   std::function<std::string(TZUReNFSeX&, const std::string&)> Enviado = nullptr;
+  // The form both texts are compared in, for a layout that is no XML (none: the canonical form
+  // of Elemento).
+  std::function<std::string(const std::string&)> Forma = nullptr;
 };
 
 const TCasoIdaEVolta kCasos[] = {
@@ -721,11 +723,14 @@ const TCasoIdaEVolta kCasos[] = {
      [](TZUReNFSeX&, const std::string& xml) { return StringReplace(xml, " xmlns=\"NotaFiscal-Geracao.xsd\"", ""); }},
     {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
     // DadosNota JSON, SigISS 1.01, São Paulo 2, SigISSWeb, Barueri
-    {"Bauhaus", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderBauhaus, 4205407), kRpsBauhaus, nullptr, nullptr},
-    {"Aspec", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderAspec, 5103403), kRpsAspec, nullptr, nullptr},
-    {"eISS", ComponenteDadosNota(TClasseProprio::TZUReNFSeProvidereISS, 3550308), kRpsEISS, nullptr, nullptr},
+    {"Bauhaus", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderBauhaus, 4205407), kRpsBauhaus, nullptr, nullptr,
+     nullptr, FormaJson},
+    {"Aspec", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderAspec, 5103403), kRpsAspec, nullptr, nullptr,
+     nullptr, FormaJson},
+    {"eISS", ComponenteDadosNota(TClasseProprio::TZUReNFSeProvidereISS, 3550308), kRpsEISS, nullptr, nullptr,
+     nullptr, FormaJson},
     {"XTRTecnologia", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderXTRTecnologia, 3550308), kRpsXTRTecnologia,
-     nullptr, nullptr},
+     nullptr, nullptr, nullptr, FormaJson},
     {"SigISS 1.01",
      [](const tarvo::teste::TTempFolder& p) {
        return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
@@ -737,6 +742,7 @@ const TCasoIdaEVolta kCasos[] = {
     {"ISSSaoPaulo 2", NovoComponenteSaoPaulo2, kRpsSaoPaulo2, "RPS", nullptr,
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
     {"SigISSWeb", NovoComponenteSigISSWeb, kRpsSigISSWeb, "notafiscal", nullptr},
+    {"ISSBarueri", NovoComponenteBarueri, RpsBarueri(), nullptr, nullptr, nullptr, FormaRegistros},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
@@ -746,7 +752,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     std::unique_ptr<TZUReNFSeX> c = caso.Componente(pasta);
     if (caso.Validar) ASSERT_EQ(caso.Validar(caso.Documento), "") << "the row's own document";
     auto forma = [&](const std::string& texto) {
-      return caso.Elemento ? FormaCanonica(texto, caso.Elemento) : FormaJson(texto);
+      return caso.Forma ? caso.Forma(texto) : FormaCanonica(texto, caso.Elemento);
     };
     const std::string esperado = forma(caso.Documento);
     ASSERT_NE(esperado, "");

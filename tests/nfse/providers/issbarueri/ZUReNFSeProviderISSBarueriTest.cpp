@@ -723,6 +723,43 @@ TEST_F(ISSBarueriTest, Leitor) {
   }
 }
 
+// The RPS file the program sends, read back: the RPS of its record (not the file's
+// identification in the header), with the withholdings of its retention records, as an RPS.
+TEST_F(ISSBarueriTest, ArquivoDeRpsLidoComoRps) {
+  NovaNotaBarueri(Notas(), "123");
+  TNFSe& emitida = Notas().Items(0)->NFSe();
+  emitida.Servico.Valores.RetidoIr = TnfseSimNao::snSim;
+  emitida.Servico.Valores.ValorIr = 18.52;
+  emitida.IdentificacaoRemessa = "77";
+  Responder({RespostaBarueri("NFeLoteEnviarArquivo", kOk + "<ProtocoloRemessa>PROT-1</ProtocoloRemessa>")});
+  ASSERT_TRUE(Emitir().Sucesso);
+  const std::string arquivo = Remessa(MensagemBarueri(Pedido())).Texto;
+
+  TNFSe n;
+  TtpXML tipo{};
+  std::string tratado;
+  ASSERT_TRUE(C->P().LerXML(arquivo, n, tipo, tratado));
+  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "1234567");
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "123");
+  EXPECT_EQ(n.IdentificacaoRps.Serie, emitida.IdentificacaoRps.Serie);
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, OnlyAlphaNum(emitida.Tomador.IdentificacaoTomador.CpfCnpj));
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, emitida.Servico.Valores.ValorServicos);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIr, 18.52);
+  EXPECT_EQ(TnfseSimNao(n.Servico.Valores.RetidoIr), TnfseSimNao::snSim);
+  // A tax without a retention record is not withheld, whatever a new note would say.
+  EXPECT_FALSE(n.Servico.Valores.RetidoPis.Informado());
+
+  // An RPS record cut before its description is named with its line.
+  const std::vector<std::string> linhas = LinhasCRLF(arquivo);
+  try {
+    C->P().LerXML(linhas[0] + "\r\n" + linhas[1].substr(0, 900) + "\r\n", n, tipo, tratado);
+    ADD_FAILURE() << "a short RPS record was read";
+  } catch (const EZUReNFSeException& e) {
+    EXPECT_NE(std::string(e.what()).find("Linha 2 do arquivo de RPS (registro tipo 2)"), std::string::npos) << e.what();
+  }
+}
+
 TEST(ProvedoresBarueri, ACidadeChegaAoSeuProvedor) {
   // The city's row reaches the class with its addresses; the table gives it no namespace, so
   // nothing is built or sent.
