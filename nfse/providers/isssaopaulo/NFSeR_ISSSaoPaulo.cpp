@@ -203,8 +203,8 @@ bool TNFSeR_ISSSaoPaulo::LerXmlRps(const TZUReXmlNode* no) {
   else
     i.IssRetido = TnfseSituacaoTributaria::stNenhum;
   // The elements of version 2: the amount charged (which holds the services' value there), the
-  // fine, the interest, the IPI, the suspended liability, the NCM and NBS codes and the place of
-  // the service by city or by country.
+  // fine, the interest, the IPI, the suspended liability, the NCM and NBS codes, the place of
+  // the service by city or by country and the tax reform's group.
   if (!ObterFilho(no, "ValorServicos"))
     for (const char* cobrado : {"ValorInicialCobrado", "ValorFinalCobrado"})
       if (ObterFilho(no, cobrado)) v.ValorServicos = DecimalFilho(no, cobrado);
@@ -221,6 +221,7 @@ bool TNFSeR_ISSSaoPaulo::LerXmlRps(const TZUReXmlNode* no) {
   }
   if (const std::string pais = ObterTextoFilho(no, "cPaisPrestacao"); !pais.empty())
     n.Servico.CodigoPais = SiglaISOToCodPais(pais);
+  if (const TZUReXmlNode* g = ObterFilho(no, "IBSCBS")) LerIBSCBS(g, n.IBSCBS);
   n.ConstrucaoCivil.nCei = ObterTextoFilho(no, "CodigoCEI");
   n.ConstrucaoCivil.nMatri = ObterTextoFilho(no, "MatriculaObra");
   n.ConstrucaoCivil.nNumeroEncapsulamento = ObterTextoFilho(no, "NumeroEncapsulamento");

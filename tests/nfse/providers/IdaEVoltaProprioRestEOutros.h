@@ -158,7 +158,8 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponenteSaoPaulo2(const tarvo::teste::T
 
 // Every element of São Paulo's RPS that its version 2 writes. Stated otherwise than an issued
 // note's: the intermediary's withholding left unstated, the final amount charged, an instalment
-// paid ahead, stated zeros, the rate as a fraction with three decimals, the place by its city.
+// paid ahead, stated zeros, the rate as a fraction with three decimals, the place by its city,
+// the tax reform's group with its recipient, its property and the classifications the layout has.
 constexpr const char* kRpsSaoPaulo2 =
     "<RPS xmlns=\"\"><Assinatura>QUJDRA==</Assinatura><ChaveRPS><InscricaoPrestador>39616924</InscricaoPrestador>"
     "<SerieRPS>BB</SerieRPS><NumeroRPS>4105</NumeroRPS></ChaveRPS><TipoRPS>RPS</TipoRPS><DataEmissao>2026-03-10"
@@ -180,7 +181,15 @@ constexpr const char* kRpsSaoPaulo2 =
     "<ValorTotalRecebido>1400</ValorTotalRecebido><ValorFinalCobrado>1500.5</ValorFinalCobrado><ValorMulta>0"
     "</ValorMulta><ValorJuros>2.5</ValorJuros><ValorIPI>0</ValorIPI><ExigibilidadeSuspensa>1"
     "</ExigibilidadeSuspensa><PagamentoParceladoAntecipado>1</PagamentoParceladoAntecipado><NCM>84713012</NCM>"
-    "<NBS>115022000</NBS><cLocPrestacao>3550308</cLocPrestacao></RPS>";
+    "<NBS>115022000</NBS><cLocPrestacao>3550308</cLocPrestacao>"
+    "<IBSCBS><finNFSe>0</finNFSe><indFinal>1</indFinal><cIndOp>100301</cIndOp><tpOper>1</tpOper>"
+    "<gRefNFSe><refNFSe>11111111111111111111111111111111111111111111111111</refNFSe></gRefNFSe>"
+    "<tpEnteGov>4</tpEnteGov><indDest>1</indDest>"
+    "<dest><CNPJ>11222333000181</CNPJ><xNome>Destinatario Ltda</xNome><end><endNac><cMun>3550308</cMun>"
+    "<CEP>01001000</CEP></endNac><xLgr>Praca da Se</xLgr><nro>1</nro><xBairro>Se</xBairro></end>"
+    "<fone>11999998888</fone><email>dest@example.com</email></dest>"
+    "<imovel><cCIB>12345678</cCIB></imovel>"
+    "<valores><trib><gIBSCBS><cClassTrib>200001</cClassTrib></gIBSCBS></trib></valores></IBSCBS></RPS>";
 
 // SigISSWeb's notafiscal (the layout has no published schema): every element its writer writes,
 // the building work and the intermediary. Stated otherwise than an issued note's: a base of each
