@@ -774,5 +774,61 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
   }
 }
 
+// A note read and then changed is written by the layout's rules where it changed: what the
+// document stated there is not written back over the note's new value.
+TEST(IdaEVoltaProprioTest, ValorAlteradoDepoisDaLeituraSegueAsRegrasDaEmissao) {
+  const struct {
+    const char* Caso;
+    std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
+    std::string Documento;
+    std::function<void(TNFSe&)> Alterar;
+    // What the note written after the change must hold, and what it must no longer hold.
+    std::string Escrito;
+    std::string NaoEscrito;
+  } casos[] = {
+      {"Bauhaus: a new observation", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderBauhaus, 4205407),
+       kRpsBauhaus, [](TNFSe& n) { n.OutrasInformacoes = "Pedido 43"; }, R"("Observacoes":"Pedido 43")",
+       "Pedido 42"},
+      {"Bauhaus: a new net value is the note's total too",
+       ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderBauhaus, 4205407), kRpsBauhaus,
+       [](TNFSe& n) { n.Servico.Valores.ValorLiquidoNfse = 140; }, R"("ValorTotalNota":140.0)", "149.5"},
+      {"Aspec: a new company name is the taker's name too",
+       ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderAspec, 5103403), kRpsAspec,
+       [](TNFSe& n) { n.Tomador.RazaoSocial = "Beltrano"; }, R"("nomePessoaTomador":"Beltrano")", R"("Fulano")"},
+      {"eISS: a new due date gives the month of the service",
+       ComponenteDadosNota(TClasseProprio::TZUReNFSeProvidereISS, 3550308), kRpsEISS,
+       [](TNFSe& n) { n.DataEmissao = EncodeDate(2026, 4, 10); }, R"("MesPrestacao":4,)", R"("MesPrestacao":2,)"},
+      {"eISS: a taker of another city makes a service outside the provider's",
+       ComponenteDadosNota(TClasseProprio::TZUReNFSeProvidereISS, 3550308), kRpsEISS,
+       [](TNFSe& n) { n.Tomador.Endereco.CodigoMunicipio = "3509502"; }, R"("ForaDoMunicipio":true)",
+       R"("ForaDoMunicipio":false)"},
+      {"XTRTecnologia: a new item's description",
+       ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderXTRTecnologia, 3550308), kRpsXTRTecnologia,
+       [](TNFSe& n) { n.Servico.ItemServico.Items(0)->Descricao = "Auditoria"; }, R"("descricao":"Auditoria")",
+       "fase 1"},
+      {"SigISS 1.01: a new value in the layout's four decimals",
+       [](const tarvo::teste::TTempFolder& p) {
+         return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
+       },
+       kRpsSigISS101, [](TNFSe& n) { n.Servico.Valores.ValorServicos = 1600; }, "<valor>1600,0000</valor>",
+       "1500,50"},
+      {"SigISSWeb: a new base for every federal tax", NovoComponenteSigISSWeb, kRpsSigISSWeb,
+       [](TNFSe& n) { n.Servico.Valores.BaseCalculo = 800; }, "<bc_inss>800,00</bc_inss>", "<bc_irrf>900,00"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Caso);
+    tarvo::teste::TTempFolder pasta;
+    std::unique_ptr<TZUReNFSeX> componente = c.Componente(pasta);
+    TNFSe n;
+    TtpXML tipo{};
+    std::string tratado, escrito, alertas;
+    ASSERT_TRUE(componente->Provider()->LerXML(c.Documento, n, tipo, tratado));
+    c.Alterar(n);
+    ASSERT_TRUE(componente->Provider()->GerarXml(n, escrito, alertas));
+    EXPECT_NE(escrito.find(c.Escrito), std::string::npos) << escrito;
+    if (!c.NaoEscrito.empty()) EXPECT_EQ(escrito.find(c.NaoEscrito), std::string::npos) << escrito;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
