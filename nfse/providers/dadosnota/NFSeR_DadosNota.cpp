@@ -283,15 +283,15 @@ bool TNFSeR_Aspec::LerRpsProprio(const nlohmann::json& AJson) {
   TDadosServico& s = n.Servico;
   TValores& v = s.Valores;
   TDadosTomador& t = n.Tomador;
-  // The member's name says which document it is, never the number's length.
-  n.Prestador.IdentificacaoPrestador.CpfCnpj =
-      o.contains("cpfPessoaPrestador") ? Texto(o, "cpfPessoaPrestador") : Texto(o, "cnpjPessoaPrestador");
-  if (o.contains("cpfPessoaTomador")) {
-    t.IdentificacaoTomador.CpfCnpj = Texto(o, "cpfPessoaTomador");
-    t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
-  } else {
-    t.IdentificacaoTomador.CpfCnpj = Texto(o, "cnpjPessoaTomador");
-  }
+  // The member's name says which document it is, never the number's length; the writer puts
+  // the number back under the member it came in.
+  const char* prestador = o.contains("cpfPessoaPrestador") ? "cpfPessoaPrestador" : "cnpjPessoaPrestador";
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(o, prestador);
+  n.Lidos.Guardar("membroPrestador", prestador, n.Prestador.IdentificacaoPrestador.CpfCnpj);
+  const char* tomador = o.contains("cpfPessoaTomador") ? "cpfPessoaTomador" : "cnpjPessoaTomador";
+  t.IdentificacaoTomador.CpfCnpj = Texto(o, tomador);
+  if (o.contains("cpfPessoaTomador")) t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
+  n.Lidos.Guardar("membroTomador", tomador, t.IdentificacaoTomador.CpfCnpj);
   t.RazaoSocial = Texto(o, "razaoSocialPessoaTomador");
   if (t.RazaoSocial.empty()) t.RazaoSocial = Texto(o, "nomePessoaTomador");
   GuardarLido(n.Lidos, "nomePessoaTomador", o, "nomePessoaTomador", t.RazaoSocial);

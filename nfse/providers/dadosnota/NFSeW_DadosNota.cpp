@@ -245,8 +245,11 @@ std::string TNFSeW_Aspec::GerarJson() const {
                                  : t.Endereco.CodigoMunicipio;
 
   JsonDadosNota o;
-  o[ChaveDocumentoAspec(prestador, "cpfPessoaPrestador", "cnpjPessoaPrestador")] = prestador;
-  o[ChaveDocumentoAspec(tomador, "cpfPessoaTomador", "cnpjPessoaTomador")] = tomador;
+  // A number read keeps the member it came in, whatever its length.
+  o[n.Lidos.Texto("membroPrestador", prestador)
+        .value_or(ChaveDocumentoAspec(prestador, "cpfPessoaPrestador", "cnpjPessoaPrestador"))] = prestador;
+  o[n.Lidos.Texto("membroTomador", tomador)
+        .value_or(ChaveDocumentoAspec(tomador, "cpfPessoaTomador", "cnpjPessoaTomador"))] = tomador;
   o["nomePessoaTomador"] = Lido(n.Lidos, "nomePessoaTomador", t.RazaoSocial, Trim(t.RazaoSocial));
   o["razaoSocialPessoaTomador"] = Trim(t.RazaoSocial);
   o["nomeFantasiaTomador"] = Trim(t.NomeFantasia);

@@ -77,9 +77,10 @@ constexpr const char* kRpsBauhaus =
 
 // Aspec's array of one flat object: every member its writer writes. Stated otherwise than an
 // issued note's: the system's ids of the district and the street, a taker's name other than its
-// company name, the place of the service at the provider's city, line breaks by the marker.
+// company name, a person's number that lost its leading zero, the place of the service at the
+// provider's city, line breaks by the marker.
 constexpr const char* kRpsAspec =
-    R"([{"cnpjPessoaPrestador":"11222333000181","cpfPessoaTomador":"12345678909","nomePessoaTomador":"Fulano",)"
+    R"([{"cnpjPessoaPrestador":"11222333000181","cpfPessoaTomador":"2345678909","nomePessoaTomador":"Fulano",)"
     R"("razaoSocialPessoaTomador":"Fulano de Tal ME","nomeFantasiaTomador":"Fulano Consultoria","bairroId":"77",)"
     R"("logradouroId":"1234","bairroEnderecoTomador":"Centro","logradouroEnderecoTomador":"Rua das Flores",)"
     R"("numeroEnderecoTomador":"100","complementoEnderecoTomador":"Sala 2","inscricaoEstadualTomador":"ISENTO",)"
