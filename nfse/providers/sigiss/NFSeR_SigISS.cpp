@@ -333,6 +333,9 @@ bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
   n.IdentificacaoRps.Serie = ObterTextoFilho(d, "rps_serie");
   n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, ObterTextoFilho(d, "rps_tipo"));
   if (!ok) n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
+  // A conjugated note carries no RPS identification, only the day of the service.
+  if (!ObterFilho(d, "rps_num") && !ObterFilho(d, "rps_tipo") && ObterFilho(d, "dia_prest_servico"))
+    n.IdentificacaoRps.Tipo = TTipoRPS::trNFConjugada;
   n.RpsSubstituido.Numero = ObterTextoFilho(d, "rps_substituido");
   // The RPS's date, or the service's for a conjugated note; a date that does not exist is
   // left empty and named, never replaced by today's.

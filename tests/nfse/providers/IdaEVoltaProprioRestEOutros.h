@@ -192,6 +192,19 @@ constexpr const char* kRpsSaoPaulo2 =
     "<imovel><cCIB>12345678</cCIB></imovel>"
     "<valores><trib><gIBSCBS><cClassTrib>200001</cClassTrib></gIBSCBS></trib></valores></IBSCBS></RPS>";
 
+// The same layout's conjugated note: no RPS identification, the day of the service instead.
+constexpr const char* kRpsSigISS101Conjugada =
+    "<GerarNota xmlns=\"urn:sigiss_ws\"><DescricaoRps><ccm>123456</ccm><cnpj>11222333000181</cnpj><senha>s3cr&amp;ta"
+    "</senha><crc>CRC1</crc><crc_estado>MG</crc_estado><servico>0107</servico><situacao>tp</situacao><valor>"
+    "1500,50</valor><base>1500,50</base><descricaoNF>Consultoria</descricaoNF><tomador_tipo>2</tomador_tipo>"
+    "<tomador_cnpj>12345678909</tomador_cnpj><tomador_email>fulano@example.com</tomador_email><tomador_razao>"
+    "Fulano de Tal</tomador_razao><tomador_fantasia>Fulano</tomador_fantasia><tomador_endereco>Rua A"
+    "</tomador_endereco><tomador_numero>10</tomador_numero><tomador_bairro>Centro</tomador_bairro><tomador_CEP>"
+    "35460000</tomador_CEP><tomador_cod_cidade>3109006</tomador_cod_cidade><rps_substituido></rps_substituido>"
+    "<retencao_iss>0,00</retencao_iss><pis>0,00</pis><cofins>0,00</cofins><inss>0,00</inss><irrf>0,00</irrf>"
+    "<csll>0,00</csll><dia_prest_servico>04</dia_prest_servico><mes_prest_servico>03</mes_prest_servico>"
+    "<ano_prest_servico>2024</ano_prest_servico></DescricaoRps></GerarNota>";
+
 // SigISSWeb's notafiscal (the layout has no published schema): every element its writer writes,
 // the building work and the intermediary. Stated otherwise than an issued note's: a base of each
 // federal tax of its own, a value of the service other than the values give, a service, a work

@@ -736,6 +736,11 @@ const TCasoIdaEVolta kCasos[] = {
        return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
      },
      kRpsSigISS101, "DescricaoRps", nullptr},
+    {"SigISS 1.01, conjugated note",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
+     },
+     kRpsSigISS101Conjugada, "DescricaoRps", nullptr},
     // The published version-2 schema describes another edition of the RPS than the one the
     // system takes (it has no NBS or place of the service, and wants an IBSCBS group and the
     // services' value): compared only.
