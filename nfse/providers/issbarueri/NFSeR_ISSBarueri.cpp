@@ -262,6 +262,8 @@ void TNFSeR_ISSBarueri::LerRegistroRps(const std::string& l) {
   // RPS file has none.
   n.Lidos.Guardar("2/Quantidade", Utf8Substr(l, 457, 6), std::string());
   s.Valores.ValorServicos = ValorRemessaBarueri(l, 464);
+  // Whether the service is exported, which an RPS the program issues says it is not.
+  n.Lidos.Guardar("2/Exportado", Utf8Substr(l, 502, 1), std::string());
   TDadosTomador& t = n.Tomador;
   if (const std::string pais = CampoRetornoBarueri(l, 500, 3); IsAllDigits(pais) && !pais.empty())
     t.Endereco.CodigoPais = std::stoi(pais);

@@ -164,7 +164,7 @@ std::string TNFSeW_ISSBarueri::GerarRegistroTipo2() const {
   r += CampoValor(TotalRetencoes(n));
   r += documento.size() < 11 ? "1" : "2";
   r += pais;
-  r += "2";
+  r += NFSe->Lidos.Texto("2/Exportado", std::string()).value_or("2");
   r += documento.size() > 11 ? "2" : "1";
   r += DireitaBarueri(documento, 14, ' ');
   r += EsquerdaBarueri(t.RazaoSocial, 60);

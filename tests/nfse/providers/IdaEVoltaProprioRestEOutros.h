@@ -268,8 +268,8 @@ inline std::string Direita(const std::string& texto, std::size_t largura, char p
 // Barueri's RPS file as its writer writes one RPS (the PMB002 layout has no published schema):
 // its RPS record with every field, then its retention records, one a line. Stated otherwise than
 // an issued note's: a cancelled RPS with every cancellation field, a service on public roads
-// outside the city, a quantity of three where the note has no items, a taker abroad's country,
-// two retentions, the description's line breaks by the layout's marker.
+// outside the city, a quantity of three where the note has no items, an exported service, a
+// taker's country, two retentions, the description's line breaks by the layout's marker.
 inline std::string RpsBarueri() {
   using detalhe_barueri::Direita;
   using detalhe_barueri::Esquerda;
@@ -279,7 +279,7 @@ inline std::string RpsBarueri() {
                   Esquerda("Avenida Brasil", 75) + Esquerda("500", 9) + Esquerda("Bloco B", 30) +
                   Esquerda("Jardim", 40) + Esquerda("Osasco", 40) + "SP" + Esquerda("06010000", 8) +
                   Direita("3", 6) + Direita("150050", 15) + std::string(5, ' ') + Direita("2550", 15) + "2" +
-                  Direita("105", 3) + "2" + "2" + Direita("98765432000110", 14, ' ') +
+                  Direita("105", 3) + "1" + "2" + Direita("98765432000110", 14, ' ') +
                   Esquerda("Tomador & Filhos Ltda", 60) + Esquerda("Rua das Flores", 75) + Esquerda("100", 9) +
                   Esquerda("Sala 2", 30) + Esquerda("Centro", 40) + Esquerda("Barueri", 40) + "SP" +
                   Esquerda("06401000", 8) + Esquerda("tomador@example.com", 152) + std::string(36, ' ') +
