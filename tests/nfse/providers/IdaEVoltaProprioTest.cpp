@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/IdaEVoltaProprioNOTAEOutros.h"
 #include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
 #include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
@@ -718,6 +719,8 @@ const TCasoIdaEVolta kCasos[] = {
     {"ISSLencois", NovoComponenteLencois, kRpsLencois, "Nota", nullptr,
      [](TZUReNFSeX&, const std::string& xml) { return StringReplace(xml, " xmlns=\"NotaFiscal-Geracao.xsd\"", ""); }},
     {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
+    // IPM101, NOTA, Prescon, CTA200, Intertec
+    {"IPM101", NovoComponenteIPM101, kRpsIPM101, "nfse", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
