@@ -18,6 +18,10 @@ public:
   explicit TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_AssessorPublico() override;
 
+  // The group under which an RPS read keeps, for the writer, its retention flags (RETPIS…) as
+  // they stood beside the amount read: "" where the document had none.
+  static constexpr const char* kGrupoLido = "NOTA";
+
 protected:
   // The kind is decided on the parsed document: an NFS-e is the note the system made, it has
   // its number or the provider's document.
@@ -30,7 +34,8 @@ protected:
   virtual const TZUReXmlNode* NotaDoRps(const TZUReXmlNode* ARaiz) const;
   // Smart4's differences.
   virtual std::string TagInscricaoPrestador() const { return "PRESTINSCRICAOMUN"; }
-  virtual bool LerLocalDoRps() const { return true; }
+  // Whether an RPS's activity is also the service's item of the list.
+  virtual bool AtividadeNoItemDaLista() const { return false; }
   // Whether a cancellation's time is joined to its date also when the date has no digit.
   virtual bool HoraSemData() const { return false; }
   // A "DD/MM/YYYY hh:nn:ss" text; 0 when it does not convert.
@@ -46,7 +51,7 @@ public:
 protected:
   const TZUReXmlNode* NotaDoRps(const TZUReXmlNode* ARaiz) const override { return ARaiz; }
   std::string TagInscricaoPrestador() const override { return "PRESTCODMOBILIARIO"; }
-  bool LerLocalDoRps() const override { return false; }
+  bool AtividadeNoItemDaLista() const override { return true; }
   bool HoraSemData() const override { return true; }
 };
 

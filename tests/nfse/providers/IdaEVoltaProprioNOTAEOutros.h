@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/comum/ProprioTestSupport.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
 #include "support/TestFiles.h"
@@ -58,6 +59,63 @@ constexpr const char* kRpsIPM101 =
 inline std::unique_ptr<TZUReNFSeX> NovoComponenteIPM101(const tarvo::teste::TTempFolder& pasta) {
   return NovoComponenteIPM(pasta, "https://127.0.0.1:1/ipm", TClasseProprio::TZUReNFSeProviderIPM101,
                            "GerarTag:codigo_atividade", TVersaoNFSe::ve101);
+}
+
+// AssessorPublico's NOTA (the layout has no published schema): every element its writer writes,
+// a service outside the city, a due date, a taker abroad. Stated otherwise than an issued
+// note's: amounts with one decimal, the COFINS stated without its retention flag, a taker
+// outside the country.
+constexpr const char* kRpsAssessorPublico =
+    "<NOTA><LOTE>7</LOTE><SEQUENCIA>15</SEQUENCIA><DATAEMISSAO>10/03/2026</DATAEMISSAO><HORAEMISSAO>14:05:09"
+    "</HORAEMISSAO><LOCAL>F</LOCAL><UFFORA>SP</UFFORA><MUNICIPIOFORA>3550308</MUNICIPIOFORA><SITUACAO>1"
+    "</SITUACAO><RETIDO>S</RETIDO><ATIVIDADE>620150100</ATIVIDADE><ALIQUOTAAPLICADA>2.5</ALIQUOTAAPLICADA>"
+    "<DEDUCAO>0.00</DEDUCAO><IMPOSTO>25.00</IMPOSTO><RETENCAO>25.0</RETENCAO><OBSERVACAO>Consultoria &amp; suporte"
+    "</OBSERVACAO><CPFCNPJ>98765432000110</CPFCNPJ><RGIE>1234</RGIE><NOMERAZAO>Tomador &amp; Filhos</NOMERAZAO>"
+    "<NOMEFANTASIA>Tomador</NOMEFANTASIA><MUNICIPIO>3106200</MUNICIPIO><BAIRRO>Centro</BAIRRO><CEP>30110000"
+    "</CEP><PREFIXO>Rua</PREFIXO><LOGRADOURO>das Flores</LOGRADOURO><COMPLEMENTO>Sala 2</COMPLEMENTO><NUMERO>100"
+    "</NUMERO><EMAIL>tomador@example.com</EMAIL><DENTROPAIS>N</DENTROPAIS><DATAVENCIMENTO>10/04/2026"
+    "</DATAVENCIMENTO><PIS>6.50</PIS><RETPIS>S</RETPIS><COFINS>30.00</COFINS><INSS>0.00</INSS><IR>15.0</IR>"
+    "<RETIR>S</RETIR><CSLL>10.00</CSLL><RETCSLL>S</RETCSLL><SERVICOS><SERVICO><DESCRICAO>Consultoria</DESCRICAO>"
+    "<VALORUNIT>450.00</VALORUNIT><QUANTIDADE>2.00</QUANTIDADE><DESCONTO>0.00</DESCONTO></SERVICO><SERVICO>"
+    "<DESCRICAO>Suporte</DESCRICAO><VALORUNIT>100.5</VALORUNIT><QUANTIDADE>1.00</QUANTIDADE><DESCONTO>5.00"
+    "</DESCONTO></SERVICO></SERVICOS></NOTA>";
+
+// A component of AssessorPublico for its test city.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteAssessorPublico(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderAssessorPublico;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
+// Smart4's NOTA (the layout has no published schema): every element its writer writes, the
+// taker and the taxes in their groups, a text of two lines in the city's line break (CR LF), the
+// other withholdings in IMPOSTO and OUTRASRETENCOES alike (the layout writes both from one
+// value). Stated otherwise than an issued note's: a person's kind for a company's number,
+// amounts with one decimal, no deduction of materials, the taxes' responsible the taker.
+constexpr const char* kRpsSmart4 =
+    "<NOTA><RPS>15</RPS><LOTE>7</LOTE><DATAEMISSAO>10/03/2026</DATAEMISSAO><HORAEMISSAO>14:05:09</HORAEMISSAO>"
+    "<LOCAL>F</LOCAL><UFFORA>MG</UFFORA><MUNICIPIOFORA>3106200</MUNICIPIOFORA><SITUACAO>1</SITUACAO><RETIDO>N"
+    "</RETIDO><ATIVIDADE>0107</ATIVIDADE><ALIQUOTAAPLICADA>3.00</ALIQUOTAAPLICADA><DEDUCAO>10.0</DEDUCAO><IMPOSTO>"
+    "1.50</IMPOSTO><RETENCAO>0.00</RETENCAO><OBSERVACAO>Primeira linha&#13;\nSegunda &amp; linha</OBSERVACAO>"
+    "<DEDMATERIAIS>N</DEDMATERIAIS><TOMADOR><NATUREZA>F</NATUREZA><CPFCNPJ>98765432000110</CPFCNPJ><NOMERAZAO>"
+    "Tomador &amp; Filhos</NOMERAZAO><NOMEFANTASIA>Tomador</NOMEFANTASIA><MUNICIPIO>3106200</MUNICIPIO><BAIRRO>"
+    "Centro</BAIRRO><CEP>30110000</CEP><PREFIXO>Rua</PREFIXO><LOGRADOURO>das Flores</LOGRADOURO><COMPLEMENTO>"
+    "Sala 2</COMPLEMENTO><NUMERO>100</NUMERO><DENTROPAIS>S</DENTROPAIS></TOMADOR><IMPOSTOS><RESPONSAVELIMPOSTO>T"
+    "</RESPONSAVELIMPOSTO><PIS>6.5</PIS><COFINS>30.00</COFINS><INSS>0.00</INSS><IR>15.00</IR><CSLL>10.00</CSLL>"
+    "<OUTRASRETENCOES>1.50</OUTRASRETENCOES></IMPOSTOS><SERVICOS><SERVICO><SERVDESCRICAO>Consultoria"
+    "</SERVDESCRICAO><SERVVALORUNIT>450.00</SERVVALORUNIT><SERVQUANTIDADE>2.00</SERVQUANTIDADE></SERVICO><SERVICO>"
+    "<SERVDESCRICAO>Suporte</SERVDESCRICAO><SERVVALORUNIT>100.5</SERVVALORUNIT><SERVQUANTIDADE>1.00"
+    "</SERVQUANTIDADE></SERVICO></SERVICOS></NOTA>";
+
+// A component of Smart4 for its test city.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteSmart4(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSmart4;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
 }
 
 }  // namespace tarvo::nfse::teste

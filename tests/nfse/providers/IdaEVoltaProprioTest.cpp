@@ -721,6 +721,8 @@ const TCasoIdaEVolta kCasos[] = {
     {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
     // IPM101, NOTA, Prescon, CTA200, Intertec
     {"IPM101", NovoComponenteIPM101, kRpsIPM101, "nfse", nullptr},
+    {"AssessorPublico", NovoComponenteAssessorPublico, kRpsAssessorPublico, "NOTA", nullptr},
+    {"Smart4", NovoComponenteSmart4, kRpsSmart4, "NOTA", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
