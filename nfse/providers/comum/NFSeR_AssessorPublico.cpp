@@ -27,8 +27,6 @@ TNFSeR_AssessorPublico::TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner) : TNF
 TNFSeR_AssessorPublico::~TNFSeR_AssessorPublico() = default;
 TNFSeR_Smart4::TNFSeR_Smart4(TZUReNFSeXProvider* AOwner) : TNFSeR_AssessorPublico(AOwner) {}
 TNFSeR_Smart4::~TNFSeR_Smart4() = default;
-TNFSeR_ISSMap::TNFSeR_ISSMap(TZUReNFSeXProvider* AOwner) : TNFSeR_Smart4(AOwner) {}
-TNFSeR_ISSMap::~TNFSeR_ISSMap() = default;
 
 bool TNFSeR_AssessorPublico::TemDigito(const std::string& t) {
   for (unsigned char c : t)

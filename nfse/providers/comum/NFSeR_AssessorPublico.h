@@ -5,7 +5,7 @@
 // other is an RPS: the kind is told by the document's structure, never by a word met anywhere
 // in its text. AssessorPublico and Smart4 differ in where the provider's registration is, how
 // a cancellation's time joins its date, and where an RPS's activity lands; ISSMap answers in
-// Smart4's form.
+// Smart4's form (its reader stands in the provider's folder).
 
 #include <string>
 
@@ -53,16 +53,6 @@ protected:
   std::string TagInscricaoPrestador() const override { return "PRESTCODMOBILIARIO"; }
   bool AtividadeNoItemDaLista() const override { return true; }
   bool HoraSemData() const override { return true; }
-};
-
-// ISSMap returns its NFS-e in Smart4's form; a cancellation's time counts only with its date.
-class TNFSeR_ISSMap : public TNFSeR_Smart4 {
-public:
-  explicit TNFSeR_ISSMap(TZUReNFSeXProvider* AOwner);
-  ~TNFSeR_ISSMap() override;
-
-protected:
-  bool HoraSemData() const override { return false; }
 };
 
 }  // namespace tarvo::nfse

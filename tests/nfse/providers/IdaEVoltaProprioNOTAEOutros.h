@@ -118,4 +118,58 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponenteSmart4(const tarvo::teste::TTem
   return c;
 }
 
+// ISSMap's rps (the layout has no published schema): every element its writer writes, each value
+// encrypted under the authorization key "0123456789abcdef" (AES-128, as openssl encrypts it)
+// but the access key, no NFS-e number yet. Stated otherwise than an issued note's: a rate with
+// one decimal, amounts of the base with one decimal and a zero deduction with its zero before
+// the point.
+constexpr const char* kRpsISSMap =
+    "<rps>"
+    "<aliquota>MKZkZzGCeAnMQqOCnPpAZQ==</aliquota><status>oc7zHUF8FKAxyNxzSa50Tg==</status>"
+    "<cepPrestador>dAkrLGmuEgqNhBA2NFauWA==</cepPrestador>"
+    "<cepTomador>ybO1wegd/bs/ot23Kgec+A==</cepTomador>"
+    "<cidadePrestador>m/PV7MewQdTqyZqkjPekKw==</cidadePrestador>"
+    "<cidadeTomador>6wq7g6pSi2pCqI23zMRnxg==</cidadeTomador>"
+    "<codigoServicoPrestado>ZxPZI1grZsIi0LF8CtRWCw==</codigoServicoPrestado>"
+    "<cpfCnpjPrestador>8/HsV+mJa1LxVDKBQVOj2g==</cpfCnpjPrestador>"
+    "<cpfCnpjTomador>klUYNnNVf2FlI84D823Jmw==</cpfCnpjTomador><numeroNfse></numeroNfse>"
+    "<dataHoraEmissao>rnGq9W9XlRLijFKXIllFzxZvuKXqe4fzmNTR2YEilBQ=</dataHoraEmissao>"
+    "<descServico>nNxqazr+rM9vBOAInaNpB69p8RZ6wl7YgAplAz6sm3vbBZ827yU2ID9LNCzhUJQB</descServico>"
+    "<emailPrestador>aqGhM26fPuUBanUDQEuZ2G7oEPapw81UwZXw0XGxs1c=</emailPrestador>"
+    "<emailTomador>Y6+IXVyvknjc3peZ8eq0+lLA6dB3vo5sf0dR430k5rg=</emailTomador>"
+    "<enderecoPrestador>ynLIaa4Ptw7yl09OSoAvHw==</enderecoPrestador>"
+    "<enderecoTomador>mCVPky37MjU+2AlPRWNTOw==</enderecoTomador>"
+    "<estadoPrestador>x/CxvLztsRbW5S74ZkFG0g==</estadoPrestador>"
+    "<estadoTomador>x/CxvLztsRbW5S74ZkFG0g==</estadoTomador>"
+    "<ieRgPrestador>g+jD4zDIQX+KbUsB6A+NkQ==</ieRgPrestador>"
+    "<ieRgTomador>cSUlhI+HVTeMmyr2bH3JIQ==</ieRgTomador>"
+    "<imPrestador>XJt2j/wRM6yw8fDJYz2jdA==</imPrestador><imTomador>OtuBwE7FYDiSCKCyOxulGA==</imTomador>"
+    "<Key>CHAVE-ACESSO-1</Key><localExecucao>GGRxgi8QsFb+eABENI6AWA==</localExecucao>"
+    "<nomeRazaoPrestador>QH+M+XQOqQR0a/NGQWl2ig==</nomeRazaoPrestador>"
+    "<nomeRazaoTomador>CHHX9nYVn0xNvqSJyXqaLzdyIuBhqSTFkc2cJ+oWPtQ=</nomeRazaoTomador>"
+    "<numeroRPS>pUqB0bFmo0K3R0OdrNbHvA==</numeroRPS>"
+    "<retidoNaFonte>HIaDVEni06mOnUjHnzm7/Q==</retidoNaFonte>"
+    "<servicoPrestado>3Ys403i76fR7S5/sADzHVw==</servicoPrestado>"
+    "<valorBaseCalculo>m+6UIwBi0hxlDMlDwtuuxg==</valorBaseCalculo>"
+    "<valorDeducoes>Z/UjfJWMUSyofbtfqnQZLA==</valorDeducoes><valorIss>HBVKYkkHcgn2wRxy/hw4rA==</valorIss>"
+    "<valorNota>sdsuHLLtyDEujx/lAulZhA==</valorNota>"
+    "<naturezaOperacao>EqTraX5StRb4FiQjWzL90g==</naturezaOperacao>"
+    "<valorCredito>6AQ25SG7K/HN+sqC9NWN3Q==</valorCredito><numeroNFSE></numeroNFSE>"
+    "<dataHoraEmissaoRPS>rnGq9W9XlRLijFKXIllFzxZvuKXqe4fzmNTR2YEilBQ=</dataHoraEmissaoRPS>"
+    "<resposta>EqTraX5StRb4FiQjWzL90g==</resposta>"
+    "</rps>";
+
+// A component of ISSMap for Campinas (SP), with the issuer's keys.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteISSMap(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSMap;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3509502);
+  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
+  e.WSChaveAcesso = "CHAVE-ACESSO-1";
+  e.WSChaveAutoriz = "0123456789abcdef";
+  c->SetProvider();
+  return c;
+}
+
 }  // namespace tarvo::nfse::teste

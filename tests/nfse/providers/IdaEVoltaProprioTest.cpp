@@ -723,6 +723,7 @@ const TCasoIdaEVolta kCasos[] = {
     {"IPM101", NovoComponenteIPM101, kRpsIPM101, "nfse", nullptr},
     {"AssessorPublico", NovoComponenteAssessorPublico, kRpsAssessorPublico, "NOTA", nullptr},
     {"Smart4", NovoComponenteSmart4, kRpsSmart4, "NOTA", nullptr},
+    {"ISSMap", NovoComponenteISSMap, kRpsISSMap, "rps", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
