@@ -172,4 +172,31 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponenteISSMap(const tarvo::teste::TTem
   return c;
 }
 
+// Prescon's invoice (a JSON array of one object; the layout has no published schema): every
+// member, a building work's address, a deduction of materials. Stated otherwise than an issued
+// note's: the activity with its leading zero, the tax not due where the service was though the
+// taker withholds it in the provider's city, amounts with trailing zeros.
+constexpr const char* kRpsPrescon =
+    "[{\"im\":\"4567\",\"NumeroNota\":\"124\",\"DataEmissao\":\"2024-03-05\",\"NomeTomador\":\"Tomador & Filhos\","
+    "\"tipoDocTomador\":\"F\",\"documentoTomador\":\"12345678909\",\"InscricaoEstadualTomador\":\"ISENTO\","
+    "\"logradouroTomador\":\"Rua das Flores\",\"numeroTomador\":\"100\",\"complementoTomador\":\"Sala 2\","
+    "\"bairroTomador\":\"Centro\",\"cidadeTomador\":\"Campinas\",\"ufTomador\":\"SP\",\"PAISTomador\":\"Brasil\","
+    "\"emailTomador\":\"tomador@example.com\",\"logradouroServico\":\"Avenida Brasil\",\"CEPTomador\":\"13010000\","
+    "\"numeroServico\":\"500\",\"complementoServico\":\"Obra 3\",\"bairroServico\":\"Jardim\","
+    "\"cidadeServico\":\"Valinhos\",\"ufServico\":\"SP\",\"issRetido\":\"1\",\"devidoNoLocal\":\"0\","
+    "\"observacao\":\"Pedido 42\",\"INSS\":11.0,\"IRPJ\":15.0,\"CSLL\":10.0,\"COFINS\":30.0,\"PISPASEP\":6.5,"
+    "\"CEPServico\":\"13270000\",\"PAISServico\":\"Brasil\",\"descricao\":\"Construcao & reforma\","
+    "\"atividade\":\"0702\",\"valor\":1000.0,\"aliquota\":2.5,\"deducaoMaterial\":100.0,"
+    "\"descontoCondicional\":5.0,\"descontoIncondicional\":10.0,\"valorDeducao\":100.0,\"baseCalculo\":890.0,"
+    "\"valorIss\":22.25,\"valorTotalNota\":812.5,\"tipoEnquadramento\":\"N\",\"tipoIss\":\"M\",\"hashMd5\":\"\"}]";
+
+// A component of Prescon for its test city.
+inline std::unique_ptr<TZUReNFSeX> NovoComponentePrescon(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderPrescon;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
 }  // namespace tarvo::nfse::teste

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/IdaEVoltaProprioNOTAEOutros.h"
 #include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
@@ -648,11 +650,22 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteGeisWeb(const tarvo::teste::TTempFolde
   return c;
 }
 
+// The canonical form of the document: its element's (FormaCanonica), or, for a JSON layout (no
+// element), the JSON text written again in one form, the members in their order.
+std::string FormaComparada(const std::string& texto, const char* elemento) {
+  if (*elemento) return FormaCanonica(texto, elemento);
+  try {
+    return nlohmann::ordered_json::parse(texto).dump();
+  } catch (const nlohmann::json::exception& e) {
+    return std::string("(JSON ilegível: ") + e.what() + ")";
+  }
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
   std::string Documento;
-  // The element both documents are compared at.
+  // The element both documents are compared at; empty for a JSON layout.
   const char* Elemento;
   // xmllint's verdict on the written document against the layout's schema; none: the layout
   // has no published schema.
@@ -724,6 +737,8 @@ const TCasoIdaEVolta kCasos[] = {
     {"AssessorPublico", NovoComponenteAssessorPublico, kRpsAssessorPublico, "NOTA", nullptr},
     {"Smart4", NovoComponenteSmart4, kRpsSmart4, "NOTA", nullptr},
     {"ISSMap", NovoComponenteISSMap, kRpsISSMap, "rps", nullptr},
+    // A JSON layout: compared as JSON, member by member in their order.
+    {"Prescon", NovoComponentePrescon, kRpsPrescon, "", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
@@ -732,7 +747,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     tarvo::teste::TTempFolder pasta;
     std::unique_ptr<TZUReNFSeX> c = caso.Componente(pasta);
     if (caso.Validar) ASSERT_EQ(caso.Validar(caso.Documento), "") << "the row's own document";
-    const std::string esperado = FormaCanonica(caso.Documento, caso.Elemento);
+    const std::string esperado = FormaComparada(caso.Documento, caso.Elemento);
     ASSERT_NE(esperado, "");
     TNFSe n;
     TtpXML tipo{};
@@ -740,7 +755,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     ASSERT_TRUE(c->Provider()->LerXML(caso.Documento, n, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(n, xml, alertas));
     if (caso.Enviado) xml = caso.Enviado(*c, xml);
-    EXPECT_EQ(FormaCanonica(xml, caso.Elemento), esperado);
+    EXPECT_EQ(FormaComparada(xml, caso.Elemento), esperado);
     if (caso.Validar) EXPECT_EQ(caso.Validar(xml), "") << xml;
     // Written once more, from a note read from what was written: the same again.
     TNFSe outra;
@@ -748,7 +763,7 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     ASSERT_TRUE(c->Provider()->LerXML(xml, outra, tipo, tratado));
     ASSERT_TRUE(c->Provider()->GerarXml(outra, xml2, alertas));
     if (caso.Enviado) xml2 = caso.Enviado(*c, xml2);
-    EXPECT_EQ(FormaCanonica(xml2, caso.Elemento), esperado);
+    EXPECT_EQ(FormaComparada(xml2, caso.Elemento), esperado);
   }
 }
 
