@@ -199,4 +199,52 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponentePrescon(const tarvo::teste::TTe
   return c;
 }
 
+// CTA's Rps, layout 2.00 (it has no published schema): every element, two items in the five
+// positions. Stated otherwise than an issued note's: an item's total rounded otherwise than its
+// quantity times its price, and the services' total with it, a tax burden's percentage rounded
+// otherwise, the INSS's base other than the ISS's, amounts with one decimal.
+constexpr const char* kRpsCTA200 =
+    "<Rps><IdentificacaoRps><Numero>15</Numero><DataDeEmissao>2024-03-05T10:30:00</DataDeEmissao><Competencia>"
+    "03-2024</Competencia><LocalDaPrestacao>3550308</LocalDaPrestacao><LocalDoRecolhimento>3550308"
+    "</LocalDoRecolhimento><CodigoDaObra>OB0007</CodigoDaObra><TipoDeTributacao>1</TipoDeTributacao>"
+    "</IdentificacaoRps><Servico1><QuantidadeDoItem>2</QuantidadeDoItem><DescritivoDoItem>Consultoria"
+    "</DescritivoDoItem><ValorUnitarioDoItem>450.00</ValorUnitarioDoItem><ValorTotalDoItem>900.0"
+    "</ValorTotalDoItem></Servico1><Servico2><QuantidadeDoItem>3</QuantidadeDoItem><DescritivoDoItem>Suporte &amp;"
+    " manutencao</DescritivoDoItem><ValorUnitarioDoItem>33.33</ValorUnitarioDoItem><ValorTotalDoItem>100.00"
+    "</ValorTotalDoItem></Servico2><Servico3><QuantidadeDoItem>0</QuantidadeDoItem><DescritivoDoItem>"
+    "</DescritivoDoItem><ValorUnitarioDoItem>0.00</ValorUnitarioDoItem><ValorTotalDoItem>0.00</ValorTotalDoItem>"
+    "</Servico3><Servico4><QuantidadeDoItem>0</QuantidadeDoItem><DescritivoDoItem></DescritivoDoItem>"
+    "<ValorUnitarioDoItem>0.00</ValorUnitarioDoItem><ValorTotalDoItem>0.00</ValorTotalDoItem></Servico4>"
+    "<Servico5><QuantidadeDoItem>0</QuantidadeDoItem><DescritivoDoItem></DescritivoDoItem><ValorUnitarioDoItem>"
+    "0.00</ValorUnitarioDoItem><ValorTotalDoItem>0.00</ValorTotalDoItem></Servico5><Valores>"
+    "<ValorTotalDosServicos>1000.00</ValorTotalDosServicos><ValorDeducoes>50.00</ValorDeducoes>"
+    "<DescontoIncondicionado>0.00</DescontoIncondicionado><DescontoCondicionado>0.00</DescontoCondicionado>"
+    "<BaseDeCalculoDoISS>950.00</BaseDeCalculoDoISS><Aliquota>2.00</Aliquota><ValorIss>19.00</ValorIss>"
+    "<ValorLiquidoNota>900.00</ValorLiquidoNota><CargaTributariaTotal>16.70</CargaTributariaTotal>"
+    "<ValorCargaTributariaTotal>150.00</ValorCargaTributariaTotal></Valores><Informacoes><IssRetido>1</IssRetido>"
+    "<ResponsavelRecolhimento>1</ResponsavelRecolhimento><ItemListaServico>01.07</ItemListaServico>"
+    "<ClassificacaoCNAE>620150100</ClassificacaoCNAE><CodigoTributacaoMunicipio>0107</CodigoTributacaoMunicipio>"
+    "</Informacoes><ValoresRetencoes><AliquotaPIS>0.65</AliquotaPIS><ValorPIS>6.5</ValorPIS><AliquotaCOFINS>3.00"
+    "</AliquotaCOFINS><ValorCOFINS>30.00</ValorCOFINS><AliquotaCSLL>1.00</AliquotaCSLL><ValorCSLL>10.00"
+    "</ValorCSLL><BaseCalculoINSS>1000.00</BaseCalculoINSS><AliquotaINSS>11.00</AliquotaINSS><ValorINSS>110.00"
+    "</ValorINSS><AliquotaIR>1.50</AliquotaIR><ValorIR>15.00</ValorIR></ValoresRetencoes><Observacoes>Pedido 42"
+    "</Observacoes><Tomador><Tipo>1</Tipo><CpfCnpj>98765432000110</CpfCnpj><InscricaoMunicipal>999"
+    "</InscricaoMunicipal><InscricaoEstadual>1234</InscricaoEstadual><RazaoSocial>Tomador &amp; Filhos"
+    "</RazaoSocial></Tomador><Endereco><TipoLogradouro>Rua</TipoLogradouro><Logradouro>das Flores</Logradouro>"
+    "<Numero>100</Numero><Complemento>Sala 2</Complemento><Bairro>Centro</Bairro><CodigoMunicipio>3550308"
+    "</CodigoMunicipio><Uf>SP</Uf><CodigoPais>1058</CodigoPais><Cep>01010000</Cep><TelefoneContatoTomador>"
+    "1133334444</TelefoneContatoTomador><EmailTomador>tomador@example.com</EmailTomador></Endereco></Rps>";
+
+// A component of CTA (layout 2.00) for São Paulo (SP), with the issuer's key.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteCTA200(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderCTA200;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3550308);
+  c->Configuracoes().Geral().SetVersao(TVersaoNFSe::ve200);
+  c->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-CTA";
+  c->SetProvider();
+  return c;
+}
+
 }  // namespace tarvo::nfse::teste

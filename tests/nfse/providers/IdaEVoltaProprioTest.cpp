@@ -739,6 +739,7 @@ const TCasoIdaEVolta kCasos[] = {
     {"ISSMap", NovoComponenteISSMap, kRpsISSMap, "rps", nullptr},
     // A JSON layout: compared as JSON, member by member in their order.
     {"Prescon", NovoComponentePrescon, kRpsPrescon, "", nullptr},
+    {"CTA200", NovoComponenteCTA200, kRpsCTA200, "Rps", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
