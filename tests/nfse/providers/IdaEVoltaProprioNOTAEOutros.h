@@ -247,4 +247,34 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponenteCTA200(const tarvo::teste::TTem
   return c;
 }
 
+// Intertec's notaFiscal, Giap's layout (no published schema) in a city whose rates go with four
+// decimals: every element its writer writes, a company taking the service with the ISS
+// withheld, the place of the service abroad. Stated otherwise than an issued note's: amounts
+// with one decimal, a zero deduction of materials.
+constexpr const char* kRpsIntertec =
+    "<notaFiscal><dadosPrestador><dataEmissao>05/03/2024</dataEmissao><im>4567</im><numeroRps>77</numeroRps>"
+    "<loteRps>3</loteRps><numeroNota>901</numeroNota><codigoVerificacao>CD34</codigoVerificacao><link>"
+    "https://intertec.example/n?id=901&amp;c=CD34</link></dadosPrestador><dadosServico><bairro>Baixa</bairro><cep>"
+    "1100-053</cep><cidade>Lisboa</cidade><complemento>3 andar</complemento><logradouro>Rua Augusta</logradouro>"
+    "<numero>10</numero><pais>Portugal</pais><uf>EX</uf></dadosServico><dadosTomador><bairro>Centro</bairro><cep>"
+    "13010-000</cep><cidade>Campinas</cidade><complemento>Sala 4</complemento><documento>98765432000110"
+    "</documento><email>tomador@example.com</email><ie>1234</ie><logradouro>Rua das Flores</logradouro>"
+    "<nomeTomador>Tomador &amp; Filhos Ltda</nomeTomador><numero>100</numero><pais>Brasil</pais><tipoDoc>J"
+    "</tipoDoc><uf>SP</uf></dadosTomador><detalheServico><cofins>30.0</cofins><csll>10.00</csll>"
+    "<deducaoMaterial>0.00</deducaoMaterial><descontoIncondicional>0.00</descontoIncondicional><inss>0.00</inss>"
+    "<ir>15.00</ir><issRetido>1</issRetido><item><aliquota>2.5000</aliquota><cnae>6201501</cnae><codigo>0107"
+    "</codigo><descricao>Desenvolvimento</descricao><valor>1500.5</valor></item><obs>Contrato 9</obs><pisPasep>"
+    "6.50</pisPasep></detalheServico></notaFiscal>";
+
+// A component of Intertec for its test city, rates with four decimals.
+inline std::unique_ptr<TZUReNFSeX> NovoComponenteIntertec(const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderIntertec;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCodigoMunicipio(3509502);
+  c->Configuracoes().WebServices().SetParams({"[3509502]", "Params=Aliquota4Casas:"});
+  c->SetProvider();
+  return c;
+}
+
 }  // namespace tarvo::nfse::teste

@@ -740,6 +740,7 @@ const TCasoIdaEVolta kCasos[] = {
     // A JSON layout: compared as JSON, member by member in their order.
     {"Prescon", NovoComponentePrescon, kRpsPrescon, "", nullptr},
     {"CTA200", NovoComponenteCTA200, kRpsCTA200, "Rps", nullptr},
+    {"Intertec", NovoComponenteIntertec, kRpsIntertec, "notaFiscal", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
