@@ -82,6 +82,8 @@ bool TNFSeR_IPM::LerXmlNfse(const TZUReXmlNode* raiz) {
   LerItens(ObterFilho(no, "itens"));
   LerNF(ObterFilho(no, "nf"));
   LerFormaPagamento(ObterFilho(no, "forma_pagamento"));
+  // The IBS/CBS group the writer writes after the items.
+  if (const TZUReXmlNode* ibscbs = ObterFilho(no, "IBSCBS")) LerIBSCBS(ibscbs, NFSe->IBSCBS);
   if (const TZUReXmlNode* genericos = ObterFilho(no, "genericos"))
     for (const TZUReXmlNode* l : genericos->Childrens().FindAllAnyNs("linha")) {
       TGenericosCollectionItem& g = *NFSe->Genericos.New();

@@ -16,7 +16,7 @@ namespace tarvo::nfse::teste {
 
 // IPM 1.01's nfse (the layout has no published schema), read in homologation, the activity code
 // asked for: the root's Id, the form of payment in two instalments, a foreign taker with its
-// postcode, an activity code of seven digits. Stated otherwise than an issued note's: an Id
+// postcode, an activity code of seven digits, the IBS/CBS group of a property. Stated otherwise than an issued note's: an Id
 // other than the RPS number, a stated zero discount, amounts with one decimal.
 constexpr const char* kRpsIPM101 =
     "<nfse Id=\"rps-15\"><identificador>nfseh_15.A</identificador><nfse_teste>1</nfse_teste>"
@@ -50,7 +50,9 @@ constexpr const char* kRpsIPM101 =
     "<situacao_tributaria>4</situacao_tributaria><valor_tributavel>200,00</valor_tributavel>"
     "<valor_deducao>5,00</valor_deducao><valor_desconto_incondicional>5,00</valor_desconto_incondicional>"
     "<valor_issrf>6,00</valor_issrf></lista></itens>"
-    "<genericos><linha><titulo>Contrato</titulo><descricao>C-88</descricao></linha></genericos>"
+    "<IBSCBS><finNFSe>0</finNFSe><indFinal>0</indFinal><cIndOp>020101</cIndOp><imovel><cCIB>12345678</cCIB>"
+    "</imovel><valores><trib><gIBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib></gIBSCBS></trib></valores>"
+    "</IBSCBS><genericos><linha><titulo>Contrato</titulo><descricao>C-88</descricao></linha></genericos>"
     "<forma_pagamento><tipo_pagamento>2</tipo_pagamento><parcelas><parcela><numero>1</numero><valor>550,0"
     "</valor><data_vencimento>10/04/2026</data_vencimento></parcela><parcela><numero>2</numero><valor>550,00"
     "</valor><data_vencimento>10/05/2026</data_vencimento></parcela></parcelas></forma_pagamento></nfse>";
