@@ -193,7 +193,8 @@ bool TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   n.IdentificacaoRps.Numero = ObterTextoFilho(no, "SEQUENCIA");
   if (n.IdentificacaoRps.Numero.empty()) n.IdentificacaoRps.Numero = ObterTextoFilho(no, "RPS");
   n.DataEmissao = DataHoraNota(ObterTextoFilho(no, "DATAEMISSAO") + " " + ObterTextoFilho(no, "HORAEMISSAO"));
-  s.LocalPrestacao = ObterTextoFilho(no, "LOCAL") == "D" ? TLocalPrestacao::lpMunicipio : TLocalPrestacao::lpForaMunicipio;
+  s.LocalPrestacao =
+      ObterTextoFilho(no, "LOCAL") == "D" ? TLocalPrestacao::lpMunicipio : TLocalPrestacao::lpForaMunicipio;
   s.UFPrestacao = ObterTextoFilho(no, "UFFORA");
   s.MunicipioIncidencia = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "MUNICIPIOFORA")), 0);
   // Smart4 writes its activity from the CNAE too.

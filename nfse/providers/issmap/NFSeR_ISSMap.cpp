@@ -19,7 +19,8 @@ namespace {
 TDateTime DataHoraISSMap(const std::string& Texto) {
   int a = 0, m = 0, d = 0, h = 0, n = 0, s = 0;
   TDateTime data = 0;
-  if (std::sscanf(Texto.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &a, &m, &d, &h, &n, &s) != 6 || !TryEncodeDate(a, m, d, data))
+  if (std::sscanf(Texto.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &a, &m, &d, &h, &n, &s) != 6 ||
+      !TryEncodeDate(a, m, d, data))
     return 0;
   return EncodeDateTime(a, m, d, h, n, s);
 }

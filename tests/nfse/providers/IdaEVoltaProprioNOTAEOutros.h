@@ -16,8 +16,9 @@ namespace tarvo::nfse::teste {
 
 // IPM 1.01's nfse (the layout has no published schema), read in homologation, the activity code
 // asked for: the root's Id, the form of payment in two instalments, a foreign taker with its
-// postcode, an activity code of seven digits, the IBS/CBS group of a property. Stated otherwise than an issued note's: an Id
-// other than the RPS number, a stated zero discount, amounts with one decimal.
+// postcode, an activity code of seven digits, the IBS/CBS group of a property. Stated otherwise
+// than an issued note's: an Id other than the RPS number, a stated zero discount, amounts with
+// one decimal.
 constexpr const char* kRpsIPM101 =
     "<nfse Id=\"rps-15\"><identificador>nfseh_15.A</identificador><nfse_teste>1</nfse_teste>"
     "<rps><nro_recibo_provisorio>15</nro_recibo_provisorio><serie_recibo_provisorio>A</serie_recibo_provisorio>"
