@@ -185,6 +185,8 @@ struct TValores {
   double AliquotaIr = 0;
   double AliquotaCsll = 0;
   double AliquotaCpp = 0;
+  // The base of the INSS withheld, where a layout states it apart from the ISS's.
+  double BaseCalculoInss = 0;
   double OutrosDescontos = 0;
   double ValorLiquidoNfse = 0;
   double ValorIssRetido = 0;

@@ -73,6 +73,7 @@
 #include "nfse/providers/giap/NFSeW_Giap.h"
 #include "nfse/providers/issbarueri/NFSeW_ISSBarueri.h"
 #include "nfse/providers/comum/NFSeW_ISSDSF.h"
+#include "nfse/providers/issmap/NFSeR_ISSMap.h"
 #include "nfse/providers/issmap/NFSeW_ISSMap.h"
 #include "nfse/providers/isssaopaulo/NFSeW_ISSSaoPaulo.h"
 #include "nfse/providers/rlz/NFSeW_RLZ.h"
@@ -107,6 +108,8 @@ constexpr std::string_view kLidosSaoPaulo[] = {"RPS", "NFe"};
 // Barueri's answers in XML; its fixed-width return file has record types, no element.
 constexpr std::string_view kLidosBarueri[] = {"InfNfeServPrestado", "InfNFe"};
 constexpr std::string_view kLidosNota[] = {"NOTA"};
+// ISSMap's NFS-e, and its own rps, every value encrypted.
+constexpr std::string_view kLidosISSMap[] = {"NOTA", "rps"};
 constexpr std::string_view kLidosGoverna[] = {"tcRps", "Nfse"};
 constexpr std::string_view kLidoseGoverneISS[] = {"NotaFiscal", "NotaFiscalGerada"};
 constexpr std::string_view kLidosCambe[] = {"declaracaoPrestacaoServico", "DadosNFSe"};
@@ -170,7 +173,7 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSMap::New,
      .Escritor = &EscritorNFSe<TNFSeW_ISSMap>, .Leitor = &LeitorNFSe<TNFSeR_ISSMap>,
      .Servico = &ServicoISSMap(),
-     .ElementosLidos = kLidosNota},
+     .ElementosLidos = kLidosISSMap},
     // Governa: tc/ts documents escaped in pArquivoXML, headed by the registration and access key.
     {.Classe = TClasseProprio::TZUReNFSeProviderGoverna,
      .Fabrica = &NovoProprio<TZUReNFSeProviderGoverna>,

@@ -7,6 +7,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/NFSeR_AssessorPublico.h"
 
 namespace tarvo::nfse {
 
@@ -85,13 +86,16 @@ bool TNFSeW_AssessorPublico::GerarXml() {
   add(*raiz, tcStr, "COMPLEMENTO", 1, 60, 1, t.Endereco.Complemento);
   add(*raiz, tcStr, "NUMERO", 1, 10, 1, t.Endereco.Numero);
   add(*raiz, tcStr, "EMAIL", 1, 100, 1, t.Contato.Email);
-  add(*raiz, tcStr, "DENTROPAIS", 1, 1, 1, "S");
+  add(*raiz, tcStr, "DENTROPAIS", 1, 1, 1, TextoDoGrupoLido("DENTROPAIS", "S"));
   add(*raiz, tcDatVcto, "DATAVENCIMENTO", 1, 10, 0, Variant::FromDateTime(n.Vencimento));
   for (const auto& [tag, flag, valor] : {std::tuple{"PIS", "RETPIS", v.ValorPis}, {"COFINS", "RETCOFINS", v.ValorCofins},
                                          {"INSS", "RETINSS", v.ValorInss}, {"IR", "RETIR", v.ValorIr},
                                          {"CSLL", "RETCSLL", v.ValorCsll}}) {
     add(*raiz, tcDe2, tag, 1, 15, 1, valor);
-    if (valor > 0) add(*raiz, tcStr, flag, 1, 1, 1, "S");
+    // An issued note's amount above zero is withheld; a document read says which it withheld.
+    const std::optional<std::string> lido =
+        NFSe->Lidos.Texto(std::string(TNFSeR_AssessorPublico::kGrupoLido) + "/" + flag, valor);
+    if (lido ? !lido->empty() : valor > 0) add(*raiz, tcStr, flag, 1, 1, 1, lido ? *lido : std::string("S"));
   }
   TZUReXmlNode* servicos = raiz->AppendChild(CreateElement("SERVICOS"));
   for (int i = 0; i < s.ItemServico.Count(); ++i) {
@@ -103,6 +107,7 @@ bool TNFSeW_AssessorPublico::GerarXml() {
     add(*servico, tcDe2, "DESCONTO", 1, 10, 1, it.DescontoIncondicionado);
   }
   ConferirQuantidadeItens();
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }
@@ -119,15 +124,21 @@ bool TNFSeW_Smart4::GerarXml() {
                     const Variant& valor) { Campo(pai, tipo, tag, min, max, ocorrencia, valor); };
   add(*raiz, tcStr, "RPS", 1, 15, 1, n.IdentificacaoRps.Numero);
   add(*raiz, tcStr, "LOTE", 1, 15, 1, n.NumeroLote);
-  GerarCamposComuns(*raiz, false);
-  std::string observacao = s.Discriminacao;
-  if (!Opcoes().QuebraLinha.empty())
-    observacao = StringReplace(observacao, Opcoes().QuebraLinha, Provider().ConfigGeral().QuebradeLinha);
+  // The place of an issued note follows its cities; a document read states it.
+  GerarCamposComuns(*raiz, NotaLida());
+  // The description carries the city's line break (CR LF), which the writer's clean-up would
+  // otherwise turn into the options' one.
+  const std::string observacao = ComQuebrasDeLinha(s.Discriminacao);
+  const std::string quebra = Opcoes().QuebraLinha;
+  Opcoes().QuebraLinha = Provider().ConfigGeral().QuebradeLinha;
   add(*raiz, tcStr, "OBSERVACAO", 1, 1000, 0, observacao);
-  add(*raiz, tcStr, "DEDMATERIAIS", 1, 1, 1, "S");
+  Opcoes().QuebraLinha = quebra;
+  add(*raiz, tcStr, "DEDMATERIAIS", 1, 1, 1, TextoDoGrupoLido("DEDMATERIAIS", "S"));
 
   TZUReXmlNode* tomador = raiz->AppendChild(CreateElement("TOMADOR"));
-  add(*tomador, tcStr, "NATUREZA", 1, 1, 1, Trim(t.IdentificacaoTomador.CpfCnpj).size() == 11 ? "F" : "J");
+  const std::string& documento = t.IdentificacaoTomador.CpfCnpj;
+  tomador->AppendChild(
+      AddNodeLido("TOMADOR", "#1", "NATUREZA", 1, 1, 1, documento, Trim(documento).size() == 11 ? "F" : "J"));
   add(*tomador, tcStr, "CPFCNPJ", 1, 14, 1, t.IdentificacaoTomador.CpfCnpj);
   add(*tomador, tcStr, "NOMERAZAO", 1, 60, 1, t.RazaoSocial);
   add(*tomador, tcStr, "NOMEFANTASIA", 1, 60, 0, t.NomeFantasia);
@@ -138,10 +149,10 @@ bool TNFSeW_Smart4::GerarXml() {
   add(*tomador, tcStr, "LOGRADOURO", 1, 60, 1, t.Endereco.Endereco);
   add(*tomador, tcStr, "COMPLEMENTO", 1, 60, 1, t.Endereco.Complemento);
   add(*tomador, tcStr, "NUMERO", 1, 10, 1, t.Endereco.Numero);
-  add(*tomador, tcStr, "DENTROPAIS", 1, 1, 1, "S");
+  add(*tomador, tcStr, "DENTROPAIS", 1, 1, 1, TextoDoGrupoLido("TOMADOR/DENTROPAIS", "S"));
 
   TZUReXmlNode* impostos = raiz->AppendChild(CreateElement("IMPOSTOS"));
-  add(*impostos, tcStr, "RESPONSAVELIMPOSTO", 1, 1, 1, "P");
+  add(*impostos, tcStr, "RESPONSAVELIMPOSTO", 1, 1, 1, TextoDoGrupoLido("IMPOSTOS/RESPONSAVELIMPOSTO", "P"));
   for (const auto& [tag, valor] : {std::pair{"PIS", v.ValorPis}, {"COFINS", v.ValorCofins}, {"INSS", v.ValorInss},
                                    {"IR", v.ValorIr}, {"CSLL", v.ValorCsll}, {"OUTRASRETENCOES", v.valorOutrasRetencoes}})
     add(*impostos, tcDe2, tag, 1, 15, 1, valor);
@@ -155,6 +166,7 @@ bool TNFSeW_Smart4::GerarXml() {
     add(*servico, tcDe2, "SERVQUANTIDADE", 1, 10, 1, it.Quantidade);
   }
   ConferirQuantidadeItens();
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }

@@ -9,6 +9,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
@@ -26,8 +27,6 @@ TNFSeR_AssessorPublico::TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner) : TNF
 TNFSeR_AssessorPublico::~TNFSeR_AssessorPublico() = default;
 TNFSeR_Smart4::TNFSeR_Smart4(TZUReNFSeXProvider* AOwner) : TNFSeR_AssessorPublico(AOwner) {}
 TNFSeR_Smart4::~TNFSeR_Smart4() = default;
-TNFSeR_ISSMap::TNFSeR_ISSMap(TZUReNFSeXProvider* AOwner) : TNFSeR_Smart4(AOwner) {}
-TNFSeR_ISSMap::~TNFSeR_ISSMap() = default;
 
 bool TNFSeR_AssessorPublico::TemDigito(const std::string& t) {
   for (unsigned char c : t)
@@ -163,7 +162,8 @@ bool TNFSeR_AssessorPublico::LerXmlNfse(const TZUReXmlNode* raiz) {
 
 namespace {
 
-// The items of an RPS, when the document has them.
+// The items of an RPS, when the document has them: AssessorPublico's names, or Smart4's, each
+// prefixed "SERV".
 void LerItensRpsNota(const TZUReXmlNode* no, TDadosServico& s, const std::function<std::string(const std::string&)>& quebras,
                      const std::function<double(const TZUReXmlNode*, const std::string&, int)>& decimal) {
   const TZUReXmlNode* servicos = ObterFilho(no, "SERVICOS");
@@ -171,10 +171,11 @@ void LerItensRpsNota(const TZUReXmlNode* no, TDadosServico& s, const std::functi
   s.ItemServico.Clear();
   for (const TZUReXmlNode* sv : servicos->Childrens()) {
     if (sv->LocalName() != "SERVICO") continue;
+    const std::string p = ObterFilho(sv, "SERVDESCRICAO") || ObterFilho(sv, "SERVVALORUNIT") ? "SERV" : "";
     TItemServicoCollectionItem& i = *s.ItemServico.New();
-    i.Descricao = quebras(ObterTextoFilho(sv, "DESCRICAO"));
-    i.ValorUnitario = decimal(sv, "VALORUNIT", 2);
-    i.Quantidade = decimal(sv, "QUANTIDADE", 4);
+    i.Descricao = quebras(ObterTextoFilho(sv, p + "DESCRICAO"));
+    i.ValorUnitario = decimal(sv, p + "VALORUNIT", 2);
+    i.Quantidade = decimal(sv, p + "QUANTIDADE", 4);
     i.ValorTotal = i.ValorUnitario * i.Quantidade;
     i.DescontoIncondicionado = decimal(sv, "DESCONTO", 2);
   }
@@ -192,15 +193,13 @@ bool TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   n.IdentificacaoRps.Numero = ObterTextoFilho(no, "SEQUENCIA");
   if (n.IdentificacaoRps.Numero.empty()) n.IdentificacaoRps.Numero = ObterTextoFilho(no, "RPS");
   n.DataEmissao = DataHoraNota(ObterTextoFilho(no, "DATAEMISSAO") + " " + ObterTextoFilho(no, "HORAEMISSAO"));
-  if (LerLocalDoRps()) {
-    s.LocalPrestacao =
-        ObterTextoFilho(no, "LOCAL") == "D" ? TLocalPrestacao::lpMunicipio : TLocalPrestacao::lpForaMunicipio;
-    s.UFPrestacao = ObterTextoFilho(no, "UFFORA");
-    s.MunicipioIncidencia = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "MUNICIPIOFORA")), 0);
-    s.CodigoCnae = ObterTextoFilho(no, "ATIVIDADE");
-  } else {
-    s.ItemListaServico = ObterTextoFilho(no, "ATIVIDADE");
-  }
+  s.LocalPrestacao =
+      ObterTextoFilho(no, "LOCAL") == "D" ? TLocalPrestacao::lpMunicipio : TLocalPrestacao::lpForaMunicipio;
+  s.UFPrestacao = ObterTextoFilho(no, "UFFORA");
+  s.MunicipioIncidencia = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "MUNICIPIOFORA")), 0);
+  // Smart4 writes its activity from the CNAE too.
+  s.CodigoCnae = ObterTextoFilho(no, "ATIVIDADE");
+  if (AtividadeNoItemDaLista()) s.ItemListaServico = s.CodigoCnae;
   n.Situacao = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "SITUACAO")), 0);
   s.Discriminacao = ComQuebras(ObterTextoFilho(no, "OBSERVACAO"));
   v.IssRetido =
@@ -209,29 +208,42 @@ bool TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   v.ValorDeducoes = DecimalFilho(no, "DEDUCAO");
   v.valorOutrasRetencoes = DecimalFilho(no, "IMPOSTO");
   v.ValorIssRetido = DecimalFilho(no, "RETENCAO");
-  v.ValorPis = DecimalFilho(no, "PIS");
-  v.ValorCofins = DecimalFilho(no, "COFINS");
-  v.ValorInss = DecimalFilho(no, "INSS");
-  v.ValorIr = DecimalFilho(no, "IR");
-  v.ValorCsll = DecimalFilho(no, "CSLL");
+  // Smart4 groups the taxes under IMPOSTOS and the taker under TOMADOR.
+  const TZUReXmlNode* impostos = ObterFilho(no, "IMPOSTOS");
+  const TZUReXmlNode* federais = impostos ? impostos : no;
+  v.ValorPis = DecimalFilho(federais, "PIS");
+  v.ValorCofins = DecimalFilho(federais, "COFINS");
+  v.ValorInss = DecimalFilho(federais, "INSS");
+  v.ValorIr = DecimalFilho(federais, "IR");
+  v.ValorCsll = DecimalFilho(federais, "CSLL");
+  if (impostos) v.valorOutrasRetencoes = DecimalFilho(impostos, "OUTRASRETENCOES");
+  // Whether each federal amount was withheld, as the document flagged it.
+  for (const auto& [flag, valor] : {std::pair{"RETPIS", v.ValorPis}, {"RETCOFINS", v.ValorCofins},
+                                    {"RETINSS", v.ValorInss}, {"RETIR", v.ValorIr}, {"RETCSLL", v.ValorCsll}})
+    n.Lidos.Guardar(std::string(kGrupoLido) + "/" + flag, ObterTextoFilho(no, flag), valor);
+  const TZUReXmlNode* tomador = ObterFilho(no, "TOMADOR");
+  if (!tomador) tomador = no;
   TDadosTomador& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CPFCNPJ");
-  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(no, "RGIE");
-  t.RazaoSocial = ObterTextoFilho(no, "NOMERAZAO");
-  t.NomeFantasia = ObterTextoFilho(no, "NOMEFANTASIA");
-  t.Endereco.CodigoMunicipio = ObterTextoFilho(no, "MUNICIPIO");
-  t.Endereco.Bairro = ObterTextoFilho(no, "BAIRRO");
-  t.Endereco.CEP = ObterTextoFilho(no, "CEP");
-  t.Endereco.TipoLogradouro = ObterTextoFilho(no, "PREFIXO");
-  t.Endereco.Endereco = ObterTextoFilho(no, "LOGRADOURO");
-  t.Endereco.Complemento = ObterTextoFilho(no, "COMPLEMENTO");
-  t.Endereco.Numero = ObterTextoFilho(no, "NUMERO");
-  t.Contato.Email = ObterTextoFilho(no, "EMAIL");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(tomador, "CPFCNPJ");
+  GuardarLido(tomador, "TOMADOR", "NATUREZA", n.Lidos, t.IdentificacaoTomador.CpfCnpj);
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(tomador, "RGIE");
+  t.RazaoSocial = ObterTextoFilho(tomador, "NOMERAZAO");
+  t.NomeFantasia = ObterTextoFilho(tomador, "NOMEFANTASIA");
+  t.Endereco.CodigoMunicipio = ObterTextoFilho(tomador, "MUNICIPIO");
+  t.Endereco.Bairro = ObterTextoFilho(tomador, "BAIRRO");
+  t.Endereco.CEP = ObterTextoFilho(tomador, "CEP");
+  t.Endereco.TipoLogradouro = ObterTextoFilho(tomador, "PREFIXO");
+  t.Endereco.Endereco = ObterTextoFilho(tomador, "LOGRADOURO");
+  t.Endereco.Complemento = ObterTextoFilho(tomador, "COMPLEMENTO");
+  t.Endereco.Numero = ObterTextoFilho(tomador, "NUMERO");
+  t.Contato.Email = ObterTextoFilho(tomador, "EMAIL");
   const std::string vencimento = ObterTextoFilho(no, "DATAVENCIMENTO");
   if (!vencimento.empty()) n.Vencimento = DataHoraNota(vencimento);
   LerItensRpsNota(
       no, s, [this](const std::string& t) { return ComQuebras(t); },
       [this](const TZUReXmlNode* p, const std::string& nome, int casas) { return DecimalFilho(p, nome, casas); });
+  // The texts as they stood (amounts' decimals, fixed codes) for the writer.
+  GuardarGrupoLido(no, no, n.Lidos);
   return true;
 }
 

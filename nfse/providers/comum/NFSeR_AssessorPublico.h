@@ -5,7 +5,7 @@
 // other is an RPS: the kind is told by the document's structure, never by a word met anywhere
 // in its text. AssessorPublico and Smart4 differ in where the provider's registration is, how
 // a cancellation's time joins its date, and where an RPS's activity lands; ISSMap answers in
-// Smart4's form.
+// Smart4's form (its reader stands in the provider's folder).
 
 #include <string>
 
@@ -17,6 +17,10 @@ class TNFSeR_AssessorPublico : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_AssessorPublico() override;
+
+  // The group under which an RPS read keeps, for the writer, its retention flags (RETPIS…) as
+  // they stood beside the amount read: "" where the document had none.
+  static constexpr const char* kGrupoLido = "NOTA";
 
 protected:
   // The kind is decided on the parsed document: an NFS-e is the note the system made, it has
@@ -30,7 +34,8 @@ protected:
   virtual const TZUReXmlNode* NotaDoRps(const TZUReXmlNode* ARaiz) const;
   // Smart4's differences.
   virtual std::string TagInscricaoPrestador() const { return "PRESTINSCRICAOMUN"; }
-  virtual bool LerLocalDoRps() const { return true; }
+  // Whether an RPS's activity is also the service's item of the list.
+  virtual bool AtividadeNoItemDaLista() const { return false; }
   // Whether a cancellation's time is joined to its date also when the date has no digit.
   virtual bool HoraSemData() const { return false; }
   // A "DD/MM/YYYY hh:nn:ss" text; 0 when it does not convert.
@@ -46,18 +51,8 @@ public:
 protected:
   const TZUReXmlNode* NotaDoRps(const TZUReXmlNode* ARaiz) const override { return ARaiz; }
   std::string TagInscricaoPrestador() const override { return "PRESTCODMOBILIARIO"; }
-  bool LerLocalDoRps() const override { return false; }
+  bool AtividadeNoItemDaLista() const override { return true; }
   bool HoraSemData() const override { return true; }
-};
-
-// ISSMap returns its NFS-e in Smart4's form; a cancellation's time counts only with its date.
-class TNFSeR_ISSMap : public TNFSeR_Smart4 {
-public:
-  explicit TNFSeR_ISSMap(TZUReNFSeXProvider* AOwner);
-  ~TNFSeR_ISSMap() override;
-
-protected:
-  bool HoraSemData() const override { return false; }
 };
 
 }  // namespace tarvo::nfse

@@ -52,6 +52,7 @@ bool TNFSeW_IPM::ComIBSCBS(const TNFSe& ANFSe) {
 }
 
 std::string TNFSeW_IPM::GrupoDoItem(int Indice) { return "lista[" + std::to_string(Indice) + "]"; }
+std::string TNFSeW_IPM::GrupoDaParcela(int Indice) { return "parcela[" + std::to_string(Indice) + "]"; }
 
 std::string TNFSeW_IPM::ChaveIdentificador(const TNFSe& ANFSe) {
   return ANFSe.IdentificacaoRps.Numero + "\n" + ANFSe.IdentificacaoRps.Serie;
@@ -85,7 +86,8 @@ bool TNFSeW_IPM::GerarXml() {
 
   TNoXml raiz = CreateElement("nfse");
   const std::string& identificador = Provider().ConfigGeral().Identificador;
-  if (FpGerarID && !identificador.empty()) raiz->SetAttribute(identificador, n.InfID.ID);
+  // The Id of an issued note is its RPS number; a document read keeps the one it stated.
+  if (FpGerarID && !identificador.empty()) raiz->SetAttribute(identificador, IdLido(GrupoRaiz).value_or(n.InfID.ID));
   const bool teste = Ambiente == TZUReTipoAmbiente::taHomologacao &&
                      (VersaoNFSe == TVersaoNFSe::ve100 || VersaoNFSe == TVersaoNFSe::ve101);
   const std::string rps = n.IdentificacaoRps.Numero + "." + n.IdentificacaoRps.Serie;
@@ -213,7 +215,9 @@ TNFSeWClass::TNoXml TNFSeW_IPM::GerarItens() {
     l->AppendChild(DecimalDeclarado(g, tcDe10, "unidade_quantidade", 15, 0, item.Quantidade));
     l->AppendChild(DecimalDeclarado(g, tcDe10, "unidade_valor_unitario", 15, 0, item.ValorUnitario));
     l->AppendChild(AddNode(tcStr, "#", "codigo_item_lista_servico", 1, 9, 1, OnlyNumbers(item.ItemListaServico), ""));
-    l->AppendChild(AddNode(tcStr, "#", "codigo_atividade", 1, 9, FpNrOcorrCodigoAtividade, OnlyNumbers(item.CodigoCnae), ""));
+    // The reader fills the activity code to nine digits; a document's shorter code stays as it was.
+    const std::string atividade = OnlyNumbers(item.CodigoCnae);
+    l->AppendChild(AddNodeLido(g, "#", "codigo_atividade", 1, 9, FpNrOcorrCodigoAtividade, atividade, atividade));
     const std::string descricao = item.Descricao.empty() ? s.Discriminacao : item.Descricao;
     l->AppendChild(AddNode(tcStr, "#", "descritivo", 1, 1000, 1, ComQuebrasDeLinha(descricao), ""));
     l->AppendChild(DecimalDeclarado(g, tcDe4, "aliquota_item_lista_servico", 15, 1,
@@ -256,7 +260,7 @@ TNFSeWClass::TNoXml TNFSeW_IPM::GerarFormaPagamento() {
       const TParcelasCollectionItem& p = *c.Parcelas.Items(i);
       TNoXml parcela = CreateElement("parcela");
       parcela->AppendChild(AddNode(tcStr, "#", "numero", 1, 2, 1, p.Parcela, ""));
-      parcela->AppendChild(AddNode(tcDe2, "#", "valor", 1, 15, 1, p.Valor, ""));
+      parcela->AppendChild(DecimalDeclarado(GrupoDaParcela(i), tcDe2, "valor", 15, 1, p.Valor));
       parcela->AppendChild(AddNode(tcDatVcto, "#", "data_vencimento", 10, 10, 1, Variant::FromDateTime(p.DataVencimento), ""));
       parcelas->AppendChild(std::move(parcela));
     }

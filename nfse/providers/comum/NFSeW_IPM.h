@@ -28,10 +28,11 @@ public:
   static constexpr int MaxLinhas = 10;
 
   // Where the reader keeps a document's texts (TNFSe::Lidos) for what the writer computes for an
-  // issued note: the group of the item of that index, the root's, and the RPS its identifier
-  // names. An optional element the document left out is kept as an empty text, so that a note
-  // read is written without it while it says what was read.
+  // issued note: the group of the item and of the instalment of that index, the root's, and the
+  // RPS its identifier names. An optional element the document left out is kept as an empty
+  // text, so that a note read is written without it while it says what was read.
   static std::string GrupoDoItem(int Indice);
+  static std::string GrupoDaParcela(int Indice);
   static constexpr const char* GrupoRaiz = "nfse";
   static std::string ChaveIdentificador(const TNFSe& ANFSe);
 

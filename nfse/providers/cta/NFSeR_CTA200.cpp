@@ -6,6 +6,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 #include "nfse/providers/cta/NFSeW_CTA200.h"
 
@@ -68,6 +69,17 @@ void TNFSeR_CTA200::LerRps(const TZUReXmlNode* raiz) {
     item.ValorUnitario = unitario;
     item.ValorTotal = DecimalFilho(s, "ValorTotalDoItem");
   }
+  // The totals the writer computes for an issued note (each item's, the services', the tax
+  // burden's percentage), kept as stated while what they are computed from is as read.
+  double servicos = 0;
+  for (int i = 1; i <= TNFSeW_CTA200::kMaxServicos; ++i) {
+    const std::string grupo = "Servico" + std::to_string(i);
+    const TZUReXmlNode* s = ObterFilho(raiz, grupo);
+    if (!s) continue;
+    const double total = DecimalFilho(s, "QuantidadeDoItem") * DecimalFilho(s, "ValorUnitarioDoItem");
+    servicos += total;
+    GuardarLido(s, grupo, "ValorTotalDoItem", n.Lidos, total);
+  }
   TValores& v = n.Servico.Valores;
   if (const TZUReXmlNode* x = ObterFilho(raiz, "Valores")) {
     v.ValorDeducoes = DecimalFilho(x, "ValorDeducoes");
@@ -79,6 +91,8 @@ void TNFSeR_CTA200::LerRps(const TZUReXmlNode* raiz) {
     v.ValorLiquidoNfse = DecimalFilho(x, "ValorLiquidoNota");
     v.ValorTotalTributos = DecimalFilho(x, "ValorCargaTributariaTotal");
     v.ValorServicos = DecimalFilho(x, "ValorTotalDosServicos");
+    GuardarLido(x, "Valores", "ValorTotalDosServicos", n.Lidos, servicos);
+    GuardarLido(x, "Valores", "CargaTributariaTotal", n.Lidos, TNFSeW_CTA200::CargaTributaria(v));
   }
   TDadosServico& s = n.Servico;
   if (const TZUReXmlNode* x = ObterFilho(raiz, "Informacoes")) {
@@ -96,6 +110,7 @@ void TNFSeR_CTA200::LerRps(const TZUReXmlNode* raiz) {
     v.ValorCofins = DecimalFilho(x, "ValorCOFINS");
     v.AliquotaCsll = DecimalFilho(x, "AliquotaCSLL");
     v.ValorCsll = DecimalFilho(x, "ValorCSLL");
+    v.BaseCalculoInss = DecimalFilho(x, "BaseCalculoINSS");
     v.AliquotaInss = DecimalFilho(x, "AliquotaINSS");
     v.ValorInss = DecimalFilho(x, "ValorINSS");
     v.AliquotaIr = DecimalFilho(x, "AliquotaIR");
@@ -126,6 +141,8 @@ void TNFSeR_CTA200::LerRps(const TZUReXmlNode* raiz) {
     t.Contato.Telefone = TextoCTA200(x, "TelefoneContatoTomador");
     t.Contato.Email = TextoCTA200(x, "EmailTomador");
   }
+  // The texts as they stood (the amounts' decimals) for the writer.
+  GuardarGrupoLido(raiz, raiz, n.Lidos);
 }
 
 void TNFSeR_CTA200::LerNumeros(const TZUReXmlNode* raiz) {

@@ -20,6 +20,10 @@ std::string DataHoraCTA(TDateTime d) { return d == 0 ? std::string() : FormatDat
 
 TNFSeW_CTA200::~TNFSeW_CTA200() = default;
 
+double TNFSeW_CTA200::CargaTributaria(const TValores& v) {
+  return v.ValorLiquidoNfse > 0 ? v.ValorTotalTributos / v.ValorLiquidoNfse * 100 : 0;
+}
+
 bool TNFSeW_CTA200::GerarXml() {
   Configuracao();
   Opcoes().DecimalChar = '.';
@@ -39,6 +43,7 @@ bool TNFSeW_CTA200::GerarXml() {
   raiz->AppendChild(AddNode(TZUReTipoCampo::tcStr, "#1", "Observacoes", 1, 190, 1, NFSe->OutrasInformacoes));
   raiz->AppendChild(GerarTomador());
   raiz->AppendChild(GerarEndereco());
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }
@@ -68,20 +73,20 @@ TNFSeWClass::TNoXml TNFSeW_CTA200::GerarServico(int APosicao) {
   const double unitario = item ? item->ValorUnitario : 0;
   const double total = quantidade * unitario;
   FpValorTotalDosServicos += total;
-  TNoXml no = CreateElement("Servico" + std::to_string(APosicao));
+  const std::string grupo = "Servico" + std::to_string(APosicao);
+  TNoXml no = CreateElement(grupo);
   no->AppendChild(AddNode(tcInt, "#1", "QuantidadeDoItem", 1, 10, 1, static_cast<long long>(quantidade)));
   no->AppendChild(AddNode(tcStr, "#1", "DescritivoDoItem", 1, 60, 1, item ? item->Descricao : std::string()));
   no->AppendChild(AddNode(tcDe2, "#1", "ValorUnitarioDoItem", 1, 15, 1, unitario));
-  no->AppendChild(AddNode(tcDe2, "#1", "ValorTotalDoItem", 1, 15, 1, total));
+  no->AppendChild(AddNodeLido(grupo, tcDe2, "#1", "ValorTotalDoItem", 1, 15, 1, total));
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_CTA200::GerarValores() {
   using enum TZUReTipoCampo;
   const TValores& v = NFSe->Servico.Valores;
-  const double carga = v.ValorLiquidoNfse > 0 ? v.ValorTotalTributos / v.ValorLiquidoNfse * 100 : 0;
   TNoXml no = CreateElement("Valores");
-  no->AppendChild(AddNode(tcDe2, "#1", "ValorTotalDosServicos", 1, 15, 1, FpValorTotalDosServicos));
+  no->AppendChild(AddNodeLido("Valores", tcDe2, "#1", "ValorTotalDosServicos", 1, 15, 1, FpValorTotalDosServicos));
   no->AppendChild(AddNode(tcDe2, "#1", "ValorDeducoes", 1, 15, 1, v.ValorDeducoes));
   no->AppendChild(AddNode(tcDe2, "#1", "DescontoIncondicionado", 1, 15, 1, v.DescontoIncondicionado,
                           "Valor Desconto Incondicionado"));
@@ -91,7 +96,7 @@ TNFSeWClass::TNoXml TNFSeW_CTA200::GerarValores() {
   no->AppendChild(AddNode(tcDe2, "#1", "Aliquota", 1, 5, 1, v.Aliquota, "Alíquota"));
   no->AppendChild(AddNode(tcDe2, "#1", "ValorIss", 1, 15, 1, v.ValorIss, "Valor do Imposto sobre Serviço"));
   no->AppendChild(AddNode(tcDe2, "#1", "ValorLiquidoNota", 1, 15, 1, v.ValorLiquidoNfse));
-  no->AppendChild(AddNode(tcDe2, "#1", "CargaTributariaTotal", 1, 15, 1, carga));
+  no->AppendChild(AddNodeLido("Valores", tcDe2, "#1", "CargaTributariaTotal", 1, 15, 1, CargaTributaria(v)));
   no->AppendChild(AddNode(tcDe2, "#1", "ValorCargaTributariaTotal", 1, 15, 1, v.ValorTotalTributos));
   return no;
 }
@@ -115,10 +120,11 @@ TNFSeWClass::TNoXml TNFSeW_CTA200::GerarInformacoes() {
 TNFSeWClass::TNoXml TNFSeW_CTA200::GerarValoresRetencoes() {
   using enum TZUReTipoCampo;
   const TValores& v = NFSe->Servico.Valores;
+  // The INSS withheld has a base of its own, which may differ from the ISS's.
   const std::pair<const char*, double> campos[] = {
       {"AliquotaPIS", v.AliquotaPis},   {"ValorPIS", v.ValorPis},   {"AliquotaCOFINS", v.AliquotaCofins},
       {"ValorCOFINS", v.ValorCofins},   {"AliquotaCSLL", v.AliquotaCsll}, {"ValorCSLL", v.ValorCsll},
-      {"BaseCalculoINSS", v.BaseCalculo}, {"AliquotaINSS", v.AliquotaInss}, {"ValorINSS", v.ValorInss},
+      {"BaseCalculoINSS", v.BaseCalculoInss}, {"AliquotaINSS", v.AliquotaInss}, {"ValorINSS", v.ValorInss},
       {"AliquotaIR", v.AliquotaIr},     {"ValorIR", v.ValorIr},
   };
   TNoXml no = CreateElement("ValoresRetencoes");

@@ -21,6 +21,9 @@ public:
 
   bool GerarXml() override;
 
+  // The tax burden in percent of the net value (zero without one), as an issued note states it.
+  static double CargaTributaria(const TValores& AValores);
+
 private:
   TNoXml GerarIdentificacaoRps();
   TNoXml GerarServico(int APosicao);

@@ -5,6 +5,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
@@ -96,6 +97,8 @@ bool TNFSeR_Giap::LerXmlNfse(const TZUReXmlNode* ANode) {
     v.BaseCalculo = v.ValorLiquidoNfse;
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   }
+  // The texts as they stood (amounts and rate with their decimals) for the writer.
+  GuardarGrupoLido(ANode, ANode, n.Lidos);
   return true;
 }
 

@@ -29,6 +29,7 @@ bool TNFSeW_Giap::GerarXml() {
   raiz->AppendChild(GerarDadosServico());
   raiz->AppendChild(GerarDadosTomador());
   raiz->AppendChild(GerarDetalheServico());
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }

@@ -82,6 +82,8 @@ bool TNFSeR_IPM::LerXmlNfse(const TZUReXmlNode* raiz) {
   LerItens(ObterFilho(no, "itens"));
   LerNF(ObterFilho(no, "nf"));
   LerFormaPagamento(ObterFilho(no, "forma_pagamento"));
+  // The IBS/CBS group the writer writes after the items.
+  if (const TZUReXmlNode* ibscbs = ObterFilho(no, "IBSCBS")) LerIBSCBS(ibscbs, NFSe->IBSCBS);
   if (const TZUReXmlNode* genericos = ObterFilho(no, "genericos"))
     for (const TZUReXmlNode* l : genericos->Childrens().FindAllAnyNs("linha")) {
       TGenericosCollectionItem& g = *NFSe->Genericos.New();
@@ -93,6 +95,7 @@ bool TNFSeR_IPM::LerXmlNfse(const TZUReXmlNode* raiz) {
   const std::string chave = TNFSeW_IPM::ChaveIdentificador(*NFSe);
   GuardarDeclarado(no, TNFSeW_IPM::GrupoRaiz, "identificador", chave);
   GuardarDeclarado(no, TNFSeW_IPM::GrupoRaiz, "nfse_teste", chave);
+  GuardarIdLido(no, Provider().ConfigGeral().Identificador, NFSe->Lidos, NFSe->IdentificacaoRps);
   return true;
 }
 
@@ -122,9 +125,10 @@ void TNFSeR_IPM::LerTomador(const TZUReXmlNode* ANo) {
   TIdentificacao& id = t.IdentificacaoTomador;
   id.CpfCnpj = OnlyNumbers(ObterTextoFilho(ANo, "cpfcnpj"));
   const std::string tipo = ObterTextoFilho(ANo, "tipo");
+  // A foreign taker's postcode is written as a national one's.
+  e.CEP = ObterTextoFilho(ANo, "cep");
   if (tipo != "E") {
     e.CodigoMunicipio = CodigoIBGEIPM(ObterTextoFilho(ANo, "cidade"));
-    e.CEP = ObterTextoFilho(ANo, "cep");
     std::string uf;
     e.xMunicipio = ObterNomeMunicipioUF(InteiroIPM(e.CodigoMunicipio), uf);
     if (e.UF.empty()) e.UF = uf;
@@ -182,6 +186,7 @@ void TNFSeR_IPM::LerItens(const TZUReXmlNode* ANo) {
     GuardarDeclarado(l, g, "unidade_codigo", UnidadeToStr(item.TipoUnidade));
     const std::string atividade = ObterTextoFilho(l, "codigo_atividade");
     item.CodigoCnae = atividade.empty() ? std::string() : ZerosEsquerdaIPM(atividade, 9);
+    GuardarLido(l, g, "codigo_atividade", NFSe->Lidos, OnlyNumbers(item.CodigoCnae));
     item.Quantidade = DecimalDeclarado(l, g, "unidade_quantidade");
     item.ValorUnitario = DecimalDeclarado(l, g, "unidade_valor_unitario");
     item.Descricao = ComQuebras(ObterTextoFilho(l, "descritivo"));
@@ -262,9 +267,10 @@ void TNFSeR_IPM::LerFormaPagamento(const TZUReXmlNode* ANo) {
   c.Condicao = Provider().StrToCondicaoPag(ok, ObterTextoFilho(ANo, "tipo_pagamento"));
   if (const TZUReXmlNode* parcelas = ObterFilho(ANo, "parcelas"))
     for (const TZUReXmlNode* p : parcelas->Childrens().FindAllAnyNs("parcela")) {
+      const std::string g = TNFSeW_IPM::GrupoDaParcela(c.Parcelas.Count());
       TParcelasCollectionItem& item = *c.Parcelas.New();
       item.Parcela = ObterTextoFilho(p, "numero");
-      item.Valor = Decimal(p, "valor");
+      item.Valor = DecimalDeclarado(p, g, "valor");
       const std::string vencimento = ObterTextoFilho(p, "data_vencimento");
       item.DataVencimento = vencimento.empty() ? 0 : LerDataHora(vencimento, "DD/MM/YYYY");
     }

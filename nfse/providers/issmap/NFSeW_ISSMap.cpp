@@ -13,6 +13,7 @@
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
+#include "nfse/providers/issmap/NFSeR_ISSMap.h"
 
 namespace tarvo::nfse {
 
@@ -29,21 +30,29 @@ struct TLiberarCifraISSMap {
 TNFSeW_ISSMap::TNFSeW_ISSMap(TZUReNFSeXProvider* AOwner) : TNFSeWClass(AOwner) {}
 TNFSeW_ISSMap::~TNFSeW_ISSMap() = default;
 
+namespace {
+
+// The cipher of a key and the key's bytes, filled with zero bytes to its size.
+const EVP_CIPHER* CifraDaChave(std::string& chave) {
+  if (chave.empty()) throw EZUReNFSeException("Emitente.WSChaveAutoriz não informada.");
+  if (chave.size() <= 16) {
+    chave.resize(16, '\0');
+    return EVP_aes_128_ecb();
+  }
+  if (chave.size() <= 24) {
+    chave.resize(24, '\0');
+    return EVP_aes_192_ecb();
+  }
+  chave.resize(32, '\0');
+  return EVP_aes_256_ecb();
+}
+
+}  // namespace
+
 std::string TNFSeW_ISSMap::CifrarValor(const std::string& AValor, const std::string& AChave) {
   if (AValor.empty()) return {};
   std::string chave = Utf8ToWin1252(AChave);
-  if (chave.empty()) throw EZUReNFSeException("Emitente.WSChaveAutoriz não informada.");
-  const EVP_CIPHER* cifra = nullptr;
-  if (chave.size() <= 16) {
-    chave.resize(16, '\0');
-    cifra = EVP_aes_128_ecb();
-  } else if (chave.size() <= 24) {
-    chave.resize(24, '\0');
-    cifra = EVP_aes_192_ecb();
-  } else {
-    chave.resize(32, '\0');
-    cifra = EVP_aes_256_ecb();
-  }
+  const EVP_CIPHER* cifra = CifraDaChave(chave);
   const std::string claro = Utf8ToWin1252(AValor);
   std::vector<unsigned char> saida(claro.size() + 32);
   int n1 = 0, n2 = 0;
@@ -58,11 +67,33 @@ std::string TNFSeW_ISSMap::CifrarValor(const std::string& AValor, const std::str
   return EncodeBase64(std::string(reinterpret_cast<const char*>(saida.data()), static_cast<std::size_t>(n1 + n2)));
 }
 
+std::string TNFSeW_ISSMap::DecifrarValor(const std::string& ACifrado, const std::string& AChave) {
+  const std::string cifrado = DecodeBase64(Trim(ACifrado));
+  if (cifrado.empty()) return {};
+  std::string chave = Utf8ToWin1252(AChave);
+  const EVP_CIPHER* cifra = CifraDaChave(chave);
+  std::vector<unsigned char> saida(cifrado.size() + 32);
+  int n1 = 0, n2 = 0;
+  std::unique_ptr<EVP_CIPHER_CTX, TLiberarCifraISSMap> ctx(EVP_CIPHER_CTX_new());
+  const bool ok =
+      ctx &&
+      EVP_DecryptInit_ex(ctx.get(), cifra, nullptr, reinterpret_cast<const unsigned char*>(chave.data()), nullptr) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), saida.data(), &n1, reinterpret_cast<const unsigned char*>(cifrado.data()),
+                        static_cast<int>(cifrado.size())) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), saida.data() + n1, &n2) == 1;
+  if (!ok) throw EZUReNFSeException("Valor do RPS que não se decifra com a chave de autorização (AES): " + ACifrado);
+  return Win1252ToUtf8(std::string(reinterpret_cast<const char*>(saida.data()), static_cast<std::size_t>(n1 + n2)));
+}
+
 std::string TNFSeW_ISSMap::ValorISSMap(double AValor) {
   std::string t = FormatFloatFixed(AValor, 2);
   if (t.rfind("0.", 0) == 0) t.erase(0, 1);
   else if (t.rfind("-0.", 0) == 0) t.erase(1, 1);
   return t;
+}
+
+std::string TNFSeW_ISSMap::TextoDoStatusLido() const {
+  return NFSe->Lidos.Texto(std::string(TNFSeR_ISSMap::kGrupoLido) + "/status", std::string()).value_or("normal");
 }
 
 bool TNFSeW_ISSMap::GerarXml() {
@@ -89,14 +120,22 @@ bool TNFSeW_ISSMap::GerarXml() {
     }
     raiz->AppendChild(std::move(no));
   };
-  auto positivo = [](double x) { return x > 0 ? ValorISSMap(x) : std::string(); };
+  // An amount as the rps read stated it while the note's value is the one read; else the
+  // system's form, an empty one where the layout writes only an amount above zero.
+  auto lido = [&](const char* tag, double x) {
+    return n.Lidos.Texto(std::string(TNFSeR_ISSMap::kGrupoLido) + "/" + tag, x);
+  };
+  auto positivo = [&](const char* tag, double x) {
+    return lido(tag, x).value_or(x > 0 ? ValorISSMap(x) : std::string());
+  };
+  auto sempre = [&](const char* tag, double x) { return lido(tag, x).value_or(ValorISSMap(x)); };
   auto dataHora = [](TDateTime d) { return d > 0 ? DateTimeToISO(d) : std::string(); };
   std::string descricao = s.Discriminacao;
   if (!Opcoes().QuebraLinha.empty())
     descricao = StringReplace(descricao, Opcoes().QuebraLinha, Provider().ConfigGeral().QuebradeLinha);
 
-  campo("aliquota", 1, 5, 1, positivo(v.Aliquota));
-  campo("status", 1, 10, 1, "normal");
+  campo("aliquota", 1, 5, 1, positivo("aliquota", v.Aliquota));
+  campo("status", 1, 10, 1, TextoDoStatusLido());
   campo("cepPrestador", 1, 8, 1, p.Endereco.CEP);
   campo("cepTomador", 1, 8, 1, t.Endereco.CEP);
   campo("cidadePrestador", 1, 100, 1, p.Endereco.xMunicipio);
@@ -125,12 +164,12 @@ bool TNFSeW_ISSMap::GerarXml() {
   campo("numeroRPS", 1, 19, 1, n.IdentificacaoRps.Numero);
   campo("retidoNaFonte", 1, 1, 1, v.IssRetido == TnfseSituacaoTributaria::stRetencao ? "S" : "N");
   campo("servicoPrestado", 1, 1000, 0, s.xItemListaServico);
-  campo("valorBaseCalculo", 1, 15, 1, positivo(v.BaseCalculo));
-  campo("valorDeducoes", 1, 15, 1, ValorISSMap(v.ValorDeducoes));
-  campo("valorIss", 1, 15, 1, positivo(v.ValorIss));
-  campo("valorNota", 1, 15, 1, positivo(v.ValorLiquidoNfse));
+  campo("valorBaseCalculo", 1, 15, 1, positivo("valorBaseCalculo", v.BaseCalculo));
+  campo("valorDeducoes", 1, 15, 1, sempre("valorDeducoes", v.ValorDeducoes));
+  campo("valorIss", 1, 15, 1, positivo("valorIss", v.ValorIss));
+  campo("valorNota", 1, 15, 1, positivo("valorNota", v.ValorLiquidoNfse));
   campo("naturezaOperacao", 1, 100, 1, NaturezaOperacaoToStr(n.NaturezaOperacao));
-  campo("valorCredito", 1, 15, 1, ValorISSMap(n.ValorCredito));
+  campo("valorCredito", 1, 15, 1, sempre("valorCredito", n.ValorCredito));
   campo("numeroNFSE", 1, 19, 1, n.Numero);
   campo("dataHoraEmissaoRPS", 1, 19, 1, dataHora(n.DataEmissaoRps));
   campo("resposta", 1, 3, 1, n.NumeroLote);

@@ -24,9 +24,16 @@ public:
   // key keeps its first 32), the last block filled as PKCS #7 fills it, in Base64. An empty
   // value stays empty.
   static std::string CifrarValor(const std::string& AValor, const std::string& AChave);
+  // The plain text of a value so encrypted; raises EZUReNFSeException for one that does not
+  // decrypt under the key.
+  static std::string DecifrarValor(const std::string& ACifrado, const std::string& AChave);
   // An amount as the system reads it: two decimals after a point, whatever the locale, without
   // the zero before the point of an amount below one (".50").
   static std::string ValorISSMap(double AValor);
+
+private:
+  // "normal" for an issued note; an rps read keeps the status it stated.
+  std::string TextoDoStatusLido() const;
 };
 
 }  // namespace tarvo::nfse

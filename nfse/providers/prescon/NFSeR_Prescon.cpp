@@ -9,6 +9,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/prescon/NFSeW_Prescon.h"
 
 namespace tarvo::nfse {
 
@@ -114,8 +115,11 @@ bool TNFSeR_Prescon::LerRpsJson(const std::string& ATexto) {
   eo.UF = TextoPrescon(o, "ufServico");
   eo.CEP = TextoPrescon(o, "CEPServico");
   eo.xPais = TextoPrescon(o, "PAISServico");
-  v.IssRetido = TextoPrescon(o, "issRetido") == "1" ? TnfseSituacaoTributaria::stRetencao
-                                                     : TnfseSituacaoTributaria::stNormal;
+  const std::string retido = TextoPrescon(o, "issRetido");
+  v.IssRetido = retido == "1" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
+  // Where the tax is due, as the invoice stated it while it withholds as it did.
+  if (o.contains("devidoNoLocal"))
+    n.Lidos.Guardar(TNFSeW_Prescon::kDevidoNoLocal, TextoPrescon(o, "devidoNoLocal"), retido == "1" ? "1" : "0");
   n.OutrasInformacoes = ComQuebras(TextoPrescon(o, "observacao"));
   v.ValorInss = ValorPrescon(o, "INSS");
   v.ValorIr = ValorPrescon(o, "IRPJ");
@@ -124,6 +128,9 @@ bool TNFSeR_Prescon::LerRpsJson(const std::string& ATexto) {
   v.ValorPis = ValorPrescon(o, "PISPASEP");
   n.Servico.Discriminacao = ComQuebras(TextoPrescon(o, "descricao"));
   n.Servico.ItemListaServico = TextoPrescon(o, "atividade");
+  // The activity as stated (its leading zero) while the note's code is the one read.
+  if (o.contains("atividade"))
+    n.Lidos.Guardar(TNFSeW_Prescon::kAtividade, n.Servico.ItemListaServico, n.Servico.ItemListaServico);
   v.ValorServicos = ValorPrescon(o, "valor");
   v.Aliquota = ValorPrescon(o, "aliquota");
   if (const double material = ValorPrescon(o, "deducaoMaterial"); material != 0) {

@@ -72,7 +72,7 @@ std::string TNFSeW_Prescon::GerarJson() const {
   o["cidadeServico"] = eo.xMunicipio;
   o["ufServico"] = eo.UF;
   o["issRetido"] = normal ? "0" : "1";
-  o["devidoNoLocal"] = devido;
+  o["devidoNoLocal"] = n.Lidos.Texto(kDevidoNoLocal, normal ? "0" : "1").value_or(devido);
   o["observacao"] = n.OutrasInformacoes;
   o["INSS"] = v.ValorInss;
   o["IRPJ"] = v.ValorIr;
@@ -82,7 +82,8 @@ std::string TNFSeW_Prescon::GerarJson() const {
   o["CEPServico"] = eo.CEP;
   o["PAISServico"] = eo.xPais;
   o["descricao"] = n.Servico.Discriminacao;
-  o["atividade"] = FormatarItemServico(n.Servico.ItemListaServico, FormatoItemListaServico);
+  o["atividade"] = n.Lidos.Texto(kAtividade, n.Servico.ItemListaServico)
+                       .value_or(FormatarItemServico(n.Servico.ItemListaServico, FormatoItemListaServico));
   o["valor"] = v.ValorServicos;
   o["aliquota"] = v.Aliquota;
   o["deducaoMaterial"] = deducaoMaterial;

@@ -20,6 +20,12 @@ public:
   // The invoice's JSON text.
   std::string GerarJson() const;
 
+  // Where an invoice read keeps, for this writer, what it computes for an issued note: whether
+  // the tax is due where the service was (beside the withholding it was stated with) and the
+  // activity's code as written.
+  static constexpr const char* kDevidoNoLocal = "Prescon/devidoNoLocal";
+  static constexpr const char* kAtividade = "Prescon/atividade";
+
 protected:
   void Configuracao() override;
 };

@@ -15,6 +15,7 @@
 
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/IdaEVoltaProprioRestEOutros.h"
+#include "nfse/providers/IdaEVoltaProprioNOTAEOutros.h"
 #include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
 #include "nfse/providers/agili/AgiliTestSupport.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
@@ -652,7 +653,7 @@ struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
   std::string Documento;
-  // The element both documents are compared at.
+  // The element both documents are compared at; empty for a JSON layout.
   const char* Elemento;
   // xmllint's verdict on the written document against the layout's schema; none: the layout
   // has no published schema.
@@ -748,6 +749,14 @@ const TCasoIdaEVolta kCasos[] = {
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
     {"SigISSWeb", NovoComponenteSigISSWeb, kRpsSigISSWeb, "notafiscal", nullptr},
     {"ISSBarueri", NovoComponenteBarueri, RpsBarueri(), nullptr, nullptr, nullptr, FormaRegistros},
+    // IPM101, NOTA, Prescon, CTA200, Intertec
+    {"IPM101", NovoComponenteIPM101, kRpsIPM101, "nfse", nullptr},
+    {"AssessorPublico", NovoComponenteAssessorPublico, kRpsAssessorPublico, "NOTA", nullptr},
+    {"Smart4", NovoComponenteSmart4, kRpsSmart4, "NOTA", nullptr},
+    {"ISSMap", NovoComponenteISSMap, kRpsISSMap, "rps", nullptr},
+    {"Prescon", NovoComponentePrescon, kRpsPrescon, nullptr, nullptr, nullptr, FormaJson},
+    {"CTA200", NovoComponenteCTA200, kRpsCTA200, "Rps", nullptr},
+    {"Intertec", NovoComponenteIntertec, kRpsIntertec, "notaFiscal", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

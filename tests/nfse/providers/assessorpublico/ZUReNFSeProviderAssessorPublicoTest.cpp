@@ -180,6 +180,11 @@ TEST_F(NOTATest, EscritorSmart4) {
   EXPECT_NE(xml.find("<SERVICO><SERVDESCRICAO>Desenvolvimento</SERVDESCRICAO>"), std::string::npos);
   EXPECT_EQ(xml.find("RETPIS"), std::string::npos);
   EXPECT_EQ(xml.find("<SEQUENCIA>"), std::string::npos);
+  // The description's line breaks, and the options' line-break text, go as the city's CR LF.
+  n.Servico.Discriminacao = "Primeira linha\r\nSegunda linha|Terceira";
+  EXPECT_NE(Rps(n).find("<OBSERVACAO>Primeira linha&#13;\nSegunda linha&#13;\nTerceira</OBSERVACAO>"),
+            std::string::npos)
+      << Rps(n);
   n.Servico.Discriminacao.clear();
   EXPECT_EQ(Rps(n).find("OBSERVACAO"), std::string::npos);
 }

@@ -266,8 +266,8 @@ TEST_F(ISSMapTest, LeitorDaNota) {
   ASSERT_TRUE(C->P().LerXML("<NOTA><COD>901</COD><DATA>05/03/2024</DATA><HORA> </HORA></NOTA>", semHora, tipo, tratado));
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", semHora.DataEmissao), "2024-03-05 00:00:00");
 
-  // The reader takes the system's NOTA answers: its RPS goes out with every value encrypted, and
-  // a document without a NOTA is of another layout, refused rather than read as an empty note.
+  // The reader takes the system's NOTA answers and the provider's own rps; a document of
+  // neither is of another layout, refused rather than read as an empty note.
   TNFSe rps;
   for (const char* outro : {"<RPS><SEQUENCIA>15</SEQUENCIA></RPS>", "<Rps><InfRps><Numero>15</Numero></InfRps></Rps>"}) {
     SCOPED_TRACE(outro);
@@ -275,9 +275,31 @@ TEST_F(ISSMapTest, LeitorDaNota) {
       C->P().LerXML(outro, rps, tipo, tratado);
       ADD_FAILURE() << "lido sem erro";
     } catch (const EZUReNFSeException& e) {
-      EXPECT_NE(std::string(e.what()).find(": esperado <NOTA>, recebido <"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(": esperado <NOTA> ou <rps>, recebido <"), std::string::npos) << e.what();
     }
   }
+}
+
+// The rps the writer encrypted is read back decrypted under the same authorization key; under
+// another key its values do not decrypt, and the reading says so.
+TEST_F(ISSMapTest, LeitorDoRpsCifrado) {
+  NovaNotaISSMap(Notas());
+  const std::string xml = Rps(Notas().Items(0)->NFSe());
+  TNFSe n;
+  TtpXML tipo;
+  std::string tratado;
+  ASSERT_TRUE(C->P().LerXML(xml, n, tipo, tratado));
+  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "15");
+  EXPECT_EQ(n.Servico.Discriminacao, "Desenvolvimento de sistemas");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "98765432000110");
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.BaseCalculo, 1234.5);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 0.5);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", n.DataEmissaoRps), "2024-03-05 10:30:00");
+
+  C->Configuracoes().Geral().Emitente().WSChaveAutoriz = "fedcba9876543210";
+  TNFSe outra;
+  EXPECT_THROW(C->P().LerXML(xml, outra, tipo, tratado), EZUReNFSeException);
 }
 
 }  // namespace
