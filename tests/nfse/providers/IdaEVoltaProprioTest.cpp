@@ -647,6 +647,82 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteGeisWeb(const tarvo::teste::TTempFolde
   return c;
 }
 
+// Infisc's NFS-e of layout 1.0 (NFSe-Infisc-v1.xsd): every element of the schema, the work's
+// registrations in Id, the place of delivery, a carrier, two lines (the second with ISS-ST),
+// every withholding with its rate, two instalments, the text, two observations and a
+// reimbursement. Stated otherwise than an issued note's: a key that is not the one its fields
+// give, the print and note kinds, a place of payment other than the city's, a unit price with
+// two decimals, stated zeros, a total other than the services, a boleto to issue.
+constexpr const char* kNfseInfisc100 =
+    "<NFS-e><infNFSe versao=\"1.00\"><Id><cNFS-e>123</cNFS-e><natOp>1</natOp><mod>01</mod><serie>A</serie>"
+    "<nNFS-e>501</nNFS-e><dEmi>2023-07-14</dEmi><hEmi>09:05</hEmi><dSaiEnt>2023-07-15</dSaiEnt><tpNF>0</tpNF>"
+    "<cMunFG>4305108</cMunFG><refNF>431122233300018101A00000000501000000999</refNF><tpImp>2</tpImp>"
+    "<tpEmis>N</tpEmis><anulada>N</anulada><notadebito>N</notadebito><motAnul>Sem motivo</motAnul>"
+    "<dataAnul>2023-07-20</dataAnul><notaSub>400</notaSub><serieSub>A</serieSub><descDesconto>A vista"
+    "</descDesconto><descCondEsp>Nenhuma</descCondEsp><numeroArt>ART-1</numeroArt><numeroCei>CEI-2</numeroCei>"
+    "<numeroProj>PROJ-3</numeroProj><numeroMatri>MAT-4</numeroMatri></Id>"
+    "<emit><CNPJ>11222333000181</CNPJ><xNome>Prestadora &amp; Filhos</xNome><xFant>Prestadora</xFant>"
+    "<IM>123456</IM><end><xLgr>Rua A</xLgr><nro>1</nro><xCpl>Sala 2</xCpl><xBairro>Centro</xBairro>"
+    "<cMun>4305108</cMun><xMun>Caxias do Sul</xMun><UF>RS</UF><CEP>95010000</CEP><cPais>1058</cPais>"
+    "<xPais>Brasil</xPais><fone>5433334444</fone><IE>111222</IE><IEST>333</IEST><IMSTS>444</IMSTS></end></emit>"
+    "<TomS><CPF>12345678909</CPF><xNome>Tomador</xNome><ender><xLgr>Rua B</xLgr><nro>2</nro><xCpl>Apto 3</xCpl>"
+    "<xBairro>Jardim</xBairro><cMun>4305108</cMun><xMun>Caxias do Sul</xMun><UF>RS</UF><CEP>95020000</CEP>"
+    "<cPais>1058</cPais><xPais>Brasil</xPais><fone>5499998888</fone></ender><xEmail>t@exemplo.com.br</xEmail>"
+    "<IE>555</IE><IM>666</IM><IMSTS>777</IMSTS><Praca>Porto Alegre-RS</Praca></TomS>"
+    "<localEntrega><xLogEntr>Rua C</xLogEntr><xComplEntr>Galpao</xComplEntr><vNumeroEntr>3</vNumeroEntr>"
+    "<xBairroEntr>Industrial</xBairroEntr><xCepEntr>95030000</xCepEntr><xCidadeEntr>Caxias do Sul</xCidadeEntr>"
+    "<xUFEntr>RS</xUFEntr></localEntrega>"
+    "<transportadora><xNomeTrans>Transportes</xNomeTrans><xCpfCnpjTrans>99888777000166</xCpfCnpjTrans>"
+    "<xInscEstTrans>888</xInscEstTrans><xPlacaTrans>ABC1234</xPlacaTrans><xEndTrans>Rua D, 4</xEndTrans>"
+    "<xMunTrans>Farroupilha</xMunTrans><xUFTrans>RS</xUFTrans><vTipoFreteTrans>1</vTipoFreteTrans>"
+    "</transportadora>"
+    "<det><nItem>1</nItem><serv><cServ>07</cServ><xServ>Obra</xServ><uTrib>UN</uTrib><qTrib>1.50</qTrib>"
+    "<vUnit>10.10</vUnit><vServ>15.15</vServ><vDesc>0.00</vDesc><vBCISS>15.15</vBCISS><pISS>5.00</pISS>"
+    "<vISS>0.76</vISS><pRetINSS>11.00</pRetINSS><vRetINSS>1.67</vRetINSS><pRed>0.00</pRed><vRed>0.00</vRed>"
+    "<xRetIRF>Retencao IRRF</xRetIRF><pRetIRF>1.50</pRetIRF><vRetIRF>0.23</vRetIRF>"
+    "<xRetLei10833-COFINS>Retencao COFINS</xRetLei10833-COFINS><pRetLei10833-COFINS>3.00</pRetLei10833-COFINS>"
+    "<vRetLei10833-COFINS>0.46</vRetLei10833-COFINS><xRetLei10833-CSLL>Retencao CSLL</xRetLei10833-CSLL>"
+    "<pRetLei10833-CSLL>1.00</pRetLei10833-CSLL><vRetLei10833-CSLL>0.15</vRetLei10833-CSLL>"
+    "<xRetLei10833-PIS-PASEP>Retencao PIS</xRetLei10833-PIS-PASEP><pRetLei10833-PIS-PASEP>0.65"
+    "</pRetLei10833-PIS-PASEP><vRetLei10833-PIS-PASEP>0.10</vRetLei10833-PIS-PASEP><totalAproxTribServ>2.50"
+    "</totalAproxTribServ></serv></det>"
+    "<det><nItem>2</nItem><serv><cServ>08</cServ><xServ>Projeto</xServ><uTrib>H</uTrib><qTrib>1.00</qTrib>"
+    "<vUnit>100.000</vUnit><vServ>100.00</vServ><pISS>2.00</pISS><vISS>2.00</vISS><totalAproxTribServ>0"
+    "</totalAproxTribServ></serv><ISSST><pRedBCST>10.00</pRedBCST><vRedBCST>10.00</vRedBCST><vBCST>90.00</vBCST>"
+    "<pISSST>2.00</pISSST><vISSST>1.80</vISSST></ISSST></det>"
+    "<total><vReemb>5.00</vReemb><vServ>115.15</vServ><vDesc>0.00</vDesc><vOutro>1.00</vOutro><vtNF>114.15"
+    "</vtNF><vtLiq>110.00</vtLiq><totalAproxTrib>2.50</totalAproxTrib><Ret><xRetIRF>Retencao IRRF</xRetIRF>"
+    "<pRetIRF>1.50</pRetIRF><vRetIRF>0.23</vRetIRF><xRetLei10833-PIS-PASEP>Retencao PIS</xRetLei10833-PIS-PASEP>"
+    "<pRetLei10833-PIS-PASEP>0.65</pRetLei10833-PIS-PASEP><vRetLei10833-PIS-PASEP>0.10</vRetLei10833-PIS-PASEP>"
+    "<xRetLei10833-COFINS>Retencao COFINS</xRetLei10833-COFINS><pRetLei10833-COFINS>3.00</pRetLei10833-COFINS>"
+    "<vRetLei10833-COFINS>0.46</vRetLei10833-COFINS><xRetLei10833-CSLL>Retencao CSLL</xRetLei10833-CSLL>"
+    "<pRetLei10833-CSLL>1.00</pRetLei10833-CSLL><vRetLei10833-CSLL>0.15</vRetLei10833-CSLL><xRetINSS>Retencao INSS"
+    "</xRetINSS><vtRetINSS>1.67</vtRetINSS></Ret><fat><nFat>1</nFat><vOrig>115.15</vOrig><vDesc>0.00</vDesc>"
+    "<vLiq>110.00</vLiq></fat><ISS><vBCISS>105.15</vBCISS><vISS>2.76</vISS></ISS></total>"
+    "<cobr><dup><nDup>1</nDup><dVenc>2023-08-14</dVenc><vDup>60.00</vDup><urlBol>https://boleto.example/1"
+    "</urlBol><bBol>1</bBol></dup><dup><nDup>2</nDup><dVenc>2023-09-14</dVenc><vDup>50.00</vDup><bBol>2</bBol>"
+    "</dup></cobr><infAdic>Pedido 42;Entrega em maio</infAdic><Observacoes><xinf>Obs 1</xinf><xinf>Obs 2</xinf>"
+    "</Observacoes><reemb><nItemReemb>1</nItemReemb><nTit>9</nTit><cReemb>R1</cReemb><xReemb>Taxi</xReemb>"
+    "<uReemb>UN</uReemb><qReemb>1.00</qReemb><vReemb>5.00</vReemb><vRepass>0.00</vRepass><vLiquid>5.00</vLiquid>"
+    "<tPagto>Dinheiro</tPagto><nLote>3</nLote><dPagto>2023-07-14</dPagto><vDesc>0.00</vDesc></reemb>"
+    "</infNFSe></NFS-e>";
+
+// The NFS-e inside a batch of one, as the provider sends it: the schema's root.
+std::string LoteInfisc(const std::string& Nfse, const char* Schema) {
+  return ErrosDeSchema("<envioLote versao=\"1.0\"><CNPJ>11222333000181</CNPJ><dhTrans>2023-07-14 09:05:00</dhTrans>" +
+                           TrechoDoElemento(Nfse, "NFS-e") + "</envioLote>",
+                       tarvo::teste::SharedPath(Schema));
+}
+
+// A component of Infisc (the class of its version).
+std::unique_ptr<TZUReNFSeX> NovoComponenteInfisc(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = AClasse;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -718,6 +794,11 @@ const TCasoIdaEVolta kCasos[] = {
     {"ISSLencois", NovoComponenteLencois, kRpsLencois, "Nota", nullptr,
      [](TZUReNFSeX&, const std::string& xml) { return StringReplace(xml, " xmlns=\"NotaFiscal-Geracao.xsd\"", ""); }},
     {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
+    // Infisc, WebFisco family
+    {"Infisc 1.0",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc, p); },
+     kNfseInfisc100, "NFS-e",
+     [](const std::string& xml) { return LoteInfisc(xml, "schemas/nfse/infisc-1.0/NFSe-Infisc-v1.xsd"); }},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
