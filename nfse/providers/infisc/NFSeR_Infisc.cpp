@@ -98,6 +98,9 @@ void TNFSeR_Infisc::LerId(const TZUReXmlNode* ANode) {
   // 1.0 names the reason motAnul and states the replaced note and the work's registrations here.
   n.MotivoCancelamento = TextoDeUm(id, {"motCanc", "motAnul"});
   n.NfseSubstituida = ObterTextoFilho(id, "notaSub");
+  // 1.1 names the RPS the note came from.
+  if (ObterFilho(id, "rps")) n.IdentificacaoRps.Numero = ObterTextoFilho(id, "rps");
+  if (ObterFilho(id, "serierps")) n.IdentificacaoRps.Serie = ObterTextoFilho(id, "serierps");
   bool okEmissao = false;
   n.TipoEmissao = StrToTipoEmissaoNFSe(okEmissao, ObterTextoFilho(id, "tpEmis"));
   bool okCanhoto = false;
@@ -154,6 +157,8 @@ void TNFSeR_Infisc::LerPrestador(const TZUReXmlNode* ANode) {
     case 3: NFSe->RegimeEspecialTributacao = R::retNenhum; break;
     default: NFSe->RegimeEspecialTributacao = R::retLucroReal; break;
   }
+  if (ObterFilho(p, "regimeTrib"))
+    NFSe->Lidos.Guardar("prest/regimeTrib", regime, std::to_string(static_cast<int>(NFSe->RegimeEspecialTributacao)));
   d.Contato.Telefone = ObterFilho(p, "fone") ? ObterTextoFilho(p, "fone") : ObterTextoFilho(end, "fone");
   d.Contato.Email = ObterTextoFilho(p, "xEmail");
   d.Contato.xSite = ObterTextoFilho(p, "xSite");
@@ -270,6 +275,7 @@ void TNFSeR_Infisc::LerTotal(const TZUReXmlNode* ANode) {
                                                  : v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   v.ValorDespesasNaoTributaveis = DecimalFilho(t, "vtDespesas");
   v.totalAproxTrib = DecimalFilho(t, "totalAproxTrib");
+  GuardarLido(t, "total", "vtLiqFaturas", NFSe->Lidos, v.ValorLiquidoNfse);
   if (const TZUReXmlNode* iss = ObterFilho(t, "ISS")) {
     v.BaseCalculo = DecimalFilho(iss, "vBCISS");
     v.ValorIss = DecimalFilho(iss, "vISS");

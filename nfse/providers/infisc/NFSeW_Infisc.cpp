@@ -1,6 +1,7 @@
 #include "nfse/providers/infisc/NFSeW_Infisc.h"
 
 #include <string>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
@@ -78,6 +79,10 @@ void TNFSeW_Infisc::Valor(TZUReXmlNode& Pai, const char* Tag, int Ocorrencia, do
     return;
   }
   Campo(Pai, Tipo, Tag, 1, 15, Ocorrencia, V);
+}
+
+bool TNFSeW_Infisc::Escrever(const std::string& Caminho) const {
+  return !NotaLida() || NFSe->Lidos.Grupo().count(Caminho) > 0;
 }
 
 void TNFSeW_Infisc::Lido(TZUReXmlNode& Pai, const std::string& Caminho, const char* Tag) {
@@ -163,11 +168,11 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarId() {
   // from its fields.
   if (!NotaLida() || n.refNF.empty()) n.refNF = ChaveAcessoInfisc(n);
   texto("refNF", 39, n.refNF);
-  texto("tpImp", 1, TextoDoGrupoLido("Id/tpImp", "1"));
+  if (Escrever("Id/tpImp")) texto("tpImp", 1, TextoDoGrupoLido("Id/tpImp", "1"));
   texto("tpEmis", 1, TipoEmissaoNFSeToStr(n.TipoEmissao));
   const bool cancelada = n.StatusRps == TStatusRPS::srCancelado || n.SituacaoNfse == TStatusNFSe::snCancelado;
   if (!v101) {
-    texto("anulada", 1, cancelada ? "S" : "N");
+    if (Escrever("Id/anulada")) texto("anulada", 1, cancelada ? "S" : "N");
     Lido(*no, "Id", "notadebito");
     Campo(*no, tcStr, "motAnul", 1, 100, 0, n.MotivoCancelamento);
     Lido(*no, "Id", "dataAnul");
@@ -181,13 +186,23 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarId() {
     Campo(*no, tcStr, "numeroMatri", 1, 15, 0, c.nMatri);
     return no;
   }
-  texto("cancelada", 1, cancelada ? "S" : "N");
-  texto("canhoto", 1, CanhotoToStr(n.Canhoto));
+  if (Escrever("Id/cancelada")) texto("cancelada", 1, cancelada ? "S" : "N");
+  Campo(*no, tcStr, "motCanc", 1, 1, 0, n.MotivoCancelamento);
+  Lido(*no, "Id", "dataCanc");
+  Campo(*no, tcStr, "notaSub", 1, 9, 0, n.NfseSubstituida);
+  if (Escrever("Id/canhoto")) texto("canhoto", 1, CanhotoToStr(n.Canhoto));
   texto("ambienteEmi", 1, n.Producao == TnfseSimNao::snSim ? "1" : "2");
-  texto("formaEmi", 1, "2");
+  texto("formaEmi", 1, TextoDoGrupoLido("Id/formaEmi", "2"));
   texto("empreitadaGlobal", 1, EmpreitadaGlobalToStr(n.EmpreitadaGlobal));
-  if (!n.Prestador.Endereco.CodigoMunicipio.empty()) texto("cLocPrestacao", 15, n.Prestador.Endereco.CodigoMunicipio);
-  no->AppendChild(AddNode(tcInt, "#1", "cPaisPrestacao", 1, 4, 1, n.Prestador.Endereco.CodigoPais));
+  // SchemaCaxias-NFSe.xsd, the schema of layout 1.1: the paper RPS the note came from (which
+  // only a note read can name) closes Id, and there is no place (cLocPrestacao) or country
+  // (cPaisPrestacao) of the service.
+  Lido(*no, "Id", "codRPS");
+  if (NotaLida()) {
+    Campo(*no, tcStr, "rps", 1, 9, 0, n.IdentificacaoRps.Numero);
+    Campo(*no, tcStr, "serierps", 1, 3, 0, n.IdentificacaoRps.Serie);
+  }
+  Lido(*no, "Id", "dataEmissaoRpsPapel");
   return no;
 }
 
@@ -213,8 +228,11 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarPrestador() {
   // regime.
   if (!v101) return no;
   texto("fone", 100, 1, p.Contato.Telefone);
+  Lido(*no, "prest", "fone2");
   texto("IE", 15, 0, p.IdentificacaoPrestador.InscricaoEstadual);
-  texto("regimeTrib", 1, 1, TextoDoGrupoLido("prest/regimeTrib", RegimeTribInfisc(n.RegimeEspecialTributacao)));
+  no->AppendChild(AddNodeLido("prest", "#1", "regimeTrib", 1, 1, 1,
+                              std::to_string(static_cast<int>(n.RegimeEspecialTributacao)),
+                              RegimeTribInfisc(n.RegimeEspecialTributacao)));
   return no;
 }
 
@@ -252,8 +270,7 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarTomador() {
     Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
   // Infisc tells a person from a company by the element: the count of digits decides, so a CPF
-  // typed with its punctuation is still a CPF.
-  // A note read keeps the element its document chose.
+  // typed with its punctuation is still a CPF; a note read keeps the element its document chose.
   const std::string documento = OnlyNumbers(t.IdentificacaoTomador.CpfCnpj);
   const bool cpf = TextoDoGrupoLido("TomS/CPF", {}) == t.IdentificacaoTomador.CpfCnpj && !documento.empty()
                        ? true
@@ -265,14 +282,17 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarTomador() {
   else
     texto("CNPJ", 14, 1, documento);
   const bool v101 = Versao101();
-  // NFSe-Infisc-v1.xsd: the taker's name and address are required, the telephone is in ender.
+  // Both schemas require the taker's address; NFSe-Infisc-v1.xsd its name too, and has the
+  // telephone in ender.
   texto("xNome", 100, v101 ? 0 : 1, t.RazaoSocial);
-  if (!v101 || !t.Endereco.Endereco.empty()) no->AppendChild(GerarEnderecoTomador());
+  no->AppendChild(GerarEnderecoTomador());
   texto("xEmail", 100, 0, t.Contato.Email);
   texto("IE", 15, 0, t.IdentificacaoTomador.InscricaoEstadual);
   texto("IM", 15, 0, t.IdentificacaoTomador.InscricaoMunicipal);
   if (v101) {
+    Lido(*no, "TomS", "IME");
     texto("fone", 100, 0, t.Contato.Telefone);
+    Lido(*no, "TomS", "fone2");
     return no;
   }
   Lido(*no, "TomS", "IMSTS");
@@ -289,17 +309,18 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarEnderecoTomador() {
   const TEndereco& e = NFSe->Tomador.Endereco;
   const bool v101 = Versao101();
   TNoXml no = CreateElement("ender");
-  // NFSe-Infisc-v1.xsd requires the street, number, district and city of the taker's address.
-  auto texto = [&](const char* tag, int max, const std::string& valor, bool requerido = false) {
-    Campo(*no, tcStr, tag, 1, max, requerido && !v101 ? 1 : 0, valor);
+  // NFSe-Infisc-v1.xsd requires the street, number, district and city of the taker's address,
+  // SchemaCaxias-NFSe.xsd the city.
+  auto texto = [&](const char* tag, int max, const std::string& valor, int requerido = 0) {
+    Campo(*no, tcStr, tag, 1, max, requerido > (v101 ? 1 : 0) ? 1 : 0, valor);
   };
-  texto("xLgr", 100, e.Endereco, true);
-  texto("nro", 15, e.Numero, true);
+  texto("xLgr", 100, e.Endereco, 1);
+  texto("nro", 15, e.Numero, 1);
   texto("xCpl", 100, e.Complemento);
-  texto("xBairro", 100, e.Bairro, true);
-  texto("cMun", 7, e.CodigoMunicipio, true);
-  texto("xMun", 60, e.xMunicipio, true);
-  texto("UF", 2, e.UF, true);
+  texto("xBairro", 100, e.Bairro, 1);
+  texto("cMun", 7, e.CodigoMunicipio, 2);
+  texto("xMun", 60, e.xMunicipio, 2);
+  texto("UF", 2, e.UF, 2);
   texto("CEP", 8, e.CEP);
   // A note issued names Brazil; one read, the country its document named.
   if (NotaLida()) {
@@ -320,11 +341,12 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarObra() {
   auto texto = [&](const char* tag, int max, int ocorrencia, const std::string& valor) {
     Campo(*no, tcStr, tag, 1, max, ocorrencia, valor);
   };
+  // SchemaCaxias-NFSe.xsd leaves the complement, number, district and postcode out when unknown.
   texto("xLogObra", 100, 1, e.Endereco);
-  texto("xComplObra", 100, 1, e.Complemento);
-  texto("vNumeroObra", 6, 1, e.Numero);
-  texto("xBairroObra", 100, 1, e.Bairro);
-  texto("xCepObra", 8, 1, e.CEP);
+  texto("xComplObra", 100, 0, e.Complemento);
+  texto("vNumeroObra", 6, 0, e.Numero);
+  texto("xBairroObra", 100, 0, e.Bairro);
+  texto("xCepObra", 8, 0, e.CEP);
   texto("cCidadeObra", 7, 1, e.CodigoMunicipio);
   texto("xCidadeObra", 60, 1, e.xMunicipio);
   texto("xUfObra", 2, 1, e.UF);
@@ -375,7 +397,8 @@ void TNFSeW_Infisc::GerarDetalhes(TZUReXmlNode& Inf) {
     det->AppendChild(AddNode(tcStr, "#1", "nItem", 1, 2, 1, std::to_string(i + 1)));
     FPCaminhoDet = Repetido("det", i);
     det->AppendChild(GerarServico(item));
-    if (item.ValorISSST > 0 || TextoDoGrupoLido(FPCaminhoDet + "/ISSST", "-") != "-") det->AppendChild(GerarISSST(item));
+    if (item.ValorISSST > 0 || (NotaLida() && NFSe->Lidos.Grupo().count(FPCaminhoDet + "/ISSST")))
+      det->AppendChild(GerarISSST(item));
     if (comIBSCBS) det->AppendChild(GerarIBSCBS(ibscbs));
     Inf.AppendChild(std::move(det));
   }
@@ -408,15 +431,17 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarServico(const TItemServicoCollectionItem
                               I.ItemListaServico.empty() ? I.Descricao
                                                          : I.Descricao + " (Class.: " + I.ItemListaServico + ")"));
   if (v101) {
-    texto("localTributacao", 4, std::to_string(n.Servico.MunicipioIncidencia));
+    // SchemaCaxias-NFSe.xsd takes a city's code or nothing.
+    if (n.Servico.MunicipioIncidencia != 0 && Escrever(caminho + "/localTributacao"))
+      texto("localTributacao", 7, std::to_string(n.Servico.MunicipioIncidencia));
     texto("localVerifResServ", 4, TextoDoGrupoLido(caminho + "/localVerifResServ", "1"));
   }
   // NFSe-Infisc-v1.xsd leaves the unit out as the document read may have.
   Campo(*no, tcStr, "uTrib", 1, 6, !v101 && NotaLida() ? 0 : 1, I.Unidade);
   valor("qTrib", 1, I.Quantidade);
   valor("vUnit", 1, I.ValorUnitario, v101 ? tcDe4 : tcDe3);
-  // NFSe-Infisc-v1.xsd requires the line's value.
-  valor("vServ", v101 ? 0 : 1, I.ValorTotal);
+  // Both schemas require the line's value.
+  valor("vServ", 1, I.ValorTotal);
   valor("vDesc", 0, I.DescontoIncondicionado);
   if (v101) valor("vDed", 0, I.ValorDeducoes);
   if (I.ValorISSST == 0) valor("vBCISS", S, I.BaseCalculo);
@@ -452,13 +477,15 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarServico(const TItemServicoCollectionItem
     valor("totalAproxTribServ", 1, I.totalAproxTribServ);
     return no;
   }
-  valor("pRed", 0, I.AliqReducao);
-  valor("vRed", 0, I.ValorReducao);
+  // SchemaCaxias-NFSe.xsd: the INSS before the reduction, which has no rate there (the rate, the
+  // deduction and the NBS code go only when the note states them).
   if (inss) {
     valor("vBCINSS", 1, I.ValorBCINSS);
     valor("pRetINSS", 1, I.AliqRetINSS);
     valor("vRetINSS", 1, I.ValorINSS);
   }
+  valor("pRed", 0, I.AliqReducao);
+  valor("vRed", 0, I.ValorReducao);
   auto retencao101 = [&](double v, const char* base, double vBase, const char* aliq, double vAliq, const char* tag) {
     if (v <= 0 && !lido(tag)) return;
     valor(base, 1, vBase);
@@ -479,13 +506,15 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarISSST(const TItemServicoCollectionItem& 
   const std::string caminho = FPCaminhoDet + "/ISSST";
   // NFSe-Infisc-v1.xsd has the reduction, the base and the rate in 1.0 as well.
   if (!Versao101()) Lido(*no, caminho, "pRedBCST");
-  if (Versao101())
+  if (Versao101() && !NotaLida())
     no->AppendChild(AddNode(tcDe2, "#1", "vRedBCST", 1, 15, 1, 0.0));
   else
     Lido(*no, caminho, "vRedBCST");
-  Valor(*no, "vBCST", 0, I.BaseCalculo);
-  Valor(*no, "pISSST", 0, I.AliqISSST);
-  Valor(*no, "vISSST", 0, I.ValorISSST);
+  // SchemaCaxias-NFSe.xsd requires the base, the rate and the value.
+  const int requerido = Versao101() ? 1 : 0;
+  Valor(*no, "vBCST", requerido, I.BaseCalculo);
+  Valor(*no, "pISSST", requerido, I.AliqISSST);
+  Valor(*no, "vISSST", requerido, I.ValorISSST);
   return no;
 }
 
@@ -512,7 +541,9 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarTotal() {
   TNoXml no = CreateElement("total");
   auto valor = [&](TZUReXmlNode& pai, const char* tag, int ocorrencia, double d) { Valor(pai, tag, ocorrencia, d); };
   if (!v101) Campo(*no, tcStr, "vReemb", 1, 15, lida ? 0 : 1, TextoDoGrupoLido("total/vReemb", lida ? "" : "0.00"));
-  valor(*no, "vServ", 0, v.ValorServicos);
+  // SchemaCaxias-NFSe.xsd requires the services' value.
+  valor(*no, "vServ", v101 ? 1 : 0, v.ValorServicos);
+  if (v101) Lido(*no, "total", "vRedBCCivil");
   valor(*no, "vDesc", 0, v.DescontoIncondicionado);
   if (!v101) valor(*no, "vOutro", 0, v.OutrosDescontos);
   // The note's total: its services for a note issued, what its document stated for one read.
@@ -555,7 +586,8 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarTotal() {
     no->AppendChild(std::move(ret));
   }
   if (!v101) GruposLidos(*no, "total", "fat", {"nFat", "vOrig", "vDesc", "vLiq"});
-  if (v101) valor(*no, "vtLiqFaturas", 0, v.ValorLiquidoNfse);
+  if (v101 && Escrever("total/vtLiqFaturas"))
+    no->AppendChild(AddNodeLido("total", tcDe2, "#1", "vtLiqFaturas", 1, 15, 0, v.ValorLiquidoNfse));
   TNoXml iss = CreateElement("ISS");
   // A note issued sums its lines; one read keeps the totals its document stated.
   if (v.IssRetido == TnfseSituacaoTributaria::stNormal) {
@@ -580,7 +612,8 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarCobranca() {
     dup->AppendChild(AddNode(tcDat, "#1", "dVenc", 1, 10, 1, Variant::FromDateTime(p.DataVencimento)));
     Valor(*dup, "vDup", 1, p.Valor);
     Lido(*dup, caminho, "urlBol");
-    dup->AppendChild(AddNode(tcStr, "#1", "bBol", 1, 1, 1, TextoDoGrupoLido(caminho + "/bBol", "2")));
+    if (Escrever(caminho + "/bBol"))
+      dup->AppendChild(AddNode(tcStr, "#1", "bBol", 1, 1, 1, TextoDoGrupoLido(caminho + "/bBol", "2")));
     no->AppendChild(std::move(dup));
   }
   AlertaOcorrencias(parcelas.Count(), "dup");
@@ -593,10 +626,13 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarFaturas() {
   for (int i = 0; i < parcelas.Count(); ++i) {
     const TParcelasCollectionItem& p = *parcelas.Items(i);
     TNoXml fat = CreateElement("fat");
+    const std::string caminho = "faturas/" + Repetido("fat", i);
     fat->AppendChild(AddNode(tcStr, "#1", "nItem", 1, 9, 1, std::to_string(i + 1)));
     fat->AppendChild(AddNode(tcStr, "#1", "nFat", 1, 9, 1, p.Parcela));
     fat->AppendChild(AddNode(tcDat, "#1", "dVenc", 1, 10, 1, Variant::FromDateTime(p.DataVencimento)));
-    fat->AppendChild(AddNode(tcDe2, "#1", "vFat", 1, 15, 1, p.Valor));
+    Valor(*fat, "vFat", 1, p.Valor);
+    Lido(*fat, caminho, "tipoVencFat");
+    Lido(*fat, caminho, "descTipoVencFat");
     no->AppendChild(std::move(fat));
   }
   AlertaOcorrencias(parcelas.Count(), "fat");
@@ -606,15 +642,28 @@ TNFSeWClass::TNoXml TNFSeW_Infisc::GerarFaturas() {
 void TNFSeW_Infisc::GerarInformacoesAdicionais(TZUReXmlNode& Inf) {
   const TNFSe& n = *NFSe;
   const std::string outras = ComQuebrasDeLinha(n.OutrasInformacoes);
-  // The service takes the text in pieces of 250 characters, one infAdic each.
+  // The service takes the text in pieces of 250 characters, one infAdic each; a note read keeps
+  // the pieces its document had while its text is theirs.
   constexpr std::size_t kPedaco = 250;
+  std::vector<std::string> pedacos;
+  if (NotaLida()) {
+    std::string lido;
+    for (int i = 0;; ++i) {
+      const auto p = NFSe->Lidos.Grupo().find(Repetido("infAdic", i));
+      if (p == NFSe->Lidos.Grupo().end()) break;
+      pedacos.push_back(p->second);
+      lido += p->second;
+    }
+    if (lido != outras) pedacos.clear();
+  }
+  if (pedacos.empty())
+    for (std::size_t i = 0; i < outras.size(); i += kPedaco) pedacos.push_back(outras.substr(i, kPedaco));
   if (!Versao101()) {
     // An issued note states its text as the observation. NFSe-Infisc-v1.xsd also has infAdic,
     // which a note read from a document that had it gets back with the text, its observation
     // kept as it was.
     if (NotaLida() && NFSe->Lidos.Grupo().count("infAdic")) {
-      for (std::size_t i = 0; i < outras.size(); i += kPedaco)
-        Inf.AppendChild(AddNode(tcStr, "#1", "infAdic", 1, 256, 1, outras.substr(i, kPedaco)));
+      for (const std::string& p : pedacos) Inf.AppendChild(AddNode(tcStr, "#1", "infAdic", 1, 256, 1, p));
       GruposLidos(Inf, "", "Observacoes", {"xinf"});
       return;
     }
@@ -624,10 +673,14 @@ void TNFSeW_Infisc::GerarInformacoesAdicionais(TZUReXmlNode& Inf) {
     Inf.AppendChild(std::move(obs));
     return;
   }
-  Inf.AppendChild(AddNode(tcStr, "#1", "infAdicLT", 1, 100, 1, std::to_string(n.Servico.MunicipioIncidencia)));
-  for (std::size_t i = 0; i < outras.size(); i += kPedaco)
-    Inf.AppendChild(AddNode(tcStr, "#1", "infAdic", 1, 100, 1, outras.substr(i, kPedaco)));
-  Inf.AppendChild(AddNode(tcStr, "#1", "infAdicAT", 1, 1, 1, std::string(n.infAdicAT == TnfseSimNao::snSim ? "1" : "0")));
+  // SchemaCaxias-NFSe.xsd takes a city's code or nothing.
+  if (n.Servico.MunicipioIncidencia != 0)
+    Inf.AppendChild(AddNode(tcStr, "#1", "infAdicLT", 1, 100, 1, std::to_string(n.Servico.MunicipioIncidencia)));
+  Lido(Inf, "", "infAdicES");
+  for (const std::string& p : pedacos) Inf.AppendChild(AddNode(tcStr, "#1", "infAdic", 1, 100, 1, p));
+  if (Escrever("infAdicAT"))
+    Inf.AppendChild(
+        AddNode(tcStr, "#1", "infAdicAT", 1, 1, 1, std::string(n.infAdicAT == TnfseSimNao::snSim ? "1" : "0")));
 }
 
 }  // namespace tarvo::nfse

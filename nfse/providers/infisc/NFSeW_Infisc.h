@@ -83,6 +83,10 @@ private:
   void GruposLidos(TZUReXmlNode& Pai, const std::string& Caminho, const char* Grupo,
                    std::initializer_list<const char*> Tags);
 
+  // Whether an element the layout makes optional and a note issued always states is written:
+  // always for a note issued, for one read only where its document had it.
+  bool Escrever(const std::string& Caminho) const;
+
   std::set<const TZUReXmlNode*> FZerosLidos;
 };
 

@@ -707,6 +707,61 @@ constexpr const char* kNfseInfisc100 =
     "<tPagto>Dinheiro</tPagto><nLote>3</nLote><dPagto>2023-07-14</dPagto><vDesc>0.00</vDesc></reemb>"
     "</infNFSe></NFS-e>";
 
+// Infisc's NFS-e of layout 1.1 (SchemaCaxias-NFSe.xsd): every element of the schema, a
+// cancelled note with its RPS, the building work, a carrier, two lines (the second with ISS-ST
+// and no place of taxation), every withholding with its base and rate, two instalments, the text
+// in two pieces. Stated otherwise than an issued note's: a key that is not the one its fields
+// give, a form of issue and a place of checking other than the fixed ones, a regime code the
+// program does not write, unit prices with two and four decimals, stated zeros, a net value of
+// the instalments other than the note's.
+constexpr const char* kNfseInfisc101 =
+    "<NFS-e><infNFSe versao=\"1.1\"><Id><cNFS-e>9</cNFS-e><mod>01</mod><serie>1</serie><nNFS-e>77</nNFS-e>"
+    "<dEmi>2024-01-31</dEmi><hEmi>23:59</hEmi><tpNF>1</tpNF><refNF>431122233300018101001000000077000000999"
+    "</refNF><tpImp>1</tpImp><tpEmis>C</tpEmis><cancelada>S</cancelada><motCanc>2</motCanc><dataCanc>2024-02-02"
+    "</dataCanc><notaSub>70</notaSub><canhoto>1</canhoto><ambienteEmi>2</ambienteEmi><formaEmi>1</formaEmi>"
+    "<empreitadaGlobal>1</empreitadaGlobal><codRPS>R-77</codRPS><rps>15</rps><serierps>A</serierps>"
+    "<dataEmissaoRpsPapel>2024-01-30</dataEmissaoRpsPapel></Id>"
+    "<prest><CNPJ>11222333000181</CNPJ><xNome>Prestadora &amp; Filhos</xNome><xFant>Prestadora</xFant>"
+    "<IM>123456</IM><xEmail>p@exemplo.com.br</xEmail><xSite>exemplo.com.br</xSite><end><xLgr>Rua A</xLgr>"
+    "<nro>1</nro><xCpl>Sala 2</xCpl><xBairro>Centro</xBairro><cMun>4305108</cMun><xMun>Caxias do Sul</xMun>"
+    "<UF>RS</UF><CEP>95010000</CEP><cPais>1058</cPais><xPais>Brasil</xPais></end><fone>5433334444</fone>"
+    "<fone2>5433335555</fone2><IE>111222</IE><regimeTrib>4</regimeTrib></prest>"
+    "<TomS><CNPJ>99888777000166</CNPJ><xNome>Tomadora</xNome><ender><xLgr>Rua B</xLgr><nro>2</nro>"
+    "<xCpl>Apto 3</xCpl><xBairro>Jardim</xBairro><cMun>3550308</cMun><xMun>Sao Paulo</xMun><UF>SP</UF>"
+    "<CEP>01001000</CEP><cPais>1058</cPais><xPais>Brasil</xPais></ender><xEmail>t@exemplo.com.br</xEmail>"
+    "<IE>555</IE><IM>666</IM><IME>777</IME><fone>1199998888</fone><fone2>1199997777</fone2></TomS>"
+    "<dadosDaObra><xLogObra>Rua da Obra</xLogObra><xComplObra>Lote 5</xComplObra><vNumeroObra>50</vNumeroObra>"
+    "<xBairroObra>Novo</xBairroObra><xCepObra>95030000</xCepObra><cCidadeObra>4305108</cCidadeObra>"
+    "<xCidadeObra>Caxias do Sul</xCidadeObra><xUfObra>RS</xUfObra><cPaisObra>1058</cPaisObra>"
+    "<xPaisObra>Brasil</xPaisObra><numeroArt>ART-1</numeroArt><numeroCei>CEI-2</numeroCei><numeroProj>PROJ-3"
+    "</numeroProj><numeroMatri>MAT-4</numeroMatri></dadosDaObra>"
+    "<transportadora><xNomeTrans>Transportes</xNomeTrans><xCpfCnpjTrans>99888777000166</xCpfCnpjTrans>"
+    "<xInscEstTrans>888</xInscEstTrans><xPlacaTrans>ABC1234</xPlacaTrans><xEndTrans>Rua D, 4</xEndTrans>"
+    "<cMunTrans>4307906</cMunTrans><xMunTrans>Farroupilha</xMunTrans><xUfTrans>RS</xUfTrans><cPaisTrans>1058"
+    "</cPaisTrans><xPaisTrans>Brasil</xPaisTrans><vTipoFreteTrans>0</vTipoFreteTrans></transportadora>"
+    "<det><nItem>1</nItem><serv><cServ>07</cServ><cLCServ>702</cLCServ><xServ>Obra</xServ>"
+    "<localTributacao>4305108</localTributacao><localVerifResServ>2</localVerifResServ><uTrib>UN</uTrib>"
+    "<qTrib>2.00</qTrib><vUnit>50.50</vUnit><vServ>101.00</vServ><vDesc>0.00</vDesc><vBCISS>101.00</vBCISS>"
+    "<pISS>5.00</pISS><vISS>5.05</vISS><vBCINSS>101.00</vBCINSS><pRetINSS>11.00</pRetINSS><vRetINSS>11.11"
+    "</vRetINSS><vRed>0.00</vRed><vBCRetIR>101.00</vBCRetIR><pRetIR>1.50</pRetIR><vRetIR>1.52</vRetIR>"
+    "<vBCCOFINS>101.00</vBCCOFINS><pRetCOFINS>3.00</pRetCOFINS><vRetCOFINS>3.03</vRetCOFINS><vBCCSLL>101.00"
+    "</vBCCSLL><pRetCSLL>1.00</pRetCSLL><vRetCSLL>1.01</vRetCSLL><vBCPISPASEP>101.00</vBCPISPASEP>"
+    "<pRetPISPASEP>0.65</pRetPISPASEP><vRetPISPASEP>0.66</vRetPISPASEP><totalAproxTribServ>15.00"
+    "</totalAproxTribServ></serv></det>"
+    "<det><nItem>2</nItem><serv><cServ>08</cServ><cLCServ>703</cLCServ><xServ>Projeto</xServ>"
+    "<localVerifResServ>1</localVerifResServ><uTrib>H</uTrib><qTrib>1.00</qTrib><vUnit>100.0000</vUnit>"
+    "<vServ>100.00</vServ><pISS>2.00</pISS><vISS>2.00</vISS></serv><ISSST><vRedBCST>10.00</vRedBCST>"
+    "<vBCST>90.00</vBCST><pISSST>2.00</pISSST><vISSST>1.80</vISSST></ISSST></det>"
+    "<total><vServ>201.00</vServ><vRedBCCivil>0.00</vRedBCCivil><vDesc>0.00</vDesc><vtNF>201.00</vtNF>"
+    "<vtLiq>183.67</vtLiq><totalAproxTrib>15.00</totalAproxTrib><Ret><vRetIR>1.52</vRetIR><vRetPISPASEP>0.66"
+    "</vRetPISPASEP><vRetCOFINS>3.03</vRetCOFINS><vRetCSLL>1.01</vRetCSLL><vRetINSS>11.11</vRetINSS></Ret>"
+    "<vtLiqFaturas>183.00</vtLiqFaturas><ISS><vBCISS>191.00</vBCISS><vISS>7.05</vISS></ISS></total>"
+    "<faturas><fat><nItem>1</nItem><nFat>1</nFat><dVenc>2024-02-29</dVenc><vFat>100.00</vFat><tipoVencFat>1"
+    "</tipoVencFat><descTipoVencFat>Boleto</descTipoVencFat></fat><fat><nItem>2</nItem><nFat>2</nFat>"
+    "<dVenc>2024-03-29</dVenc><vFat>83.00</vFat></fat></faturas><infAdicLT>4305108</infAdicLT>"
+    "<infAdicES>N</infAdicES><infAdic>Pedido 42;</infAdic><infAdic>Entrega em maio</infAdic>"
+    "<infAdicAT>1</infAdicAT></infNFSe></NFS-e>";
+
 // The NFS-e inside a batch of one, as the provider sends it: the schema's root.
 std::string LoteInfisc(const std::string& Nfse, const char* Schema) {
   return ErrosDeSchema("<envioLote versao=\"1.0\"><CNPJ>11222333000181</CNPJ><dhTrans>2023-07-14 09:05:00</dhTrans>" +
@@ -799,6 +854,14 @@ const TCasoIdaEVolta kCasos[] = {
      [](const tarvo::teste::TTempFolder& p) { return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc, p); },
      kNfseInfisc100, "NFS-e",
      [](const std::string& xml) { return LoteInfisc(xml, "schemas/nfse/infisc-1.0/NFSe-Infisc-v1.xsd"); }},
+    {"Infisc 1.1",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc101, p);
+     },
+     kNfseInfisc101, "NFS-e",
+     [](const std::string& xml) {
+       return LoteInfisc(xml, "schemas/nfse/infisc-caxias-1.0/SchemaCaxias-NFSe.xsd");
+     }},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

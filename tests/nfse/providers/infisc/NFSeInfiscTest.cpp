@@ -115,7 +115,6 @@ TEST_F(InfiscDocumentoTest, CadaVersaoEscreveOsSeusElementos) {
   const std::vector<std::string> de101 = {"<prest>", "<xEmail>p@exemplo.com.br</xEmail>", "<xSite>exemplo.com.br</xSite>",
                                           "<cancelada>N</cancelada>", "<canhoto>0</canhoto>", "<ambienteEmi>1</ambienteEmi>",
                                           "<formaEmi>2</formaEmi>", "<empreitadaGlobal>2</empreitadaGlobal>",
-                                          "<cLocPrestacao>3550308</cLocPrestacao>", "<cPaisPrestacao>1058</cPaisPrestacao>",
                                           "<cLCServ>02</cLCServ>", "<localTributacao>3550308</localTributacao>",
                                           "<localVerifResServ>1</localVerifResServ>", "<vUnit>12.3456</vUnit>",
                                           "<vBCPISPASEP>0.00</vBCPISPASEP>",
@@ -140,6 +139,9 @@ TEST_F(InfiscDocumentoTest, CadaVersaoEscreveOsSeusElementos) {
     for (const std::string& e : v101 ? de100 : de101) EXPECT_FALSE(TemInfisc(xml, e)) << e << "\n" << xml;
     EXPECT_TRUE(TemInfisc(xml, "<dEmi>2024-03-05</dEmi><hEmi>09:05</hEmi><tpNF>1</tpNF>"));
     EXPECT_EQ(TemInfisc(xml, "<regimeTrib>"), v101) << xml;
+    // Neither schema has a place or country of the service in Id.
+    EXPECT_FALSE(TemInfisc(xml, "<cLocPrestacao>")) << xml;
+    EXPECT_FALSE(TemInfisc(xml, "<cPaisPrestacao>")) << xml;
   }
 }
 
