@@ -778,6 +778,102 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteInfisc(TClasseProprio AClasse, const t
   return c;
 }
 
+// The WebFisco family's EnvNfe as it goes in homologation (the family publishes no schema):
+// every parameter, each typed xsd:string, an empty one bare. Stated otherwise than an issued
+// note's: a taxable value other than the services', the bases and rates of the federal
+// withholdings the program leaves at zero, an issuer of the Simples Nacional with its Simples
+// fields, rates with one decimal, stated zeros, other discounts, a text of two lines.
+std::string EnvNfeWebFisco() {
+  std::string xml =
+      "<EnvNfe xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
+  auto p = [&](const std::string& tag, const std::string& valor = {}) {
+    xml += valor.empty() ? "<" + tag + "></" + tag + ">"
+                         : "<" + tag + " xsi:type=\"xsd:string\">" + valor + "</" + tag + ">";
+  };
+  p("prf", "46.634.242/0001-05");
+  p("usr", "11.222.333/0001-81");
+  p("ctr", "15");
+  p("cnpj", "123.456.789-09");
+  p("cnpjn", "Tomador &amp; Filhos");
+  p("ie", "1234");
+  p("im", "999");
+  p("lgr", "Rua das Flores");
+  p("num", "100");
+  p("cpl", "Sala 2");
+  p("bai", "Centro");
+  p("cid", "Barra Bonita");
+  p("est", "SP");
+  p("cep", "17340000");
+  p("fon", "1436410000");
+  p("mail", "t@exemplo.com.br");
+  p("dat", "07/05/2024");
+  const char* parcelas[][3] = {{"1", "07/06/2024", "500.00"}, {"2", "07/07/2024", "500.5"}};
+  for (int i = 1; i <= 6; ++i) {
+    const std::string f = "f" + std::to_string(i);
+    p(f + "n", i <= 2 ? parcelas[i - 1][0] : "");
+    p(f + "d", i <= 2 ? parcelas[i - 1][1] : "");
+    p(f + "v", i <= 2 ? parcelas[i - 1][2] : "");
+  }
+  p("item1", "0107");
+  p("item2", "0108");
+  p("item3");
+  p("aliq1", "2.00");
+  p("aliq2", "3.5");
+  p("aliq3", "0.00");
+  p("val1", "500.00");
+  p("val2", "500.50");
+  p("val3", "0.00");
+  p("loc", "6249");
+  p("ret", "NAO");
+  p("txt", "Consultoria;Suporte");
+  p("val", "1000.50");
+  p("valtrib", "950.00");
+  p("iss", "20.01");
+  p("issret", "0.00");
+  p("desci", "0.00");
+  p("desco", "0.00");
+  for (const char* b : {"binss", "birrf", "bcsll", "bpis", "bcofins"}) p(b, "1000.50");
+  p("ainss", "11.00");
+  p("airrf", "1.50");
+  p("acsll", "1.00");
+  p("apis", "0.65");
+  p("acofins", "3.00");
+  p("inss", "110.06");
+  p("irrf", "15.01");
+  p("csll", "0.00");
+  p("pis", "6.50");
+  p("cofins", "30.02");
+  for (int i = 4; i <= 8; ++i) p("item" + std::to_string(i));
+  for (int i = 4; i <= 8; ++i) p("aliq" + std::to_string(i), "0.00");
+  for (int i = 4; i <= 8; ++i) p("val" + std::to_string(i), "0.00");
+  for (int i = 1; i <= 8; ++i) p("iteser" + std::to_string(i), i == 1 ? "0107" : "");
+  for (int i = 1; i <= 8; ++i) p("alqser" + std::to_string(i), i == 1 ? "2.00" : "0.00");
+  for (int i = 1; i <= 8; ++i) p("valser" + std::to_string(i), i == 1 ? "1000.50" : "0.00");
+  p("paisest");
+  p("ssrecbr", "120000.00");
+  p("ssanexo", "III");
+  p("ssdtini", "01/01/2020");
+  p("percded");
+  for (int i = 1; i <= 5; ++i)
+    for (const char* s : {"itemsac", "itemsaq", "itemsav", "itemsat"}) p(s + std::to_string(i));
+  p("sslimite", "NAO");
+  p("descoutros", "5.00");
+  for (int i = 7; i <= 12; ++i)
+    for (const char* s : {"n", "d", "v"}) p("f" + std::to_string(i) + s);
+  return xml + "</EnvNfe>";
+}
+
+// A component of the WebFisco family (the class of the system), with the city hall's CNPJ.
+std::unique_ptr<TZUReNFSeX> NovoComponenteWebFisco(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = AClasse;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCNPJPrefeitura("46.634.242/0001-05");
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -862,6 +958,24 @@ const TCasoIdaEVolta kCasos[] = {
      [](const std::string& xml) {
        return LoteInfisc(xml, "schemas/nfse/infisc-caxias-1.0/SchemaCaxias-NFSe.xsd");
      }},
+    // The WebFisco family: the five systems write and read EnvNfe with the same classes.
+    {"WebFisco",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderWebFisco, p);
+     },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"Facundo",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderFacundo, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"FGMaiss",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderFGMaiss, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"PriMax",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderPriMax, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"Sam",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderSam, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
