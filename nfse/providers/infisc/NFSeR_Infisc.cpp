@@ -1,5 +1,6 @@
 #include "nfse/providers/infisc/NFSeR_Infisc.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -9,6 +10,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
@@ -17,6 +19,13 @@ namespace {
 // An integer of the layout: its digits, 0 when it has none.
 int InteiroInfisc(const TZUReXmlNode* pai, const std::string& nome) {
   return StrToIntDef(OnlyNumbers(ObterTextoFilho(pai, nome)), 0);
+}
+
+// The text of the first of the children named that the document has.
+std::string TextoDeUm(const TZUReXmlNode* pai, std::initializer_list<const char*> nomes) {
+  for (const char* nome : nomes)
+    if (ObterFilho(pai, nome)) return ObterTextoFilho(pai, nome);
+  return {};
 }
 
 // The infNFSe whose groups the document holds: the root itself, its child, or the child of its
@@ -56,6 +65,8 @@ bool TNFSeR_Infisc::LerXmlNfse(const TZUReXmlNode* ANode) {
     LerTransportadora(n);
     LerFaturas(n);
     LerInformacoesAdicionais(n);
+    // What the document said, so that the note written back says the same.
+    GuardarGrupoLido(n, n, NFSe->Lidos);
   }
   LerCampoLink();
   return true;
@@ -84,7 +95,21 @@ void TNFSeR_Infisc::LerId(const TZUReXmlNode* ANode) {
                        : TStatusNFSe::snNormal;
   n.Servico.CodigoMunicipio = ObterTextoFilho(id, "cMunFG");
   n.ModeloNFSe = ObterTextoFilho(id, "mod");
-  n.MotivoCancelamento = ObterTextoFilho(id, "motCanc");
+  // 1.0 names the reason motAnul and states the replaced note and the work's registrations here.
+  n.MotivoCancelamento = TextoDeUm(id, {"motCanc", "motAnul"});
+  n.NfseSubstituida = ObterTextoFilho(id, "notaSub");
+  // 1.1 names the RPS the note came from.
+  if (ObterFilho(id, "rps")) n.IdentificacaoRps.Numero = ObterTextoFilho(id, "rps");
+  if (ObterFilho(id, "serierps")) n.IdentificacaoRps.Serie = ObterTextoFilho(id, "serierps");
+  bool okEmissao = false;
+  n.TipoEmissao = StrToTipoEmissaoNFSe(okEmissao, ObterTextoFilho(id, "tpEmis"));
+  bool okCanhoto = false;
+  n.Canhoto = StrToCanhoto(okCanhoto, ObterTextoFilho(id, "canhoto"));
+  TDadosConstrucaoCivil& c = n.ConstrucaoCivil;
+  if (ObterFilho(id, "numeroArt")) c.Art = ObterTextoFilho(id, "numeroArt");
+  if (ObterFilho(id, "numeroCei")) c.nCei = ObterTextoFilho(id, "numeroCei");
+  if (ObterFilho(id, "numeroProj")) c.nProj = ObterTextoFilho(id, "numeroProj");
+  if (ObterFilho(id, "numeroMatri")) c.nMatri = ObterTextoFilho(id, "numeroMatri");
   n.Producao = ObterTextoFilho(id, "ambienteEmi") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
   n.EmpreitadaGlobal = ObterTextoFilho(id, "empreitadaGlobal") == "1" ? TEmpreitadaGlobal::EgConstrucaoCivil
                                                                       : TEmpreitadaGlobal::EgOutros;
@@ -118,8 +143,10 @@ void TNFSeR_Infisc::LerPrestador(const TZUReXmlNode* ANode) {
   d.NomeFantasia = ObterTextoFilho(p, "xFant");
   d.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "CNPJ");
   d.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(p, "IM");
-  d.IdentificacaoPrestador.InscricaoEstadual = ObterTextoFilho(p, "IE");
-  LerEnderecoInfisc(ObterFilho(p, "end"), d.Endereco);
+  // 1.0 states the telephone and the state registration in end.
+  const TZUReXmlNode* end = ObterFilho(p, "end");
+  d.IdentificacaoPrestador.InscricaoEstadual = ObterFilho(p, "IE") ? ObterTextoFilho(p, "IE") : ObterTextoFilho(end, "IE");
+  LerEnderecoInfisc(end, d.Endereco);
   // The codes as the writer gives them: 1 Simples Nacional, 2 small business, 3 the normal
   // regime, which is no special regime at all; a document without one says Simples Nacional.
   using R = TnfseRegimeEspecialTributacao;
@@ -130,7 +157,9 @@ void TNFSeR_Infisc::LerPrestador(const TZUReXmlNode* ANode) {
     case 3: NFSe->RegimeEspecialTributacao = R::retNenhum; break;
     default: NFSe->RegimeEspecialTributacao = R::retLucroReal; break;
   }
-  d.Contato.Telefone = ObterTextoFilho(p, "fone");
+  if (ObterFilho(p, "regimeTrib"))
+    NFSe->Lidos.Guardar("prest/regimeTrib", regime, std::to_string(static_cast<int>(NFSe->RegimeEspecialTributacao)));
+  d.Contato.Telefone = ObterFilho(p, "fone") ? ObterTextoFilho(p, "fone") : ObterTextoFilho(end, "fone");
   d.Contato.Email = ObterTextoFilho(p, "xEmail");
   d.Contato.xSite = ObterTextoFilho(p, "xSite");
 }
@@ -144,8 +173,10 @@ void TNFSeR_Infisc::LerTomador(const TZUReXmlNode* ANode) {
   if (d.IdentificacaoTomador.CpfCnpj.empty()) d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "CPF");
   d.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(t, "IM");
   d.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(t, "IE");
-  LerEnderecoInfisc(ObterFilho(t, "ender"), d.Endereco);
-  d.Contato.Telefone = ObterTextoFilho(t, "fone");
+  const TZUReXmlNode* ender = ObterFilho(t, "ender");
+  LerEnderecoInfisc(ender, d.Endereco);
+  // 1.0 states the taker's telephone in ender.
+  d.Contato.Telefone = ObterFilho(t, "fone") ? ObterTextoFilho(t, "fone") : ObterTextoFilho(ender, "fone");
   d.Contato.Email = ObterTextoFilho(t, "xEmail");
 }
 
@@ -172,13 +203,18 @@ void TNFSeR_Infisc::LerObra(const TZUReXmlNode* ANode) {
 
 void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
   TNFSe& n = *NFSe;
+  int linha = 0;
   for (const TZUReXmlNode* det : ANode->Childrens().FindAllAnyNs("det")) {
+    const std::string caminho = linha == 0 ? "det/serv" : "det[" + std::to_string(linha) + "]/serv";
+    ++linha;
     LerIBSCBS(ObterFilho(det, "IBSCBS"), n.IBSCBS);
     const TZUReXmlNode* s = ObterFilho(det, "serv");
     if (!s) continue;
     TItemServicoCollectionItem& it = *n.Servico.ItemServico.New();
     it.CodServ = ObterTextoFilho(s, "cServ");
     it.Descricao = it.CodServ + " - " + ObterTextoFilho(s, "xServ");
+    GuardarLido(s, caminho, "xServ", n.Lidos, it.Descricao);
+    it.Unidade = ObterTextoFilho(s, "uTrib");
     it.Quantidade = DecimalFilho(s, "qTrib", 4);
     // vUnit is TDec_1303 in NFSe-Infisc-v1.xsd (1.0) but TDec_1304 in SchemaCaxias-NFSe.xsd, the
     // schema of the 1.1 elements: one reader serves both, so the fourth decimal is kept.
@@ -188,8 +224,11 @@ void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
     it.ValorISS = DecimalFilho(s, "vISS");
     it.BaseCalculo = DecimalFilho(s, "vBCISS");
     it.ValorReducao = DecimalFilho(s, "vRed");
-    it.ValorIRRF = DecimalFilho(s, "vRetIR");
-    it.AliqRetIRRF = DecimalFilho(s, "pRetIR");
+    // 1.0 names the IRRF vRetIRF, and each law's withholding has its rate.
+    it.ValorIRRF = ObterFilho(s, "vRetIR") ? DecimalFilho(s, "vRetIR") : DecimalFilho(s, "vRetIRF");
+    it.AliqRetIRRF = ObterFilho(s, "pRetIR") ? DecimalFilho(s, "pRetIR") : DecimalFilho(s, "pRetIRF");
+    it.ValorDeducoes = DecimalFilho(s, "vDed");
+    it.AliqReducao = DecimalFilho(s, "pRed");
     it.ValorBCRetIRRF = DecimalFilho(s, "vBCRetIR");
     // 1.0 names the withholdings after the law, 1.1 after the tax.
     auto retencao = [&](const char* lei, const char* tag) {
@@ -197,13 +236,13 @@ void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
       return v != 0 ? v : DecimalFilho(s, tag);
     };
     it.ValorPIS = retencao("vRetLei10833-PIS-PASEP", "vRetPISPASEP");
-    it.AliqRetPIS = DecimalFilho(s, "pRetPISPASEP");
+    it.AliqRetPIS = retencao("pRetLei10833-PIS-PASEP", "pRetPISPASEP");
     it.ValorBCPIS = DecimalFilho(s, "vBCPISPASEP");
     it.ValorCOFINS = retencao("vRetLei10833-COFINS", "vRetCOFINS");
-    it.AliqRetCOFINS = DecimalFilho(s, "pRetCOFINS");
+    it.AliqRetCOFINS = retencao("pRetLei10833-COFINS", "pRetCOFINS");
     it.ValorBCCOFINS = DecimalFilho(s, "vBCCOFINS");
     it.ValorCSLL = retencao("vRetLei10833-CSLL", "vRetCSLL");
-    it.AliqRetCSLL = DecimalFilho(s, "pRetCSLL");
+    it.AliqRetCSLL = retencao("pRetLei10833-CSLL", "pRetCSLL");
     it.ValorBCCSLL = DecimalFilho(s, "vBCCSLL");
     it.ValorINSS = DecimalFilho(s, "vRetINSS");
     it.AliqRetINSS = DecimalFilho(s, "pRetINSS");
@@ -230,21 +269,34 @@ void TNFSeR_Infisc::LerTotal(const TZUReXmlNode* ANode) {
   v.ValorServicos = DecimalFilho(t, "vServ");
   v.DescontoIncondicionado = DecimalFilho(t, "vDesc");
   v.ValorLiquidoNfse = DecimalFilho(t, "vtLiq");
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  v.OutrosDescontos = DecimalFilho(t, "vOutro");
+  // The total the document states, else the services less the discounts.
+  v.ValorTotalNotaFiscal = ObterFilho(t, "vtNF") ? DecimalFilho(t, "vtNF")
+                                                 : v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   v.ValorDespesasNaoTributaveis = DecimalFilho(t, "vtDespesas");
   v.totalAproxTrib = DecimalFilho(t, "totalAproxTrib");
+  GuardarLido(t, "total", "vtLiqFaturas", NFSe->Lidos, v.ValorLiquidoNfse);
   if (const TZUReXmlNode* iss = ObterFilho(t, "ISS")) {
     v.BaseCalculo = DecimalFilho(iss, "vBCISS");
     v.ValorIss = DecimalFilho(iss, "vISS");
     v.ValorIssRetido = DecimalFilho(iss, "vSTISS");
+    GuardarLido(iss, "total/ISS", "vBCSTISS", NFSe->Lidos, v.ValorServicos);
     if (v.ValorIssRetido > 0) v.IssRetido = TnfseSituacaoTributaria::stRetencao;
   }
   if (const TZUReXmlNode* ret = ObterFilho(t, "Ret")) {
-    v.ValorIr = DecimalFilho(ret, "vRetIR");
-    v.ValorPis = DecimalFilho(ret, "vRetPISPASEP");
-    v.ValorCofins = DecimalFilho(ret, "vRetCOFINS");
-    v.ValorCsll = DecimalFilho(ret, "vRetCSLL");
-    v.ValorInss = DecimalFilho(ret, "vRetINSS");
+    // 1.0 names them as in its lines, with their rates, and the INSS vtRetINSS.
+    auto valor = [&](const char* de101, const char* de100) {
+      return ObterFilho(ret, de101) ? DecimalFilho(ret, de101) : DecimalFilho(ret, de100);
+    };
+    v.ValorIr = valor("vRetIR", "vRetIRF");
+    v.ValorPis = valor("vRetPISPASEP", "vRetLei10833-PIS-PASEP");
+    v.ValorCofins = valor("vRetCOFINS", "vRetLei10833-COFINS");
+    v.ValorCsll = valor("vRetCSLL", "vRetLei10833-CSLL");
+    v.ValorInss = valor("vRetINSS", "vtRetINSS");
+    v.AliquotaIr = DecimalFilho(ret, "pRetIRF");
+    v.AliquotaPis = DecimalFilho(ret, "pRetLei10833-PIS-PASEP");
+    v.AliquotaCofins = DecimalFilho(ret, "pRetLei10833-COFINS");
+    v.AliquotaCsll = DecimalFilho(ret, "pRetLei10833-CSLL");
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   }
 }
@@ -280,7 +332,7 @@ void TNFSeR_Infisc::LerTransportadora(const TZUReXmlNode* ANode) {
   d.xEndTrans = ObterTextoFilho(t, "xEndTrans");
   d.cMunTrans = InteiroInfisc(t, "cMunTrans");
   d.xMunTrans = ObterTextoFilho(t, "xMunTrans");
-  d.xUFTrans = ObterTextoFilho(t, "xUfTrans");
+  d.xUFTrans = TextoDeUm(t, {"xUfTrans", "xUFTrans"});
   d.cPaisTrans = InteiroInfisc(t, "cPaisTrans");
   d.xPaisTrans = ObterTextoFilho(t, "xPaisTrans");
   bool ok = false;
@@ -288,6 +340,14 @@ void TNFSeR_Infisc::LerTransportadora(const TZUReXmlNode* ANode) {
 }
 
 void TNFSeR_Infisc::LerFaturas(const TZUReXmlNode* ANode) {
+  // 1.0 states the instalments as cobr/dup.
+  if (const TZUReXmlNode* cobr = ObterFilho(ANode, "cobr"))
+    for (const TZUReXmlNode* dup : cobr->Childrens().FindAllAnyNs("dup")) {
+      TParcelasCollectionItem& p = *NFSe->CondicaoPagamento.Parcelas.New();
+      p.Parcela = ObterTextoFilho(dup, "nDup");
+      p.DataVencimento = ObterDataHoraFilho(dup, "dVenc", TZUReTipoCampo::tcDat);
+      p.Valor = DecimalFilho(dup, "vDup");
+    }
   const TZUReXmlNode* f = ObterFilho(ANode, "faturas");
   if (!f) return;
   for (const TZUReXmlNode* fat : f->Childrens().FindAllAnyNs("fat")) {

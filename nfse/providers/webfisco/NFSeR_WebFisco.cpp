@@ -7,6 +7,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
@@ -107,6 +108,7 @@ bool TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
   n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(no, "usr");
   n.Prestador.ValorReceitaBruta = DecimalFilho(no, "ssrecbr");
   n.Prestador.DataInicioAtividade = ObterDataHoraFilho(no, "ssdtini", TZUReTipoCampo::tcDatVcto);
+  n.Prestador.Anexo = ObterTextoFilho(no, "ssanexo");
   n.IdentificacaoRps.Numero = ObterTextoFilho(no, "ctr");
   TDadosTomador& t = n.Tomador;
   t.RazaoSocial = ObterTextoFilho(no, "cnpjn");
@@ -123,6 +125,14 @@ bool TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
   t.Contato.Telefone = ObterTextoFilho(no, "fon");
   t.Contato.Email = ObterTextoFilho(no, "mail");
   n.DataEmissao = ObterDataHoraFilho(no, "dat", TZUReTipoCampo::tcDatVcto);
+  n.CondicaoPagamento.Parcelas.Clear();
+  for (int i = 1; !ObterTextoFilho(no, "f" + std::to_string(i) + "n").empty(); ++i) {
+    const std::string f = "f" + std::to_string(i);
+    TParcelasCollectionItem& p = *n.CondicaoPagamento.Parcelas.New();
+    p.Parcela = ObterTextoFilho(no, f + "n");
+    p.DataVencimento = ObterDataHoraFilho(no, f + "d", TZUReTipoCampo::tcDatVcto);
+    p.Valor = DecimalFilho(no, f + "v");
+  }
   n.Servico.CodigoMunicipio = ObterTextoFilho(no, "loc");
   n.Servico.ItemListaServico = ObterTextoFilho(no, "iteser1");
   n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
@@ -134,9 +144,21 @@ bool TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
   v.DescontoIncondicionado = DecimalFilho(no, "desci");
   v.DescontoCondicionado = DecimalFilho(no, "desco");
   v.ValorInss = DecimalFilho(no, "inss");
+  v.ValorIr = DecimalFilho(no, "irrf");
+  v.ValorCsll = DecimalFilho(no, "csll");
   v.ValorPis = DecimalFilho(no, "pis");
   v.ValorCofins = DecimalFilho(no, "cofins");
+  v.AliquotaInss = DecimalFilho(no, "ainss", kCasasAliquota);
+  v.AliquotaIr = DecimalFilho(no, "airrf", kCasasAliquota);
+  v.AliquotaCsll = DecimalFilho(no, "acsll", kCasasAliquota);
+  v.AliquotaPis = DecimalFilho(no, "apis", kCasasAliquota);
+  v.AliquotaCofins = DecimalFilho(no, "acofins", kCasasAliquota);
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+  v.OutrosDescontos = DecimalFilho(no, "descoutros");
   v.Aliquota = DecimalFilho(no, "alqser1", kCasasAliquota);
+  // The taxable value and the Simples service value the writer takes from the services.
+  GuardarLido(no, "EnvNfe", "valtrib", n.Lidos, v.ValorServicos);
+  GuardarLido(no, "EnvNfe", "valser1", n.Lidos, v.ValorServicos);
   n.Servico.ItemServico.Clear();
   for (int i = 1; !ObterTextoFilho(no, "item" + std::to_string(i)).empty(); ++i) {
     const std::string s = std::to_string(i);
@@ -148,6 +170,8 @@ bool TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
     item.ValorTotal = item.ValorUnitario;
     if (i == 1) item.Descricao = ComQuebras(ObterTextoFilho(no, "txt"));
   }
+  // What the document said, so that the EnvNfe written back says the same.
+  GuardarGrupoLido(no, no, n.Lidos);
   return true;
 }
 

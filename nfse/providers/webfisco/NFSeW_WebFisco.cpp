@@ -1,6 +1,8 @@
 #include "nfse/providers/webfisco/NFSeW_WebFisco.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -51,6 +53,14 @@ bool TNFSeW_WebFisco::GerarXml() {
   const TValores& v = n.Servico.Valores;
   const TItemServicoCollection& itens = n.Servico.ItemServico;
   const bool optante = n.OptanteSimplesNacional == TnfseSimNao::snSim;
+  // A note read says again what its document said: its Simples fields, every parcel and item it
+  // had, the values the layout fixes or the writer computes as they were stated. The issuing
+  // rules (the first six parcels and three items, the Simples fields of an optant, zero bases and
+  // rates, the taxable value of the services) make the EnvNfe of a note the program issues.
+  const bool lida = NotaLida();
+  const bool simples = optante || lida;
+  const int maxParcelas = lida ? 12 : 6;
+  const int maxItens = lida ? 8 : 3;
 
   TNoXml raiz = CreateElement("EnvNfe");
   // The parameters name their type under the xsi prefix: declared here, the RPS is a document of
@@ -63,6 +73,16 @@ bool TNFSeW_WebFisco::GerarXml() {
   auto decimal = [&](const std::string& tag, int max, double valor) { texto(tag, max, DecimalWebFisco(valor)); };
   auto decimalPositivo = [&](const std::string& tag, int max, double valor) {
     texto(tag, max, valor > 0 ? DecimalWebFisco(valor) : std::string());
+  };
+  // A fixed parameter, as the document read had it.
+  auto fixo = [&](const std::string& tag, int max, const std::string& emitido) {
+    texto(tag, max, TextoDoGrupoLido(tag, emitido));
+  };
+  // A parameter the writer takes from the services' value, as the document read had it while
+  // that value is still the one read.
+  auto doValor = [&](const std::string& tag, int max, double emitido) {
+    const std::optional<std::string> l = n.Lidos.Texto("EnvNfe/" + tag, v.ValorServicos);
+    texto(tag, max, l ? *l : DecimalWebFisco(emitido));
   };
 
   if (Ambiente == TZUReTipoAmbiente::taProducao) {
@@ -90,53 +110,70 @@ bool TNFSeW_WebFisco::GerarXml() {
   texto("dat", 10, DataWebFisco(n.DataEmissao));
   const TParcelasCollection& parcelas = n.CondicaoPagamento.Parcelas;
   for (int i = 1; i <= 6; ++i) {
-    const TParcelasCollectionItem* p = i <= parcelas.Count() ? parcelas.Items(i - 1) : nullptr;
+    const TParcelasCollectionItem* p = i <= std::min(parcelas.Count(), maxParcelas) ? parcelas.Items(i - 1) : nullptr;
     const std::string f = "f" + std::to_string(i);
     texto(f + "n", 15, p ? p->Parcela : std::string());
     texto(f + "d", 10, p ? DataWebFisco(p->DataVencimento) : std::string());
     decimalPositivo(f + "v", 12, p ? p->Valor : 0);
   }
-  for (int i = 1; i <= 3; ++i) texto("item" + std::to_string(i), 5, i <= itens.Count() ? itens.Items(i - 1)->ItemListaServico : "");
-  for (int i = 1; i <= 3; ++i) decimal("aliq" + std::to_string(i), 5, i <= itens.Count() ? itens.Items(i - 1)->Aliquota : 0);
-  for (int i = 1; i <= 3; ++i) decimal("val" + std::to_string(i), 12, i <= itens.Count() ? itens.Items(i - 1)->ValorUnitario : 0);
+  const int nItens = std::min(itens.Count(), maxItens);
+  auto itens1 = [&](int de, int ate, int maxValor) {
+    for (int i = de; i <= ate; ++i) texto("item" + std::to_string(i), 5, i <= nItens ? itens.Items(i - 1)->ItemListaServico : "");
+    for (int i = de; i <= ate; ++i) decimal("aliq" + std::to_string(i), 5, i <= nItens ? itens.Items(i - 1)->Aliquota : 0);
+    for (int i = de; i <= ate; ++i)
+      decimal("val" + std::to_string(i), maxValor, i <= nItens ? itens.Items(i - 1)->ValorUnitario : 0);
+  };
+  itens1(1, 3, 12);
+  // The service's city when it is not the issuer's; a note read keeps the one it stated.
   const bool mesmaCidade = Trim(n.Prestador.Endereco.CodigoMunicipio) == std::to_string(n.Servico.MunicipioIncidencia);
-  texto("loc", 4, mesmaCidade ? std::string("0000") : n.Servico.CodigoMunicipio);
+  texto("loc", 4, mesmaCidade && !lida ? std::string("0000") : n.Servico.CodigoMunicipio);
   texto("ret", 3, v.IssRetido == TnfseSituacaoTributaria::stRetencao ? "SIM" : "NAO");
-  texto("txt", 720, itens.Count() > 0 ? itens.Items(0)->Descricao : std::string());
+  texto("txt", 720, itens.Count() > 0 ? ComQuebrasDeLinha(itens.Items(0)->Descricao) : std::string());
   decimal("val", 12, v.ValorServicos);
-  decimal("valtrib", 12, v.ValorServicos);
+  doValor("valtrib", 12, v.ValorServicos);
   decimal("iss", 12, v.ValorIss);
   decimal("issret", 12, v.ValorIssRetido);
   decimal("desci", 12, v.DescontoIncondicionado);
   decimal("desco", 12, v.DescontoCondicionado);
-  for (const char* b : {"binss", "birrf", "bcsll", "bpis", "bcofins"}) decimal(b, 12, 0);
-  for (const char* a : {"ainss", "airrf", "acsll", "apis", "acofins"}) decimal(a, 6, 0);
+  for (const char* b : {"binss", "birrf", "bcsll", "bpis", "bcofins"}) fixo(b, 12, DecimalWebFisco(0));
+  const double aliquotas[] = {v.AliquotaInss, v.AliquotaIr, v.AliquotaCsll, v.AliquotaPis, v.AliquotaCofins};
+  int a = 0;
+  for (const char* tag : {"ainss", "airrf", "acsll", "apis", "acofins"}) decimal(tag, 6, lida ? aliquotas[a++] : 0);
   decimal("inss", 12, v.ValorInss);
   decimal("irrf", 12, v.ValorIr);
   decimal("csll", 12, v.ValorCsll);
   decimal("pis", 12, v.ValorPis);
   decimal("cofins", 12, v.ValorCofins);
-  for (int i = 4; i <= 8; ++i) texto("item" + std::to_string(i), 5, "");
-  for (int i = 4; i <= 8; ++i) decimal("aliq" + std::to_string(i), 5, 0);
-  for (int i = 4; i <= 8; ++i) decimal("val" + std::to_string(i), 5, 0);
-  for (int i = 1; i <= 8; ++i) texto("iteser" + std::to_string(i), 5, i == 1 && optante ? n.Servico.ItemListaServico : "");
-  for (int i = 1; i <= 8; ++i) decimal("alqser" + std::to_string(i), 5, i == 1 && optante ? v.Aliquota : 0);
-  for (int i = 1; i <= 8; ++i) decimal("valser" + std::to_string(i), 12, i == 1 && optante ? v.ValorServicos : 0);
-  texto("paisest", 60, "");
-  decimal("ssrecbr", 12, optante ? n.Prestador.ValorReceitaBruta : 0);
-  texto("ssanexo", 15, optante ? n.Prestador.Anexo : std::string());
-  texto("ssdtini", 10, optante ? DataWebFisco(n.Prestador.DataInicioAtividade) : std::string());
-  texto("percded", 6, "");
+  itens1(4, 8, 5);
+  // The Simples services: the first the note's, the others as the layout fixes them.
+  auto servicosSimples = [&](const char* prefixo, int max, const std::string& vazio, auto primeiro) {
+    primeiro();
+    for (int i = 2; i <= 8; ++i) fixo(prefixo + std::to_string(i), max, vazio);
+  };
+  servicosSimples("iteser", 5, "", [&] { texto("iteser1", 5, simples ? n.Servico.ItemListaServico : ""); });
+  servicosSimples("alqser", 5, DecimalWebFisco(0), [&] { decimal("alqser1", 5, simples ? v.Aliquota : 0); });
+  servicosSimples("valser", 12, DecimalWebFisco(0), [&] { doValor("valser1", 12, simples ? v.ValorServicos : 0); });
+  fixo("paisest", 60, "");
+  decimal("ssrecbr", 12, simples ? n.Prestador.ValorReceitaBruta : 0);
+  texto("ssanexo", 15, simples ? n.Prestador.Anexo : std::string());
+  texto("ssdtini", 10, simples ? DataWebFisco(n.Prestador.DataInicioAtividade) : std::string());
+  fixo("percded", 6, "");
   for (int i = 1; i <= 5; ++i)
-    for (const char* s : {"itemsac", "itemsaq", "itemsav", "itemsat"}) texto(s + std::to_string(i), 60, "");
-  texto("sslimite", 6, "NAO");
-  decimalPositivo("descoutros", 12, v.OutrosDescontos);
+    for (const char* s : {"itemsac", "itemsaq", "itemsav", "itemsat"}) fixo(s + std::to_string(i), 60, "");
+  fixo("sslimite", 6, "NAO");
+  // A zero stated stays; none is added.
+  if (lida && n.Lidos.Grupo().count("descoutros"))
+    decimal("descoutros", 12, v.OutrosDescontos);
+  else
+    decimalPositivo("descoutros", 12, v.OutrosDescontos);
   for (int i = 7; i <= 12; ++i) {
+    const TParcelasCollectionItem* p = i <= std::min(parcelas.Count(), maxParcelas) ? parcelas.Items(i - 1) : nullptr;
     const std::string f = "f" + std::to_string(i);
-    texto(f + "n", 15, "");
-    texto(f + "d", 10, "");
-    texto(f + "v", 12, "");
+    texto(f + "n", 15, p ? p->Parcela : std::string());
+    texto(f + "d", 10, p ? DataWebFisco(p->DataVencimento) : std::string());
+    decimalPositivo(f + "v", 12, p ? p->Valor : 0);
   }
+  RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
 }

@@ -649,6 +649,233 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteGeisWeb(const tarvo::teste::TTempFolde
   return c;
 }
 
+// Infisc's NFS-e of layout 1.0 (NFSe-Infisc-v1.xsd): every element of the schema, the work's
+// registrations in Id, the place of delivery, a carrier, two lines (the second with ISS-ST),
+// every withholding with its rate, two instalments, the text, two observations and a
+// reimbursement. Stated otherwise than an issued note's: a key that is not the one its fields
+// give, the print and note kinds, a place of payment other than the city's, a unit price with
+// two decimals, stated zeros, a total other than the services, a boleto to issue.
+constexpr const char* kNfseInfisc100 =
+    "<NFS-e><infNFSe versao=\"1.00\"><Id><cNFS-e>123</cNFS-e><natOp>1</natOp><mod>01</mod><serie>A</serie>"
+    "<nNFS-e>501</nNFS-e><dEmi>2023-07-14</dEmi><hEmi>09:05</hEmi><dSaiEnt>2023-07-15</dSaiEnt><tpNF>0</tpNF>"
+    "<cMunFG>4305108</cMunFG><refNF>431122233300018101A00000000501000000999</refNF><tpImp>2</tpImp>"
+    "<tpEmis>N</tpEmis><anulada>N</anulada><notadebito>N</notadebito><motAnul>Sem motivo</motAnul>"
+    "<dataAnul>2023-07-20</dataAnul><notaSub>400</notaSub><serieSub>A</serieSub><descDesconto>A vista"
+    "</descDesconto><descCondEsp>Nenhuma</descCondEsp><numeroArt>ART-1</numeroArt><numeroCei>CEI-2</numeroCei>"
+    "<numeroProj>PROJ-3</numeroProj><numeroMatri>MAT-4</numeroMatri></Id>"
+    "<emit><CNPJ>11222333000181</CNPJ><xNome>Prestadora &amp; Filhos</xNome><xFant>Prestadora</xFant>"
+    "<IM>123456</IM><end><xLgr>Rua A</xLgr><nro>1</nro><xCpl>Sala 2</xCpl><xBairro>Centro</xBairro>"
+    "<cMun>4305108</cMun><xMun>Caxias do Sul</xMun><UF>RS</UF><CEP>95010000</CEP><cPais>1058</cPais>"
+    "<xPais>Brasil</xPais><fone>5433334444</fone><IE>111222</IE><IEST>333</IEST><IMSTS>444</IMSTS></end></emit>"
+    "<TomS><CPF>12345678909</CPF><xNome>Tomador</xNome><ender><xLgr>Rua B</xLgr><nro>2</nro><xCpl>Apto 3</xCpl>"
+    "<xBairro>Jardim</xBairro><cMun>4305108</cMun><xMun>Caxias do Sul</xMun><UF>RS</UF><CEP>95020000</CEP>"
+    "<cPais>1058</cPais><xPais>Brasil</xPais><fone>5499998888</fone></ender><xEmail>t@exemplo.com.br</xEmail>"
+    "<IE>555</IE><IM>666</IM><IMSTS>777</IMSTS><Praca>Porto Alegre-RS</Praca></TomS>"
+    "<localEntrega><xLogEntr>Rua C</xLogEntr><xComplEntr>Galpao</xComplEntr><vNumeroEntr>3</vNumeroEntr>"
+    "<xBairroEntr>Industrial</xBairroEntr><xCepEntr>95030000</xCepEntr><xCidadeEntr>Caxias do Sul</xCidadeEntr>"
+    "<xUFEntr>RS</xUFEntr></localEntrega>"
+    "<transportadora><xNomeTrans>Transportes</xNomeTrans><xCpfCnpjTrans>99888777000166</xCpfCnpjTrans>"
+    "<xInscEstTrans>888</xInscEstTrans><xPlacaTrans>ABC1234</xPlacaTrans><xEndTrans>Rua D, 4</xEndTrans>"
+    "<xMunTrans>Farroupilha</xMunTrans><xUFTrans>RS</xUFTrans><vTipoFreteTrans>1</vTipoFreteTrans>"
+    "</transportadora>"
+    "<det><nItem>1</nItem><serv><cServ>07</cServ><xServ>Obra</xServ><uTrib>UN</uTrib><qTrib>1.50</qTrib>"
+    "<vUnit>10.10</vUnit><vServ>15.15</vServ><vDesc>0.00</vDesc><vBCISS>15.15</vBCISS><pISS>5.00</pISS>"
+    "<vISS>0.76</vISS><pRetINSS>11.00</pRetINSS><vRetINSS>1.67</vRetINSS><pRed>0.00</pRed><vRed>0.00</vRed>"
+    "<xRetIRF>Retencao IRRF</xRetIRF><pRetIRF>1.50</pRetIRF><vRetIRF>0.23</vRetIRF>"
+    "<xRetLei10833-COFINS>Retencao COFINS</xRetLei10833-COFINS><pRetLei10833-COFINS>3.00</pRetLei10833-COFINS>"
+    "<vRetLei10833-COFINS>0.46</vRetLei10833-COFINS><xRetLei10833-CSLL>Retencao CSLL</xRetLei10833-CSLL>"
+    "<pRetLei10833-CSLL>1.00</pRetLei10833-CSLL><vRetLei10833-CSLL>0.15</vRetLei10833-CSLL>"
+    "<xRetLei10833-PIS-PASEP>Retencao PIS</xRetLei10833-PIS-PASEP><pRetLei10833-PIS-PASEP>0.65"
+    "</pRetLei10833-PIS-PASEP><vRetLei10833-PIS-PASEP>0.10</vRetLei10833-PIS-PASEP><totalAproxTribServ>2.50"
+    "</totalAproxTribServ></serv></det>"
+    "<det><nItem>2</nItem><serv><cServ>08</cServ><xServ>Projeto</xServ><uTrib>H</uTrib><qTrib>1.00</qTrib>"
+    "<vUnit>100.000</vUnit><vServ>100.00</vServ><pISS>2.00</pISS><vISS>2.00</vISS><totalAproxTribServ>0"
+    "</totalAproxTribServ></serv><ISSST><pRedBCST>10.00</pRedBCST><vRedBCST>10.00</vRedBCST><vBCST>90.00</vBCST>"
+    "<pISSST>2.00</pISSST><vISSST>1.80</vISSST></ISSST></det>"
+    "<total><vReemb>5.00</vReemb><vServ>115.15</vServ><vDesc>0.00</vDesc><vOutro>1.00</vOutro><vtNF>114.15"
+    "</vtNF><vtLiq>110.00</vtLiq><totalAproxTrib>2.50</totalAproxTrib><Ret><xRetIRF>Retencao IRRF</xRetIRF>"
+    "<pRetIRF>1.50</pRetIRF><vRetIRF>0.23</vRetIRF><xRetLei10833-PIS-PASEP>Retencao PIS</xRetLei10833-PIS-PASEP>"
+    "<pRetLei10833-PIS-PASEP>0.65</pRetLei10833-PIS-PASEP><vRetLei10833-PIS-PASEP>0.10</vRetLei10833-PIS-PASEP>"
+    "<xRetLei10833-COFINS>Retencao COFINS</xRetLei10833-COFINS><pRetLei10833-COFINS>3.00</pRetLei10833-COFINS>"
+    "<vRetLei10833-COFINS>0.46</vRetLei10833-COFINS><xRetLei10833-CSLL>Retencao CSLL</xRetLei10833-CSLL>"
+    "<pRetLei10833-CSLL>1.00</pRetLei10833-CSLL><vRetLei10833-CSLL>0.15</vRetLei10833-CSLL><xRetINSS>Retencao INSS"
+    "</xRetINSS><vtRetINSS>1.67</vtRetINSS></Ret><fat><nFat>1</nFat><vOrig>115.15</vOrig><vDesc>0.00</vDesc>"
+    "<vLiq>110.00</vLiq></fat><ISS><vBCISS>105.15</vBCISS><vISS>2.76</vISS></ISS></total>"
+    "<cobr><dup><nDup>1</nDup><dVenc>2023-08-14</dVenc><vDup>60.00</vDup><urlBol>https://boleto.example/1"
+    "</urlBol><bBol>1</bBol></dup><dup><nDup>2</nDup><dVenc>2023-09-14</dVenc><vDup>50.00</vDup><bBol>2</bBol>"
+    "</dup></cobr><infAdic>Pedido 42;Entrega em maio</infAdic><Observacoes><xinf>Obs 1</xinf><xinf>Obs 2</xinf>"
+    "</Observacoes><reemb><nItemReemb>1</nItemReemb><nTit>9</nTit><cReemb>R1</cReemb><xReemb>Taxi</xReemb>"
+    "<uReemb>UN</uReemb><qReemb>1.00</qReemb><vReemb>5.00</vReemb><vRepass>0.00</vRepass><vLiquid>5.00</vLiquid>"
+    "<tPagto>Dinheiro</tPagto><nLote>3</nLote><dPagto>2023-07-14</dPagto><vDesc>0.00</vDesc></reemb>"
+    "</infNFSe></NFS-e>";
+
+// Infisc's NFS-e of layout 1.1 (SchemaCaxias-NFSe.xsd): every element of the schema, a
+// cancelled note with its RPS, the building work, a carrier, two lines (the second with ISS-ST
+// and no place of taxation), every withholding with its base and rate, two instalments, the text
+// in two pieces. Stated otherwise than an issued note's: a key that is not the one its fields
+// give, a form of issue and a place of checking other than the fixed ones, a regime code the
+// program does not write, unit prices with two and four decimals, stated zeros, a net value of
+// the instalments other than the note's.
+constexpr const char* kNfseInfisc101 =
+    "<NFS-e><infNFSe versao=\"1.1\"><Id><cNFS-e>9</cNFS-e><mod>01</mod><serie>1</serie><nNFS-e>77</nNFS-e>"
+    "<dEmi>2024-01-31</dEmi><hEmi>23:59</hEmi><tpNF>1</tpNF><refNF>431122233300018101001000000077000000999"
+    "</refNF><tpImp>1</tpImp><tpEmis>C</tpEmis><cancelada>S</cancelada><motCanc>2</motCanc><dataCanc>2024-02-02"
+    "</dataCanc><notaSub>70</notaSub><canhoto>1</canhoto><ambienteEmi>2</ambienteEmi><formaEmi>1</formaEmi>"
+    "<empreitadaGlobal>1</empreitadaGlobal><codRPS>R-77</codRPS><rps>15</rps><serierps>A</serierps>"
+    "<dataEmissaoRpsPapel>2024-01-30</dataEmissaoRpsPapel></Id>"
+    "<prest><CNPJ>11222333000181</CNPJ><xNome>Prestadora &amp; Filhos</xNome><xFant>Prestadora</xFant>"
+    "<IM>123456</IM><xEmail>p@exemplo.com.br</xEmail><xSite>exemplo.com.br</xSite><end><xLgr>Rua A</xLgr>"
+    "<nro>1</nro><xCpl>Sala 2</xCpl><xBairro>Centro</xBairro><cMun>4305108</cMun><xMun>Caxias do Sul</xMun>"
+    "<UF>RS</UF><CEP>95010000</CEP><cPais>1058</cPais><xPais>Brasil</xPais></end><fone>5433334444</fone>"
+    "<fone2>5433335555</fone2><IE>111222</IE><regimeTrib>4</regimeTrib></prest>"
+    "<TomS><CNPJ>99888777000166</CNPJ><xNome>Tomadora</xNome><ender><xLgr>Rua B</xLgr><nro>2</nro>"
+    "<xCpl>Apto 3</xCpl><xBairro>Jardim</xBairro><cMun>3550308</cMun><xMun>Sao Paulo</xMun><UF>SP</UF>"
+    "<CEP>01001000</CEP><cPais>1058</cPais><xPais>Brasil</xPais></ender><xEmail>t@exemplo.com.br</xEmail>"
+    "<IE>555</IE><IM>666</IM><IME>777</IME><fone>1199998888</fone><fone2>1199997777</fone2></TomS>"
+    "<dadosDaObra><xLogObra>Rua da Obra</xLogObra><xComplObra>Lote 5</xComplObra><vNumeroObra>50</vNumeroObra>"
+    "<xBairroObra>Novo</xBairroObra><xCepObra>95030000</xCepObra><cCidadeObra>4305108</cCidadeObra>"
+    "<xCidadeObra>Caxias do Sul</xCidadeObra><xUfObra>RS</xUfObra><cPaisObra>1058</cPaisObra>"
+    "<xPaisObra>Brasil</xPaisObra><numeroArt>ART-1</numeroArt><numeroCei>CEI-2</numeroCei><numeroProj>PROJ-3"
+    "</numeroProj><numeroMatri>MAT-4</numeroMatri></dadosDaObra>"
+    "<transportadora><xNomeTrans>Transportes</xNomeTrans><xCpfCnpjTrans>99888777000166</xCpfCnpjTrans>"
+    "<xInscEstTrans>888</xInscEstTrans><xPlacaTrans>ABC1234</xPlacaTrans><xEndTrans>Rua D, 4</xEndTrans>"
+    "<cMunTrans>4307906</cMunTrans><xMunTrans>Farroupilha</xMunTrans><xUfTrans>RS</xUfTrans><cPaisTrans>1058"
+    "</cPaisTrans><xPaisTrans>Brasil</xPaisTrans><vTipoFreteTrans>0</vTipoFreteTrans></transportadora>"
+    "<det><nItem>1</nItem><serv><cServ>07</cServ><cLCServ>702</cLCServ><xServ>Obra</xServ>"
+    "<localTributacao>4305108</localTributacao><localVerifResServ>2</localVerifResServ><uTrib>UN</uTrib>"
+    "<qTrib>2.00</qTrib><vUnit>50.50</vUnit><vServ>101.00</vServ><vDesc>0.00</vDesc><vBCISS>101.00</vBCISS>"
+    "<pISS>5.00</pISS><vISS>5.05</vISS><vBCINSS>101.00</vBCINSS><pRetINSS>11.00</pRetINSS><vRetINSS>11.11"
+    "</vRetINSS><vRed>0.00</vRed><vBCRetIR>101.00</vBCRetIR><pRetIR>1.50</pRetIR><vRetIR>1.52</vRetIR>"
+    "<vBCCOFINS>101.00</vBCCOFINS><pRetCOFINS>3.00</pRetCOFINS><vRetCOFINS>3.03</vRetCOFINS><vBCCSLL>101.00"
+    "</vBCCSLL><pRetCSLL>1.00</pRetCSLL><vRetCSLL>1.01</vRetCSLL><vBCPISPASEP>101.00</vBCPISPASEP>"
+    "<pRetPISPASEP>0.65</pRetPISPASEP><vRetPISPASEP>0.66</vRetPISPASEP><totalAproxTribServ>15.00"
+    "</totalAproxTribServ></serv></det>"
+    "<det><nItem>2</nItem><serv><cServ>08</cServ><cLCServ>703</cLCServ><xServ>Projeto</xServ>"
+    "<localVerifResServ>1</localVerifResServ><uTrib>H</uTrib><qTrib>1.00</qTrib><vUnit>100.0000</vUnit>"
+    "<vServ>100.00</vServ><pISS>2.00</pISS><vISS>2.00</vISS></serv><ISSST><vRedBCST>10.00</vRedBCST>"
+    "<vBCST>90.00</vBCST><pISSST>2.00</pISSST><vISSST>1.80</vISSST></ISSST></det>"
+    "<total><vServ>201.00</vServ><vRedBCCivil>0.00</vRedBCCivil><vDesc>0.00</vDesc><vtNF>201.00</vtNF>"
+    "<vtLiq>183.67</vtLiq><totalAproxTrib>15.00</totalAproxTrib><Ret><vRetIR>1.52</vRetIR><vRetPISPASEP>0.66"
+    "</vRetPISPASEP><vRetCOFINS>3.03</vRetCOFINS><vRetCSLL>1.01</vRetCSLL><vRetINSS>11.11</vRetINSS></Ret>"
+    "<vtLiqFaturas>183.00</vtLiqFaturas><ISS><vBCISS>191.00</vBCISS><vISS>7.05</vISS></ISS></total>"
+    "<faturas><fat><nItem>1</nItem><nFat>1</nFat><dVenc>2024-02-29</dVenc><vFat>100.00</vFat><tipoVencFat>1"
+    "</tipoVencFat><descTipoVencFat>Boleto</descTipoVencFat></fat><fat><nItem>2</nItem><nFat>2</nFat>"
+    "<dVenc>2024-03-29</dVenc><vFat>83.00</vFat></fat></faturas><infAdicLT>4305108</infAdicLT>"
+    "<infAdicES>N</infAdicES><infAdic>Pedido 42;</infAdic><infAdic>Entrega em maio</infAdic>"
+    "<infAdicAT>1</infAdicAT></infNFSe></NFS-e>";
+
+// The NFS-e inside a batch of one, as the provider sends it: the schema's root.
+std::string LoteInfisc(const std::string& Nfse, const char* Schema) {
+  return ErrosDeSchema("<envioLote versao=\"1.0\"><CNPJ>11222333000181</CNPJ><dhTrans>2023-07-14 09:05:00</dhTrans>" +
+                           TrechoDoElemento(Nfse, "NFS-e") + "</envioLote>",
+                       tarvo::teste::SharedPath(Schema));
+}
+
+// A component of Infisc (the class of its version).
+std::unique_ptr<TZUReNFSeX> NovoComponenteInfisc(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = AClasse;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->SetProvider();
+  return c;
+}
+
+// The WebFisco family's EnvNfe as it goes in homologation (the family publishes no schema):
+// every parameter, each typed xsd:string, an empty one bare. Stated otherwise than an issued
+// note's: a taxable value other than the services', the bases and rates of the federal
+// withholdings the program leaves at zero, an issuer of the Simples Nacional with its Simples
+// fields, rates with one decimal, stated zeros, other discounts, a text of two lines.
+std::string EnvNfeWebFisco() {
+  std::string xml =
+      "<EnvNfe xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
+  auto p = [&](const std::string& tag, const std::string& valor = {}) {
+    xml += valor.empty() ? "<" + tag + "></" + tag + ">"
+                         : "<" + tag + " xsi:type=\"xsd:string\">" + valor + "</" + tag + ">";
+  };
+  p("prf", "46.634.242/0001-05");
+  p("usr", "11.222.333/0001-81");
+  p("ctr", "15");
+  p("cnpj", "123.456.789-09");
+  p("cnpjn", "Tomador &amp; Filhos");
+  p("ie", "1234");
+  p("im", "999");
+  p("lgr", "Rua das Flores");
+  p("num", "100");
+  p("cpl", "Sala 2");
+  p("bai", "Centro");
+  p("cid", "Barra Bonita");
+  p("est", "SP");
+  p("cep", "17340000");
+  p("fon", "1436410000");
+  p("mail", "t@exemplo.com.br");
+  p("dat", "07/05/2024");
+  const char* parcelas[][3] = {{"1", "07/06/2024", "500.00"}, {"2", "07/07/2024", "500.5"}};
+  for (int i = 1; i <= 6; ++i) {
+    const std::string f = "f" + std::to_string(i);
+    p(f + "n", i <= 2 ? parcelas[i - 1][0] : "");
+    p(f + "d", i <= 2 ? parcelas[i - 1][1] : "");
+    p(f + "v", i <= 2 ? parcelas[i - 1][2] : "");
+  }
+  p("item1", "0107");
+  p("item2", "0108");
+  p("item3");
+  p("aliq1", "2.00");
+  p("aliq2", "3.5");
+  p("aliq3", "0.00");
+  p("val1", "500.00");
+  p("val2", "500.50");
+  p("val3", "0.00");
+  p("loc", "6249");
+  p("ret", "NAO");
+  p("txt", "Consultoria;Suporte");
+  p("val", "1000.50");
+  p("valtrib", "950.00");
+  p("iss", "20.01");
+  p("issret", "0.00");
+  p("desci", "0.00");
+  p("desco", "0.00");
+  for (const char* b : {"binss", "birrf", "bcsll", "bpis", "bcofins"}) p(b, "1000.50");
+  p("ainss", "11.00");
+  p("airrf", "1.50");
+  p("acsll", "1.00");
+  p("apis", "0.65");
+  p("acofins", "3.00");
+  p("inss", "110.06");
+  p("irrf", "15.01");
+  p("csll", "0.00");
+  p("pis", "6.50");
+  p("cofins", "30.02");
+  for (int i = 4; i <= 8; ++i) p("item" + std::to_string(i));
+  for (int i = 4; i <= 8; ++i) p("aliq" + std::to_string(i), "0.00");
+  for (int i = 4; i <= 8; ++i) p("val" + std::to_string(i), "0.00");
+  for (int i = 1; i <= 8; ++i) p("iteser" + std::to_string(i), i == 1 ? "0107" : "");
+  for (int i = 1; i <= 8; ++i) p("alqser" + std::to_string(i), i == 1 ? "2.00" : "0.00");
+  for (int i = 1; i <= 8; ++i) p("valser" + std::to_string(i), i == 1 ? "1000.50" : "0.00");
+  p("paisest");
+  p("ssrecbr", "120000.00");
+  p("ssanexo", "III");
+  p("ssdtini", "01/01/2020");
+  p("percded");
+  for (int i = 1; i <= 5; ++i)
+    for (const char* s : {"itemsac", "itemsaq", "itemsav", "itemsat"}) p(s + std::to_string(i));
+  p("sslimite", "NAO");
+  p("descoutros", "5.00");
+  for (int i = 7; i <= 12; ++i)
+    for (const char* s : {"n", "d", "v"}) p("f" + std::to_string(i) + s);
+  return xml + "</EnvNfe>";
+}
+
+// A component of the WebFisco family (the class of the system), with the city hall's CNPJ.
+std::unique_ptr<TZUReNFSeX> NovoComponenteWebFisco(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
+  TComponenteProprioLinha::Classe = AClasse;
+  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
+  ConfigurarComponenteProprio(*c, pasta);
+  c->Configuracoes().Geral().SetCNPJPrefeitura("46.634.242/0001-05");
+  c->SetProvider();
+  return c;
+}
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -757,6 +984,37 @@ const TCasoIdaEVolta kCasos[] = {
     {"Prescon", NovoComponentePrescon, kRpsPrescon, nullptr, nullptr, nullptr, FormaJson},
     {"CTA200", NovoComponenteCTA200, kRpsCTA200, "Rps", nullptr},
     {"Intertec", NovoComponenteIntertec, kRpsIntertec, "notaFiscal", nullptr},
+    // Infisc, WebFisco family
+    {"Infisc 1.0",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc, p); },
+     kNfseInfisc100, "NFS-e",
+     [](const std::string& xml) { return LoteInfisc(xml, "schemas/nfse/infisc-1.0/NFSe-Infisc-v1.xsd"); }},
+    {"Infisc 1.1",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc101, p);
+     },
+     kNfseInfisc101, "NFS-e",
+     [](const std::string& xml) {
+       return LoteInfisc(xml, "schemas/nfse/infisc-caxias-1.0/SchemaCaxias-NFSe.xsd");
+     }},
+    // The WebFisco family: the five systems write and read EnvNfe with the same classes.
+    {"WebFisco",
+     [](const tarvo::teste::TTempFolder& p) {
+       return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderWebFisco, p);
+     },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"Facundo",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderFacundo, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"FGMaiss",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderFGMaiss, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"PriMax",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderPriMax, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"Sam",
+     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderSam, p); },
+     EnvNfeWebFisco(), "EnvNfe", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

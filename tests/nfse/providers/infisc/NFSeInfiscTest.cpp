@@ -108,11 +108,13 @@ TEST_F(InfiscDocumentoTest, CadaVersaoEscreveOsSeusElementos) {
                                           "<vDup>24.19</vDup><bBol>2</bBol></dup></cobr>",
                                           "<Observacoes><xinf>Pedido 12</xinf></Observacoes>", "<Praca>Sao Paulo-SP</Praca>",
                                           "<vUnit>12.346</vUnit>", "<xRetLei10833-PIS-PASEP>Retencao PIS</xRetLei10833-PIS-PASEP>",
-                                          "<Ret><xRetLei10833-PIS-PASEP>Retencao PIS</xRetLei10833-PIS-PASEP><vRetPISPASEP>0.50"};
+                                          "<Ret><xRetLei10833-PIS-PASEP>Retencao PIS</xRetLei10833-PIS-PASEP>"
+                                          "<vRetLei10833-PIS-PASEP>0.50",
+                                          // The issuer's telephone and registration in its address.
+                                          "<xPais>Brasil</xPais><fone>1133334444</fone><IE>111222</IE></end></emit>"};
   const std::vector<std::string> de101 = {"<prest>", "<xEmail>p@exemplo.com.br</xEmail>", "<xSite>exemplo.com.br</xSite>",
                                           "<cancelada>N</cancelada>", "<canhoto>0</canhoto>", "<ambienteEmi>1</ambienteEmi>",
                                           "<formaEmi>2</formaEmi>", "<empreitadaGlobal>2</empreitadaGlobal>",
-                                          "<cLocPrestacao>3550308</cLocPrestacao>", "<cPaisPrestacao>1058</cPaisPrestacao>",
                                           "<cLCServ>02</cLCServ>", "<localTributacao>3550308</localTributacao>",
                                           "<localVerifResServ>1</localVerifResServ>", "<vUnit>12.3456</vUnit>",
                                           "<vBCPISPASEP>0.00</vBCPISPASEP>",
@@ -121,7 +123,8 @@ TEST_F(InfiscDocumentoTest, CadaVersaoEscreveOsSeusElementos) {
                                           "<faturas><fat><nItem>1</nItem><nFat>1</nFat><dVenc>2024-04-05</dVenc>"
                                           "<vFat>24.19</vFat></fat></faturas>",
                                           "<vtLiqFaturas>24.19</vtLiqFaturas>", "<infAdicLT>3550308</infAdicLT>",
-                                          "<infAdic>Pedido 12</infAdic><infAdicAT>0</infAdicAT>"};
+                                          "<infAdic>Pedido 12</infAdic><infAdicAT>0</infAdicAT>",
+                                          "</end><fone>1133334444</fone><IE>111222</IE><regimeTrib>2</regimeTrib></prest>"};
   for (TVersaoNFSe versao : {TVersaoNFSe::ve100, TVersaoNFSe::ve101}) {
     const bool v101 = versao == TVersaoNFSe::ve101;
     SCOPED_TRACE(v101 ? "1.1" : "1.0");
@@ -135,7 +138,10 @@ TEST_F(InfiscDocumentoTest, CadaVersaoEscreveOsSeusElementos) {
     for (const std::string& e : v101 ? de101 : de100) EXPECT_TRUE(TemInfisc(xml, e)) << e << "\n" << xml;
     for (const std::string& e : v101 ? de100 : de101) EXPECT_FALSE(TemInfisc(xml, e)) << e << "\n" << xml;
     EXPECT_TRUE(TemInfisc(xml, "<dEmi>2024-03-05</dEmi><hEmi>09:05</hEmi><tpNF>1</tpNF>"));
-    EXPECT_TRUE(TemInfisc(xml, "<regimeTrib>2</regimeTrib>"));
+    EXPECT_EQ(TemInfisc(xml, "<regimeTrib>"), v101) << xml;
+    // Neither schema has a place or country of the service in Id.
+    EXPECT_FALSE(TemInfisc(xml, "<cLocPrestacao>")) << xml;
+    EXPECT_FALSE(TemInfisc(xml, "<cPaisPrestacao>")) << xml;
   }
 }
 
@@ -186,6 +192,7 @@ TEST_F(InfiscDocumentoTest, DocumentoDoTomadorPelosDigitos) {
   }
 }
 
+// Layout 1.1's regime (1.0 has none).
 TEST_F(InfiscDocumentoTest, RegimeEscritoELido) {
   using R = TnfseRegimeEspecialTributacao;
   const struct {
@@ -202,7 +209,7 @@ TEST_F(InfiscDocumentoTest, RegimeEscritoELido) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Codigo);
-    SetUp();
+    NovoInfisc(TVersaoNFSe::ve101);
     NotaCompletaInfisc(Notas()).RegimeEspecialTributacao = caso.Regime;
     const std::string xml = Gerar();
     EXPECT_TRUE(TemInfisc(xml, std::string("<regimeTrib>") + caso.Codigo + "</regimeTrib>")) << xml;
@@ -242,7 +249,8 @@ TEST_F(InfiscDocumentoTest, ISSDasLinhas) {
     EXPECT_FALSE(TemInfisc(xml, "<serv><cServ>07</cServ><xServ>Obra</xServ><uTrib>UN</uTrib><qTrib>2.00</qTrib>"
                                 "<vUnit>12.346</vUnit><vServ>24.69</vServ><vBCISS>"))
         << xml;
-    EXPECT_TRUE(TemInfisc(xml, "<ISSST><vISSST>12.50</vISSST></ISSST>")) << xml;
+    EXPECT_TRUE(TemInfisc(xml, "<ISSST><vBCST>24.69</vBCST><pISSST>2.00</pISSST><vISSST>12.50</vISSST></ISSST>"))
+        << xml;
     EXPECT_TRUE(TemInfisc(xml, "<ISS><vBCISS>24.69</vBCISS><vISS>1.23</vISS></ISS>")) << xml;
   }
   // Zero ISS: stated by a Simples Nacional issuer, left out by any other.
@@ -426,7 +434,9 @@ TEST_F(InfiscDocumentoTest, NotaEscritaELida) {
     EXPECT_EQ(n.ModeloNFSe, "01");
     EXPECT_EQ(n.refNF, escrita.refNF);
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", n.DataEmissao), "2024-03-05 09:05");
-    EXPECT_EQ(n.RegimeEspecialTributacao, escrita.RegimeEspecialTributacao);
+    // 1.0 states no regime, which reads as the Simples Nacional.
+    EXPECT_EQ(n.RegimeEspecialTributacao,
+              v101 ? escrita.RegimeEspecialTributacao : TnfseRegimeEspecialTributacao::retSimplesNacional);
     EXPECT_EQ(n.Prestador.IdentificacaoPrestador.CpfCnpj, "11222333000181");
     EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoEstadual, "111222");
     EXPECT_EQ(n.Prestador.NomeFantasia, "Fantasia");
@@ -455,13 +465,16 @@ TEST_F(InfiscDocumentoTest, NotaEscritaELida) {
     // observation, which is read as it stands.
     EXPECT_EQ(n.OutrasInformacoes, v101 ? "Linha 1\r\nLinha 2" : "Linha 1;Linha 2");
     EXPECT_EQ(n.infAdicAT, TnfseSimNao::snNao);
-    // 1.1 carries the expenses and instalments back; 1.0 has no expenses and its cobr is not read.
+    // Both carry the instalments back (1.0 as cobr, 1.1 as faturas); 1.0 has no expenses.
     EXPECT_EQ(n.Despesa.Count(), v101 ? 1 : 0);
-    EXPECT_EQ(n.CondicaoPagamento.Parcelas.Count(), v101 ? 1 : 0);
+    ASSERT_EQ(n.CondicaoPagamento.Parcelas.Count(), 1);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", n.CondicaoPagamento.Parcelas.Items(0)->DataVencimento), "2024-04-05");
+    EXPECT_DOUBLE_EQ(n.CondicaoPagamento.Parcelas.Items(0)->Valor, 24.19);
+    // The issuer's telephone, in its address in 1.0.
+    EXPECT_EQ(n.Prestador.Contato.Telefone, "1133334444");
     if (v101) {
       EXPECT_EQ(n.Despesa.Items(0)->xDesp, "Frete");
       EXPECT_DOUBLE_EQ(n.Despesa.Items(0)->vDesp, 10);
-      EXPECT_EQ(FormatDateTime("yyyy-mm-dd", n.CondicaoPagamento.Parcelas.Items(0)->DataVencimento), "2024-04-05");
       EXPECT_EQ(n.Prestador.Contato.xSite, "exemplo.com.br");
     }
   }
