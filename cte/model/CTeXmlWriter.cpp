@@ -298,12 +298,12 @@ TNoXml TCTeXmlWriter::GerarInfRespTec() {
   Anexar(e, AddNode(T::tcStr, "#083", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada"));
   Anexar(e, AddNode(T::tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de E-mail"));
   Anexar(e, AddNode(T::tcStr, "#085", "fone", 7, 12, 1, r.fone, "Telefone"));
-  // The security code itself never enters the document, only its hash with this key. Without
-  // a code of its own the writer keeps the hash the document already carries, so that a stored
-  // or received CT-e written again keeps its signed content.
+  // The security code itself never enters the document, only its hash with this key. The hash
+  // is the issuer's: computed when the CT-e is issued, while a CT-e read and written back (or
+  // signed already) keeps the hash it carries, so that it says what it said.
   int id = 0;
   std::string hash;
-  if (IdCSRT != 0 && !CSRT.empty()) {
+  if (Opcoes().Emissao && !FAssinado && IdCSRT != 0 && !CSRT.empty()) {
     id = IdCSRT;
     hash = CalcularHashCSRT(CSRT, FChaveCTe);
   } else if (r.idCSRT != 0 && !r.hashCSRT.empty()) {

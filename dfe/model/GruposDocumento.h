@@ -15,7 +15,7 @@ struct TautXML {
 };
 
 // The technical responsible for the issuing system (infRespTec); the writers compute hashCSRT
-// from its security code.
+// from its security code when a document is issued, and keep the one read otherwise.
 struct TinfRespTec {
   std::string CNPJ;
   std::string xContato;

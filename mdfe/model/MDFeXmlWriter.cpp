@@ -621,7 +621,9 @@ TNoXml TMDFeXmlWriter::GerarInfRespTec() {
   Anexar(*no, Texto("xContato", 2, 60, 1, r.xContato));
   Anexar(*no, Texto("email", 1, 60, 1, r.email));
   Anexar(*no, Texto("fone", 7, 12, 1, OnlyNumbers(r.fone)));
-  if (!FAssinado && IdCSRT != 0 && !CSRT.empty()) {
+  // The hash is the issuer's: computed when the manifest is issued, while one read and written
+  // back (or signed already) keeps the hash it carries.
+  if (Opcoes().Emissao && !FAssinado && IdCSRT != 0 && !CSRT.empty()) {
     r.idCSRT = IdCSRT;
     r.hashCSRT = CalcularHashCSRT(CSRT, FChave);
   }

@@ -70,15 +70,22 @@ bool Manifesto::LerXML(const std::string& AXML) {
   FMDFeR->SetArquivo(FXMLOriginal);
   FMDFeR->LerXml();
   FMDFeR->SetArquivo(std::string());
+  FLido = true;
   std::string mensagem;
   if (XmlEstaAssinado(FXMLOriginal) && AssinaturaConfere(FXMLOriginal, mensagem)) FXMLAssinado = FXMLOriginal;
   return true;
 }
 
 std::string Manifesto::GerarXML() {
+  Gerar(EscritaDeEmissao(false));
+  return FXMLOriginal;
+}
+
+void Manifesto::Gerar(bool AEmissao) {
   const std::string idAnterior = FMDFe->infMDFe.Id;
   const TConfiguracoesMDFe& c = Configuracoes();
   AplicarOpcoesEscrita(FMDFeW->Opcoes(), c);
+  FMDFeW->Opcoes().Emissao = AEmissao;
   FMDFeW->IdCSRT = c.RespTec().IdCSRT();
   FMDFeW->CSRT = c.RespTec().CSRT();
   FMDFeW->GerarXml();
@@ -89,7 +96,6 @@ std::string Manifesto::GerarXML() {
   GuardarTexto(std::move(texto), assinado);
   SeguirChave(idAnterior, FMDFe->infMDFe.Id);
   GuardarAlertas(FMDFeW->ListaDeAlertas);
-  return FXMLOriginal;
 }
 
 void Manifesto::Assinar() {
@@ -99,9 +105,9 @@ void Manifesto::Assinar() {
   // in before the signature, so the second writing is what is signed.
   FMDFe->signature.Clear();
   FMDFe->qrCodMDFe.clear();
-  GerarXML();
+  Gerar(true);
   FMDFe->qrCodMDFe = dfe.GetURLQRCode(*FMDFe);
-  GerarXML();
+  Gerar(true);
   std::string assinado;
   try {
     assinado = dfe.SSL().Assinar(FXMLOriginal, "MDFe", "infMDFe", "", "", "", "", "");

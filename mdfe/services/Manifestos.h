@@ -52,6 +52,9 @@ private:
   TConfiguracoesMDFe& Configuracoes() const;
   bool AssinaturaConfere(const std::string& texto, std::string& Mensagem) const;
   void GuardarTexto(std::string&& AValue, bool AAssinado);
+  // Writes the manifest from its model; AEmissao: the writing issues it (the issuer's CSRT hash
+  // applies).
+  void Gerar(bool AEmissao);
 
   TManifestos& FCollection;
   std::unique_ptr<TMDFe> FMDFe;

@@ -202,11 +202,11 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarInfRespTec() {
   grupo->AppendChild(AddNode(tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de E-mail"));
   grupo->AppendChild(AddNode(tcStr, "#085", "fone", 6, 14, 1, r.fone, "Telefone"));
   // The security code itself never enters the document: only its hash with this note's key.
-  // Without a code of its own the writer keeps the hash the note already carries, so that a
-  // stored or received note written again keeps its signed content.
+  // The hash is the issuer's: computed when the note is issued, while a note read and written
+  // back (or signed already) keeps the hash it carries, so that it says what it said.
   int id = 0;
   std::string hash;
-  if (IdCSRT != 0 && !CSRT.empty()) {
+  if (Opcoes().Emissao && !FpNotaAssinada && IdCSRT != 0 && !CSRT.empty()) {
     id = IdCSRT;
     hash = CalcularHashCSRT(CSRT, FpChaveNFe);
   } else if (r.idCSRT != 0 && !r.hashCSRT.empty()) {

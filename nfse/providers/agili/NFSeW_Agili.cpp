@@ -84,7 +84,7 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarInfDeclaracao() {
   no->AppendChild(GerarRps());
   no->AppendChild(GerarDadosTomador());
   no->AppendChild(GerarIntermediario());
-  no->AppendChild(GerarConstrucaoCivil());
+  AlertarConstrucaoCivil();
   if (const std::string regime = p.RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao); !regime.empty())
     no->AppendChild(GerarGrupoCodigo("RegimeEspecialTributacao", regime));
   no->AppendChild(AddNode(tcStr, "#1", "OptanteSimplesNacional", 1, 1, 1, p.SimNaoToStr(n.OptanteSimplesNacional)));
@@ -221,14 +221,14 @@ TNFSeWClass::TNoXml TNFSeW_Agili::GerarIntermediario() {
   return no;
 }
 
-TNFSeWClass::TNoXml TNFSeW_Agili::GerarConstrucaoCivil() {
-  using enum TZUReTipoCampo;
+// The schema (nfse_v_1.00.xsd) has no ConstrucaoCivil: a work's code and ART go only in
+// DadosMaterialUsado, which requires the list of the notes of the materials used, a list the
+// note has no place for. A work the note states is not sent, and the writer says so.
+void TNFSeW_Agili::AlertarConstrucaoCivil() {
   const TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
-  if (c.CodigoObra.empty()) return nullptr;
-  TNoXml no = CreateElement("ConstrucaoCivil");
-  no->AppendChild(AddNode(tcStr, "#1", "CodigoObra", 1, 15, 1, c.CodigoObra));
-  no->AppendChild(AddNode(tcStr, "#1", "Art", 1, 15, 1, c.Art));
-  return no;
+  if (c.CodigoObra.empty() && c.Art.empty()) return;
+  wAlerta("#1", "CodigoObra", "Código da Obra",
+          "O leiaute do provedor leva a obra só com as notas do material usado: a obra não foi gerada");
 }
 
 TNFSeWClass::TNoXml TNFSeW_Agili::GerarGrupoCodigo(const std::string& Grupo, const std::string& Codigo) {

@@ -40,7 +40,8 @@ private:
   TNoXml GerarEndereco(const TEndereco& Endereco);
   TNoXml GerarPais(const TEndereco& Endereco);
   TNoXml GerarIntermediario();
-  TNoXml GerarConstrucaoCivil();
+  // The alert of a work the layout cannot carry.
+  void AlertarConstrucaoCivil();
   TNoXml GerarGrupoCodigo(const std::string& Grupo, const std::string& Codigo);
   void GerarAtividade(TZUReXmlNode& Pai);
   TNoXml GerarMunicipioIncidencia();

@@ -8,6 +8,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/providers/comum/LeituraProprio.h"
+#include "nfse/providers/comum/NFSeW_ISSDSF.h"
 
 namespace tarvo::nfse {
 
@@ -211,6 +212,10 @@ bool TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
   if (const std::string& nome = Provider().ConfigGeral().Identificador; !nome.empty())
     if (const TZUReXmlAttribute* id = no->Attributes().Items(nome))
       n.Lidos.GuardarId("RPS", Trim(id->Content()), n.IdentificacaoRps.Numero, n.IdentificacaoRps.Serie);
+  // The digest the RPS stated, kept while the fields it covers are those read: an issued one's is
+  // computed.
+  if (const std::string digest = Trim(ObterTextoFilho(no, "Assinatura")); !digest.empty())
+    n.Lidos.Guardar(kCaminhoDigestLido, digest, TNFSeW_ISSDSF::TextoDigest(n, Provider()));
   return true;
 }
 

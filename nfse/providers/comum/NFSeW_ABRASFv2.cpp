@@ -1,7 +1,10 @@
 #include "nfse/providers/comum/NFSeW_ABRASFv2.h"
 
+#include <algorithm>
+
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
@@ -24,6 +27,15 @@ constexpr TAjusteAbrasf2 kOutrasVersoes[] = {{&TLeiauteAbrasf2::GerarTagNifTomad
                                              {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, -1}};
 constexpr TRegraVersaoAbrasf2 kRegrasVersao[] = {
     {TVersaoNFSe::ve203, kVersao203}, {TVersaoNFSe::ve204, kVersao204}, {std::nullopt, kOutrasVersoes}};
+
+// The RPS number as the layout takes it (tsNumeroRps, a non-negative integer of up to 15
+// digits): a number with any other character is refused, naming it, never made into digits.
+void ExigirNumeroRps(const std::string& Numero, const char* Qual) {
+  if (Numero.empty()) return;
+  if (Numero.size() > 15 || !std::all_of(Numero.begin(), Numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    throw EZUReNFSeException(std::string("Número do ") + Qual + " \"" + Numero +
+                             "\" inválido: o leiaute aceita só algarismos, até 15.");
+}
 
 }  // namespace
 
@@ -58,6 +70,8 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   if (AliquotaSempreNoSimples && NFSe->OptanteSimplesNacional == TnfseSimNao::snSim) NrOcorrAliquota = 1;
 
   Document().Clear();
+  ExigirNumeroRps(NFSe->IdentificacaoRps.Numero, "RPS");
+  ExigirNumeroRps(NFSe->RpsSubstituido.Numero, "RPS substituído");
   TNoXml raiz = CreateElement("Rps");
   const std::string& xmlns = Provider().ConfigMsgDados().XmlRps.xmlns;
   if (GerarNSRps && !xmlns.empty()) raiz->SetNamespace(xmlns, PrefixoPadrao);
@@ -168,7 +182,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarRps() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoRps() {
   const TIdentificacaoRps& rps = NFSe->IdentificacaoRps;
   TNoXml no = CreateElement("IdentificacaoRps");
-  no->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS"));
+  no->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, rps.Numero, "Numero do RPS"));
   no->AppendChild(AddNode(tcStr, "#2", "Serie", 1, 5, NrOcorrSerieRPS, rps.Serie, "Serie do RPS"));
   no->AppendChild(GerarTipoRps());
   return no;
@@ -187,7 +201,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarRpsSubstituido() {
   const TIdentificacaoRps& rps = NFSe->RpsSubstituido;
   if (rps.Numero.empty()) return nullptr;
   TNoXml no = CreateElement("RpsSubstituido");
-  no->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS Substituido"));
+  no->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, rps.Numero, "Numero do RPS Substituido"));
   no->AppendChild(AddNode(tcStr, "#2", "Serie", 1, 5, 1, rps.Serie, "Serie do RPS Substituido"));
   no->AppendChild(
       AddNode(tcStr, "#3", "Tipo", 1, 1, 1, Provider().TipoRPSToStr(rps.Tipo), "Tipo do RPS Substituido"));

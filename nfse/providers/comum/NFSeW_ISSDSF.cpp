@@ -86,14 +86,15 @@ void TNFSeW_ISSDSF::DividirTelefone(const std::string& Telefone, std::string& DD
   Numero = d.size() > 8 ? d.substr(d.size() - 8) : d;
 }
 
-std::string TNFSeW_ISSDSF::TextoDigest() const {
-  const TNFSe& n = *NFSe;
+std::string TNFSeW_ISSDSF::TextoDigest() const { return TextoDigest(*NFSe, Provider()); }
+
+std::string TNFSeW_ISSDSF::TextoDigest(const TNFSe& n, TZUReNFSeXProvider& AProvedor) {
   const TValores& v = n.Servico.Valores;
   const std::string cnae = OnlyNumbers(CampoAEsquerda(n.Servico.CodigoCnae, 9, '0'));
   return CampoADireita(Trim(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 11, '0') +
          CampoAEsquerda(n.IdentificacaoRps.Serie, 5, ' ') + CampoADireita(Trim(n.IdentificacaoRps.Numero), 12, '0') +
          FormatDateTime("yyyymmdd", n.DataEmissaoRps) +
-         CampoAEsquerda(Provider().TributacaoToStr(n.Servico.Tributacao), 2, ' ') + Situacao(n.StatusRps) +
+         CampoAEsquerda(AProvedor.TributacaoToStr(n.Servico.Tributacao), 2, ' ') + Situacao(n.StatusRps) +
          IssRetidoDigest(v.IssRetido) + CampoADireita(CentavosDe(v.ValorServicos - v.ValorDeducoes), 15, '0') +
          CampoADireita(CentavosDe(v.ValorDeducoes), 15, '0') + CampoADireita(cnae, 10, '0') +
          CampoADireita(OnlyNumbers(n.Tomador.IdentificacaoTomador.CpfCnpj), 14, '0');
@@ -116,8 +117,12 @@ bool TNFSeW_ISSDSF::GerarXml() {
 
   FPSituacao = Situacao(n.StatusRps);
   FPTipoRecolhimento = TipoRecolhimento(v.IssRetido);
-  // The digest is defined over the ANSI bytes of its text.
-  const std::string digest = Sha1Hexa(Utf8ToWin1252(TextoDigest()));
+  // The digest is the issuer's: an RPS only read and written again keeps the one it carries while
+  // the fields it covers are those read; at issue it is computed, over the ANSI bytes of its text.
+  const std::string coberto = TextoDigest();
+  std::string digest;
+  if (!Opcoes().Emissao) digest = NFSe->Lidos.Texto(kCaminhoDigestLido, coberto).value_or("");
+  if (digest.empty()) digest = Sha1Hexa(Utf8ToWin1252(coberto));
 
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
     Campo(*raiz, tcStr, tag, min, max, ocorrencia, valor);

@@ -13,6 +13,11 @@
 
 namespace tarvo::nfse {
 
+// Where the reader keeps the digest an RPS carries (its value: the text the digest covers, of the
+// note read). Written back while the note is only read and written again (the writer's
+// Opcoes().Emissao off) and the text is still that one.
+inline constexpr const char* kCaminhoDigestLido = "RPS/Assinatura";
+
 class TNFSeW_ISSDSF : public TNFSeWClass {
 public:
   explicit TNFSeW_ISSDSF(TZUReNFSeXProvider* AOwner);
@@ -21,8 +26,10 @@ public:
   bool GerarXml() override;
 
   // The text the digest covers: eleven pieces of fixed width (94 characters when each has its
-  // letter), in the system's ANSI code page once digested.
+  // letter), in the system's ANSI code page once digested; of the writer's note, or of a note
+  // of the provider.
   std::string TextoDigest() const;
+  static std::string TextoDigest(const TNFSe& ANFSe, TZUReNFSeXProvider& AProvedor);
   // The area code and the number of a telephone: 11 digits give the first 3 and the last 8,
   // 10 digits the first 2 and the last 8, any other count no area code and the last 8 digits.
   static void DividirTelefone(const std::string& Telefone, std::string& DDD, std::string& Numero);

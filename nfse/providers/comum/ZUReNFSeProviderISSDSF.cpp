@@ -192,6 +192,12 @@ void TZUReNFSeProviderISSDSF::GerarAssinaturaRps(TNFSe& ANFSe) {
   ANFSe.Assinatura = Owner()->SSL().CalcHash(Utf8ToWin1252(TextoAssinaturaRps(ANFSe)), dgstSHA1, outBase64, true);
 }
 
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSDSF::CriarGeradorXml(TNFSe& ANFSe) {
+  std::unique_ptr<TNFSeWClass> w = TZUReNFSeProviderProprio::CriarGeradorXml(ANFSe);
+  w->Opcoes().Emissao = FEmitindo;
+  return w;
+}
+
 // -- Requests ----------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderISSDSF::Mensagem(const std::string& ADocElemento, const std::string& AArquivoXsd,
@@ -234,9 +240,17 @@ void TZUReNFSeProviderISSDSF::PrepararEmitir(TNFSeEmiteResponse& R) {
   if (R.Erros.Count() > 0) return;
 
   // The header states what its RPS state: each note's service value and deductions, with items
-  // or without.
+  // or without. Writing them is their issue.
   TLoteRpsAssinados l;
-  if (!GerarRpsAssinados(R, [this](TNFSe& nfse) { GerarAssinaturaRps(nfse); }, l)) return;
+  struct TEmitindo {
+    bool& Emitindo;
+    explicit TEmitindo(bool& AEmitindo) : Emitindo(AEmitindo) { Emitindo = true; }
+    ~TEmitindo() { Emitindo = false; }
+  };
+  {
+    const TEmitindo emitindo(FEmitindo);
+    if (!GerarRpsAssinados(R, [this](TNFSe& nfse) { GerarAssinaturaRps(nfse); }, l)) return;
+  }
   std::string lote;
   for (const std::string& x : l.Rps) lote += x;
   lote = AjustarQuebraDeLinha(lote, "");

@@ -44,6 +44,9 @@ public:
   void GerarAssinaturaRps(TNFSe& ANFSe);
 
 protected:
+  // The row's writer; the DSF writer computes the RPS's digest while the batch is issued
+  // (PrepararEmitir), and otherwise keeps the one a note read carries.
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
@@ -87,6 +90,9 @@ private:
   // when the component holds neither) and saved; X203 for a list without one. The numbers are
   // those of ChaveRPS and ChaveNFe, with AComAlternativas else the Nota's own.
   void CarregarNotasDaLista(const TZUReXmlNode* ALista, TNFSeWebserviceResponse& Response, bool AComAlternativas);
+
+  // While PrepararEmitir writes the batch's RPS.
+  bool FEmitindo = false;
 };
 
 }  // namespace tarvo::nfse

@@ -86,6 +86,14 @@ void TNFSeR_Conam::LerReg30(const TZUReXmlNode* no) {
     else if (sigla == "COFINS") v.AliquotaCofins = aliquota, v.ValorCofins = valor;
     else if (sigla == "CSLL") v.AliquotaCsll = aliquota, v.ValorCsll = valor;
     else if (sigla == "INSS") v.AliquotaInss = aliquota, v.ValorInss = valor;
+    else {
+      // The layout names the tax by a free acronym: one the note has no field for is kept among
+      // the service's taxes, by that acronym, and written back so.
+      TImpostoCollectionItem& outro = *NFSe->Servico.Imposto.New();
+      outro.Descricao = sigla;
+      outro.Aliquota = aliquota;
+      outro.Valor = valor;
+    }
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   }
 }

@@ -115,7 +115,8 @@ bool TNFSeW_Conam::GerarXml() {
   texto("Email1", 120, t.Contato.Email);
   if (n.email.Count() >= 1) texto("Email2", 120, n.email.Items(0)->emailCC);
   if (n.email.Count() >= 2) texto("Email3", 120, n.email.Items(1)->emailCC);
-  if (v.AliquotaPis > 0 || v.AliquotaCofins > 0 || v.AliquotaCsll > 0 || v.AliquotaInss > 0 || v.AliquotaIr > 0)
+  if (v.AliquotaPis > 0 || v.AliquotaCofins > 0 || v.AliquotaCsll > 0 || v.AliquotaInss > 0 || v.AliquotaIr > 0 ||
+      n.Servico.Imposto.Count() > 0)
     raiz->AppendChild(GerarReg30());
   if (n.Genericos.Count() > 0) raiz->AppendChild(GerarReg40());
   RestaurarGrupoLido(*raiz);
@@ -137,6 +138,12 @@ TNFSeWClass::TNoXml TNFSeW_Conam::GerarReg30() {
                   {"IR", v.AliquotaIr, v.ValorIr}};
   for (const auto& t : tributos)
     if (t.Aliquota > 0) no->AppendChild(GerarReg30Item(t.Sigla, t.Aliquota, t.Valor));
+  // The other taxes of the service, each by its acronym (the layout's TributoSigla is free text).
+  const TImpostoCollection& outros = NFSe->Servico.Imposto;
+  for (int i = 0; i < outros.Count(); ++i) {
+    const TImpostoCollectionItem& t = *outros.Items(i);
+    no->AppendChild(GerarReg30Item(t.Descricao, t.Aliquota, t.Valor));
+  }
   return no;
 }
 

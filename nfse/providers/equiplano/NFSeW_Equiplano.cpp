@@ -90,7 +90,11 @@ bool TNFSeW_Equiplano::GerarXml() {
   raiz->AppendChild(AddNode(tcDe2, "#1", "vlTotalRps", 1, 15, 1, v.ValorServicos));
   raiz->AppendChild(AddNode(tcDe2, "#1", "vlLiquidoRps", 1, 15, 1, v.ValorLiquidoNfse));
   raiz->AppendChild(GerarRetencoes());
-  if (v.DescontoIncondicionado > 0) raiz->AppendChild(AddNode(tcDe2, "#1", "vlDesconto", 1, 15, 1, v.DescontoIncondicionado));
+  // The schema's rps (TiposEsnfs_v01.xsd, tcRps) has no element for a discount: a discount the
+  // note states is not sent, and the writer says so.
+  if (v.DescontoIncondicionado > 0)
+    wAlerta("#1", "vlDesconto", "Desconto incondicionado",
+            "O leiaute do provedor não tem o desconto incondicionado: o valor não foi gerado");
   raiz->AppendChild(AddNode(tcStr, "#1", "dsImpostos", 1, 500, 0, v.dsImpostos));
   DefinirRaiz(std::move(raiz));
   return true;

@@ -108,9 +108,13 @@ void TNFSeR_GeisWeb::LerTomador(const TZUReXmlNode* ARaiz) {
     tom.Endereco.Endereco = ObterTextoFilho(e, "Rua");
     tom.Endereco.Numero = ObterTextoFilho(e, "Numero");
     tom.Endereco.Bairro = ObterTextoFilho(e, "Bairro");
-    // The city's code, as the writer writes it.
+    // The city's code, as the writer writes it; its name is the city table's (none when the
+    // table does not know the code). A text without digits is the city's name.
     tom.Endereco.CodigoMunicipio = ObterTextoFilho(e, "Cidade");
-    tom.Endereco.xMunicipio = OnlyNumbers(tom.Endereco.CodigoMunicipio);
+    const std::string digitos = OnlyNumbers(tom.Endereco.CodigoMunicipio);
+    std::string uf;
+    tom.Endereco.xMunicipio = digitos.empty() ? tom.Endereco.CodigoMunicipio
+                                              : ObterNomeMunicipioUF(TryStrToInt(digitos).value_or(0), uf);
     tom.Endereco.UF = ObterTextoFilho(e, "Estado");
     tom.Endereco.CEP = ObterTextoFilho(e, "Cep");
   }

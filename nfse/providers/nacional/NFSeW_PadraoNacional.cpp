@@ -31,6 +31,13 @@ bool NumeroDpsDoLeiaute(const std::string& numero) {
          std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The DPS series as the layout takes it: the Id (TSIdDPS, "DPS" and 42 digits) carries it in
+// five digits, so digits alone, up to 5 (TSSerieDPS allows the leading zeros).
+bool SerieDpsDoLeiaute(const std::string& serie) {
+  return !serie.empty() && serie.size() <= 5 &&
+         std::all_of(serie.begin(), serie.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 TNFSeW_PadraoNacional::TNFSeW_PadraoNacional(TZUReNFSeXProvider* AOwner) : TNFSeWClass(AOwner) {}
@@ -82,6 +89,10 @@ bool TNFSeW_PadraoNacional::GerarXml() {
   if (!numero.empty() && !NumeroDpsDoLeiaute(numero))
     throw EZUReNFSeException("Número da DPS \"" + numero +
                              "\" inválido: o leiaute aceita só algarismos, até 15, sem zero à esquerda.");
+  // The series too is part of the Id. A DPS without one is of series 0, as its Id's zeros say.
+  const std::string& serie = NFSe->IdentificacaoRps.Serie;
+  if (!serie.empty() && !SerieDpsDoLeiaute(serie))
+    throw EZUReNFSeException("Série da DPS \"" + serie + "\" inválida: o leiaute aceita só algarismos, até 5.");
   const TDadosPrestador& p = NFSe->Prestador;
   NFSe->InfID.ID = "DPS" + GerarIdDps(p.Endereco.CodigoMunicipio, p.IdentificacaoPrestador.CpfCnpj,
                                       NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
@@ -120,8 +131,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   no->AppendChild(AddNode(tcStr, "#1", "tpAmb", 1, 1, 1, tpAmb, "Identificação do Ambiente"));
   no->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1, DataHoraEmissao(), "Data de emissão"));
   no->AppendChild(AddNode(tcStr, "#1", "verAplic", 1, 20, 1, n.verAplic, "Versão do aplicativo"));
-  no->AppendChild(AddNode(tcInt, "#1", "serie", 1, 5, 1, TryStrToInt(Trim(n.IdentificacaoRps.Serie)).value_or(0),
-                          "Série da DPS"));
+  // The series as stated (its leading zeros kept); none is series 0.
+  const std::string serie = n.IdentificacaoRps.Serie.empty() ? std::string("0") : n.IdentificacaoRps.Serie;
+  no->AppendChild(AddNode(tcStr, "#1", "serie", 1, 5, 1, serie, "Série da DPS"));
   // Up to 15 digits without leading zeros: a shorter number is the rule, not a fault.
   no->AppendChild(AddNode(tcStr, "#1", "nDPS", 1, 15, 1, n.IdentificacaoRps.Numero, "Número da DPS"));
   no->AppendChild(

@@ -13,7 +13,23 @@ TNFSeR_Simple::~TNFSeR_Simple() = default;
 
 bool TNFSeR_Simple::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("Nota") != std::string::npos; }
 
-bool TNFSeR_Simple::LerXmlRps(const TZUReXmlNode*) { return true; }
+// Both kinds are a "Nota": the service's note has its number and verification code, an RPS the
+// number 0 and no code, as the writer sends it.
+TtpXML TNFSeR_Simple::TipoDoDocumento(const TZUReXmlNode* ARaiz) const {
+  const bool numerada = TryStrToInt(Trim(ObterTextoFilho(ARaiz, "iNota"))).value_or(0) > 0;
+  return numerada || !ObterTextoFilho(ARaiz, "sCodigoVerificador").empty() ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
+}
+
+bool TNFSeR_Simple::LerXmlRps(const TZUReXmlNode* ARaiz) {
+  TNFSe& n = *NFSe;
+  LerNota(ARaiz);
+  n.IdentificacaoRps.Serie = ObterTextoFilho(ARaiz, "sSerie");
+  n.DataEmissao = DataOuDataHoraFilho(ARaiz, "dDataEmissao");
+  n.DataEmissaoRps = n.DataEmissao;
+  n.Competencia = n.DataEmissao;
+  n.StatusRps = UpperCase(ObterTextoFilho(ARaiz, "sSituacao")) == "C" ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
+  return true;
+}
 
 void TNFSeR_Simple::LerTomador(const TZUReXmlNode* ARaiz) {
   const TZUReXmlNode* t = ObterFilho(ARaiz, "tTomador");
@@ -48,23 +64,11 @@ void TNFSeR_Simple::LerItens(const TZUReXmlNode* ARaiz) {
   }
 }
 
-bool TNFSeR_Simple::LerXmlNfse(const TZUReXmlNode* ARaiz) {
+void TNFSeR_Simple::LerNota(const TZUReXmlNode* ARaiz) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
   n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(ARaiz, "sContribuinte");
   n.IdentificacaoRps.Numero = ObterTextoFilho(ARaiz, "iRecibo");
-  n.dhRecebimento = DataOuDataHoraFilho(ARaiz, "dDataRecibo");
-  n.Numero = ObterTextoFilho(ARaiz, "iNota");
-  n.SeriePrestacao = ObterTextoFilho(ARaiz, "sSerie");
-  n.IdentificacaoRps.Serie = n.SeriePrestacao;
-  n.DataEmissao = DataOuDataHoraFilho(ARaiz, "dDataEmissao");
-  n.Competencia = n.DataEmissao;
-  n.CodigoVerificacao = ObterTextoFilho(ARaiz, "sCodigoVerificador");
-  // The writer sends "C" for a cancelled RPS: the same letter in a returned note is a cancelled
-  // note, not a substituted one.
-  const std::string situacao = UpperCase(ObterTextoFilho(ARaiz, "sSituacao"));
-  n.SituacaoNfse = situacao == "C" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
-  n.StatusRps = situacao == "C" ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
   if (const std::string t = ObterTextoFilho(ARaiz, "sTributacao"); !t.empty()) {
     bool ok = false;
     const TTipoTributacaoRPS tipo = Provider().StrToTipoTributacaoRPS(ok, t);
@@ -87,6 +91,23 @@ bool TNFSeR_Simple::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   std::string observacao;
   for (int i = 1; i <= 10; ++i) observacao += ObterTextoFilho(ARaiz, "sObservacao" + std::to_string(i));
   n.OutrasInformacoes = ComQuebras(observacao);
+}
+
+bool TNFSeR_Simple::LerXmlNfse(const TZUReXmlNode* ARaiz) {
+  TNFSe& n = *NFSe;
+  LerNota(ARaiz);
+  n.dhRecebimento = DataOuDataHoraFilho(ARaiz, "dDataRecibo");
+  n.Numero = ObterTextoFilho(ARaiz, "iNota");
+  n.SeriePrestacao = ObterTextoFilho(ARaiz, "sSerie");
+  n.IdentificacaoRps.Serie = n.SeriePrestacao;
+  n.DataEmissao = DataOuDataHoraFilho(ARaiz, "dDataEmissao");
+  n.Competencia = n.DataEmissao;
+  n.CodigoVerificacao = ObterTextoFilho(ARaiz, "sCodigoVerificador");
+  // The writer sends "C" for a cancelled RPS: the same letter in a returned note is a cancelled
+  // note, not a substituted one.
+  const std::string situacao = UpperCase(ObterTextoFilho(ARaiz, "sSituacao"));
+  n.SituacaoNfse = situacao == "C" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
+  n.StatusRps = situacao == "C" ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
   LerCampoLink();
   return true;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The Simple "Nota" read back, as the queries return it (the RPS layout with the service's
-// "sRetorno", number and verification code filled). Every text of the layout holds "Nota", so an
-// RPS is read as the note it also is.
+// The Simple "Nota": the RPS as the writer sends it, and the note as the queries return it (the
+// RPS layout with the service's "sRetorno", number and verification code filled).
 
 #include <string>
 
@@ -20,8 +19,11 @@ public:
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
+  TtpXML TipoDoDocumento(const TZUReXmlNode* ARaiz) const override;
 
 private:
+  // What the RPS and the note both say.
+  void LerNota(const TZUReXmlNode* ARaiz);
   void LerTomador(const TZUReXmlNode* ARaiz);
   void LerItens(const TZUReXmlNode* ARaiz);
 };

@@ -13,6 +13,7 @@
 #include "cte/services/CTeStandInTestSupport.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/DFeSSL.h"
 
 namespace tarvo::cte::teste {
@@ -142,6 +143,25 @@ TEST_F(ConhecimentosTest, LidoEmHomologacaoGuardaOsNomesAteSerAssinado) {
     EXPECT_EQ(assinado.find(homologacao) != std::string::npos, c.NomesDeHomologacao) << assinado;
     EXPECT_TRUE(XmlsecVerifica(assinado));
   }
+}
+
+// The technical responsible's hash is a rule of the issue too: a document read with the hash
+// of another code than the configured one keeps it while it is only read and written again, and
+// takes the configured code's when it is signed.
+TEST_F(ConhecimentosTest, HashDoCSRTLidoFicaAteSerAssinado) {
+  const std::string codigo = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  FCTe->Configuracoes().RespTec().SetIdCSRT(1);
+  FCTe->Configuracoes().RespTec().SetCSRT(codigo);
+  const std::string lido = "<hashCSRT>aGFzaGNzcnQxMjM0NTY3ODkwMTI=</hashCSRT>";
+  const std::string texto = SemAssinatura(tarvo::teste::FixtureCTe("cte_v400.xml"));
+  ASSERT_NE(texto.find(lido), std::string::npos);
+  Conhecimento& doc = Carregar(texto);
+  const std::string reescrito = doc.GerarXML();
+  EXPECT_NE(reescrito.find(lido), std::string::npos) << reescrito;
+  const std::string assinado = doc.XMLAssinado();
+  const std::string emitido = "<hashCSRT>" + CalcularHashCSRT(codigo, doc.NumID()) + "</hashCSRT>";
+  EXPECT_NE(assinado.find(emitido), std::string::npos) << assinado;
+  EXPECT_TRUE(XmlsecVerifica(assinado));
 }
 
 // The signed text of each model is, byte for byte, the reference signed once with the same

@@ -63,6 +63,35 @@ protected:
 
 TStandInServer* MDFeServicosTest::FServidor = nullptr;
 
+// The technical responsible's hash is a rule of the issue: a manifest read with the hash of
+// another code than the configured one keeps it while it is only read and written again, and
+// takes the configured code's when it is signed.
+TEST_F(MDFeServicosTest, HashDoCSRTLidoFicaAteSerAssinado) {
+  TZUReMDFe& c = *FComponente;
+  const std::string outroCodigo = "OUTROCODIGO0123456789OUTROCODIGO0123";
+  const std::string codigo = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  Manifesto* origem = c.Manifestos().Add();
+  origem->MDFe() = RodoviarioIcp();
+  origem->MDFe().infRespTec = {"11222333000181", "Fulano de Tal", "suporte@exemplo.com.br", "11999998888", 0, ""};
+  c.Configuracoes().RespTec().SetIdCSRT(1);
+  c.Configuracoes().RespTec().SetCSRT(outroCodigo);
+  const std::string texto = origem->GerarXML();
+  const std::string chave = origem->NumID();
+  const std::string lido = "<hashCSRT>" + CalcularHashCSRT(outroCodigo, chave) + "</hashCSRT>";
+  ASSERT_NE(texto.find(lido), std::string::npos) << texto;
+
+  c.Configuracoes().RespTec().SetCSRT(codigo);
+  c.Manifestos().Clear();
+  ASSERT_TRUE(c.Manifestos().LoadFromString(texto));
+  Manifesto& m = *c.Manifestos().Items(0);
+  const std::string reescrito = m.GerarXML();
+  EXPECT_NE(reescrito.find(lido), std::string::npos) << reescrito;
+  m.Assinar();
+  EXPECT_NE(m.XMLAssinado().find("<hashCSRT>" + CalcularHashCSRT(codigo, chave) + "</hashCSRT>"), std::string::npos)
+      << m.XMLAssinado();
+  EXPECT_TRUE(m.VerificarAssinatura()) << m.ErroValidacao();
+}
+
 TEST_F(MDFeServicosTest, StatusDoServico) {
   Responder({TScriptedAnswer::Soap(EnvelopeRespostaMDFe(
       "MDFeStatusServico", "mdfeStatusServicoMDF",

@@ -635,6 +635,37 @@ TEST_F(NotasFiscaisTest, NotaLidaEmHomologacaoGuardaSeusNomesAteSerAssinada) {
   }
 }
 
+// The technical responsible's hash is a rule of the issue too: a note read with the hash of
+// another code than the configured one keeps it while it is only read and written again, and
+// takes the configured code's when it is signed.
+TEST_F(NotasFiscaisTest, HashDoCSRTLidoFicaAteANotaSerAssinada) {
+  auto& c = FDFe->Configuracoes();
+  const std::string outroCodigo = "OUTROCODIGO0123456789OUTROCODIGO0123";
+  const std::string codigo = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  NotaFiscal& origem = NovaNota();
+  origem.NFe().infRespTec = {"11222333000181", "Fulano de Tal", "suporte@exemplo.com.br", "11999998888", 0, ""};
+  c.RespTec().SetIdCSRT(1);
+  c.RespTec().SetCSRT(outroCodigo);
+  const std::string erp = origem.GerarXML();
+  const std::string chave = origem.NFe().infNFe.ID.substr(3);
+  const std::string lido = "<hashCSRT>" + CalcularHashCSRT(outroCodigo, chave) + "</hashCSRT>";
+  const std::string emitido = "<hashCSRT>" + CalcularHashCSRT(codigo, chave) + "</hashCSRT>";
+  ASSERT_TRUE(Contem(erp, lido)) << erp;
+
+  c.RespTec().SetCSRT(codigo);
+  Notas().Clear();
+  ASSERT_TRUE(Notas().LoadFromString(erp));
+  NotaFiscal& n = *Notas().Items(0);
+  const std::string reescrita = n.GerarXML();
+  EXPECT_TRUE(Contem(reescrita, lido)) << reescrita;
+  n.Assinar();
+  EXPECT_TRUE(Contem(n.XMLAssinado(), emitido)) << n.XMLAssinado();
+  std::string saida;
+  EXPECT_EQ(VerificarComXmlsec(FPasta, n.XMLAssinado(), &saida), 0) << saida;
+  c.RespTec().SetIdCSRT(0);
+  c.RespTec().SetCSRT("");
+}
+
 TEST_F(NotasFiscaisTest, NotaProcessadaDoArquivoValida) {
   ASSERT_TRUE(Notas().LoadFromString(Fixture("nfe_layout4_com_prot.xml")));
   NotaFiscal& n = *Notas().Items(0);

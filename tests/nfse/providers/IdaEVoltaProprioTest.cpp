@@ -876,6 +876,15 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteWebFisco(TClasseProprio AClasse, const
   return c;
 }
 
+// Faults mended. DSF's RPS with a digest of its own, not the one of its fields (which the issue
+// computes); Conam's record with a tax of an acronym the note has no field of its own for.
+const std::string kRpsDSFDigestProprio =
+    StringReplace(kRpsDSF, "ab80d085d9839e321456fda4eba2e6d6886abd23", "0123456789abcdef0123456789abcdef01234567");
+const std::string kRpsConamOutroTributo =
+    StringReplace(kRpsConam, "</Reg30Item></Reg30>",
+                  "</Reg30Item><Reg30Item><TributoSigla>CLL</TributoSigla><TributoAliquota>1.00</TributoAliquota>"
+                  "<TributoValor>10.01</TributoValor></Reg30Item></Reg30>");
+
 struct TCasoIdaEVolta {
   const char* Provedor;
   std::function<std::unique_ptr<TZUReNFSeX>(const tarvo::teste::TTempFolder&)> Componente;
@@ -1015,6 +1024,11 @@ const TCasoIdaEVolta kCasos[] = {
     {"Sam",
      [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderSam, p); },
      EnvNfeWebFisco(), "EnvNfe", nullptr},
+    // Faults mended.
+    {"DSF, digest do RPS lido", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p); },
+     kRpsDSFDigestProprio, "RPS",
+     [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
+    {"Conam, tributo de outra sigla", NovoComponenteConam, kRpsConamOutroTributo, "Reg20Item", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {

@@ -35,6 +35,7 @@
 #include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/CidadesDasLinhas.h"
+#include "nfse/providers/comum/ZUReNFSeProviderABRASFv2.h"
 #include "support/TestFiles.h"
 
 // A namespace of its own: the unity build puts this file beside the other provider tests.
@@ -58,8 +59,10 @@ constexpr const char* kRespostaVazia =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
     "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body/></soap:Envelope>";
 
+// The RPS number with a dot, which the layouts that take any text send as it stands.
 TNFSe NotaFixa() {
   TNFSe n = NotaCompletaAbrasf2();
+  n.IdentificacaoRps.Numero = "1.234";
   n.DataEmissaoRps = n.DataEmissao;
   n.Prestador.IdentificacaoPrestador.CpfCnpj = kCnpj;
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
@@ -108,12 +111,18 @@ struct TOperacao {
 };
 
 std::vector<TOperacao> Operacoes() {
-  // The national layout takes the DPS number as digits alone, and its writer refuses "1.234":
-  // its provider sends the same number without the dot.
+  // The national layout takes the DPS number and series as digits alone, and the 2.x family the
+  // RPS number: their writers refuse "1.234" (and the national one "A1"), so their providers send
+  // the same number without the dot (and the national one series 1).
   auto comNota = [](TZUReNFSeX& c) {
     TNFSe& n = c.NotasFiscais().New()->NFSe();
     n = NotaFixa();
-    if (c.Configuracoes().Geral().Provedor() == TnfseProvedor::proPadraoNacional) n.IdentificacaoRps.Numero = "1234";
+    if (c.Configuracoes().Geral().Provedor() == TnfseProvedor::proPadraoNacional) {
+      n.IdentificacaoRps.Numero = "1234";
+      n.IdentificacaoRps.Serie = "1";
+    } else if (dynamic_cast<TZUReNFSeProviderABRASFv2*>(c.Provider())) {
+      n.IdentificacaoRps.Numero = "1234";
+    }
   };
   auto cancelamento = [] {
     TInfCancelamento i;

@@ -51,7 +51,7 @@ protected:
     EXPECT_FALSE(P().ConfigGeral().UseCertificateHTTP);
     P().ConfigGeral().UseCertificateHTTP = true;
   }
-  void AdicionarNota(const std::string& numero = "A-123") {
+  void AdicionarNota(const std::string& numero = "123") {
     TNotaFiscal* nota = Notas().New();
     nota->NFSe() = NotaMinimaAbrasf2();
     nota->NFSe().IdentificacaoRps.Numero = numero;

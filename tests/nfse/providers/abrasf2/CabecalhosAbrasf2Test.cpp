@@ -59,7 +59,7 @@ TEST_F(CabecalhosAbrasf2, SaatriUsernameTokenEMensagensAssinadas) {
     EXPECT_TRUE(SemCertificado);
     Validar("abrasf-" + std::string(versao), ArquivoSchemaAbrasf(versao));
     AjustarNota = [](TNFSe& n) {
-      n.IdentificacaoRps.Numero = "00.057";
+      n.IdentificacaoRps.Numero = "00057";
       n.Prestador.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81";
     };
     Servidor->SetAnswers({RespostaCabecalhos("RecepcionarLoteRpsSincrono", "outputXML", "<EnviarLoteRpsSincronoResposta/>"),

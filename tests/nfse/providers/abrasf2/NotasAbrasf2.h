@@ -38,7 +38,7 @@ inline std::span<const TAjusteAbrasf2> AjustesSchema204() {
 // Every group of the layout filled.
 inline TNFSe NotaCompletaAbrasf2() {
   TNFSe n;
-  n.IdentificacaoRps.Numero = "1.234";
+  n.IdentificacaoRps.Numero = "1234";
   n.IdentificacaoRps.Serie = "A1";
   n.DataEmissao = EncodeDateTime(2026, 3, 10, 14, 5, 9);
   n.Competencia = EncodeDate(2026, 3, 1);

@@ -118,8 +118,7 @@ TEST(NFSeW_Agili, GruposPorNota) {
          n.ConstrucaoCivil.CodigoObra = "OB-1";
          n.ConstrucaoCivil.Art = "ART-9";
        },
-       TVersaoNFSe::ve100, "", {"<ConstrucaoCivil><CodigoObra>OB-1</CodigoObra><Art>ART-9</Art></ConstrucaoCivil>"},
-       {}, false},
+       TVersaoNFSe::ve100, "", {}, {"<ConstrucaoCivil>", "<CodigoObra>", "<Art>"}, true},
       {"parceiro, sem CNAE e ItemLei116 nos itens",
        [](TNFSe& n) {
          TItemServicoCollectionItem& i = *n.Servico.ItemServico.Items(0);
@@ -179,11 +178,15 @@ TEST(NFSeW_Agili, GruposPorNota) {
 }
 
 // Where the writer follows nfse_v_1.00.xsd: the intermediary as DadosIntermediario, no empty
-// CodigoCnae of an item, no partner's share. The RPS so written passes the schema; each form
-// it leaves out is refused by it.
+// CodigoCnae of an item, no partner's share, no building work (the schema has no ConstrucaoCivil,
+// and its DadosMaterialUsado requires the notes of the materials, which the note has no place
+// for: the work is left out with an alert). The RPS so written passes the schema; each form it
+// leaves out is refused by it.
 TEST(NFSeW_Agili, FormasDoSchemaNaoAsQueEleRecusa) {
   TAgiliSemServidor a;
   TNFSe& n = NovaNotaAgili(a.C->NotasFiscais());
+  n.ConstrucaoCivil.CodigoObra = "OB-1";
+  n.ConstrucaoCivil.Art = "ART-9";
   n.Intermediario.Identificacao.CpfCnpj = "12345678909";
   n.Intermediario.Identificacao.InscricaoMunicipal = "55";
   n.Intermediario.RazaoSocial = "Intermediaria";
@@ -193,8 +196,10 @@ TEST(NFSeW_Agili, FormasDoSchemaNaoAsQueEleRecusa) {
   i.DadosProfissionalParceiro.IdentificacaoParceiro.InscricaoMunicipal = "77";
   i.DadosProfissionalParceiro.RazaoSocial = "Parceira";
   i.DadosProfissionalParceiro.PercentualProfissionalParceiro = 10;
-  const std::string rps = a.Rps(n);
+  std::string alertas;
+  const std::string rps = a.Rps(n, &alertas);
   ASSERT_EQ(ErrosDeSchema(GerarNfseEnvioAgili(rps), SchemaAgili().Xsd()), "");
+  EXPECT_NE(alertas.find("a obra não foi gerada"), std::string::npos) << alertas;
   EXPECT_EQ(rps.find("<CodigoCnae>"), std::string::npos) << rps;
   EXPECT_EQ(rps.find("Percentual"), std::string::npos) << rps;
 
@@ -208,6 +213,8 @@ TEST(NFSeW_Agili, FormasDoSchemaNaoAsQueEleRecusa) {
       {"percentual do parceiro", "</RazaoSocial></DadosProfissionalParceiro>",
        "</RazaoSocial><PercentualProfissionalParceiro>10.00</PercentualProfissionalParceiro>"
        "</DadosProfissionalParceiro>"},
+      {"ConstrucaoCivil", "<OptanteSimplesNacional>",
+       "<ConstrucaoCivil><CodigoObra>OB-1</CodigoObra><Art>ART-9</Art></ConstrucaoCivil><OptanteSimplesNacional>"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);

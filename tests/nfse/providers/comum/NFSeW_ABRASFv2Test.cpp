@@ -9,6 +9,7 @@
 
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 
@@ -92,6 +93,52 @@ TEST_F(EscritorAbrasf2, GoldenRpsFuso) {
   EXPECT_TRUE(alertas.empty()) << Join(alertas, "\n");
   EXPECT_EQ(n.InfID.ID, "Rps_1234A1");
   EXPECT_EQ(n.DataEmissaoRps, n.DataEmissao);
+}
+
+// The RPS numbers are digits in the layout (tsNumeroRps): a number of digits is written as it
+// stands and the RPS validates; any other, of the RPS or of the one it replaces, is refused
+// before anything is written, with the number in the message, never made into digits.
+TEST_F(EscritorAbrasf2, RpsNumberOutsideTheLayoutIsRefused) {
+  const struct {
+    const char* Numero;
+    const char* Substituido;
+    const char* Recusa;  // nullptr: written
+  } casos[] = {
+      {"1234", "77", nullptr},
+      {"0012", "77", nullptr},
+      {"999999999999999", "77", nullptr},
+      {"1.234", "77", "Número do RPS \"1.234\" inválido: o leiaute aceita só algarismos, até 15."},
+      {"12A", "77", "Número do RPS \"12A\" inválido: o leiaute aceita só algarismos, até 15."},
+      {" 12", "77", "Número do RPS \" 12\" inválido: o leiaute aceita só algarismos, até 15."},
+      {"1234567890123456", "77",
+       "Número do RPS \"1234567890123456\" inválido: o leiaute aceita só algarismos, até 15."},
+      {"1234", "7-7", "Número do RPS substituído \"7-7\" inválido: o leiaute aceita só algarismos, até 15."},
+  };
+  versao = TVersaoNFSe::ve204;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string("\"") + c.Numero + "\" \"" + c.Substituido + "\"");
+    TNFSe n = NotaCompletaAbrasf2();
+    n.IdentificacaoRps.Numero = c.Numero;
+    n.RpsSubstituido.Numero = c.Substituido;
+    auto w = TNFSeW_ABRASFv2::CriarComAjustes(provedor.get(), AjustesSchema204());
+    w->NFSe = &n;
+    w->VersaoNFSe = versao;
+    if (!c.Recusa) {
+      ASSERT_TRUE(w->GerarXml());
+      const std::string rps = TrimRight(w->Document().Xml());
+      EXPECT_NE(rps.find(std::string("<IdentificacaoRps><Numero>") + c.Numero + "</Numero>"), std::string::npos)
+          << rps;
+      EXPECT_EQ(ErrosSchema204(rps), "") << rps;
+      continue;
+    }
+    try {
+      w->GerarXml();
+      ADD_FAILURE() << "written: " << w->Document().Xml();
+    } catch (const EZUReNFSeException& e) {
+      EXPECT_STREQ(e.what(), c.Recusa);
+    }
+    EXPECT_EQ(w->Document().Root(), nullptr);
+  }
 }
 
 // A whole note, the least one and a foreign taker, written by a 2.04 provider on the general

@@ -79,6 +79,28 @@ TEST_F(ISSDSFTest, LoteSincrono) {
   }
 }
 
+// The RPS's digest is the issuer's: a note read with a digest of its own keeps it while it is
+// only read and written again, and the batch that issues it carries the one of its fields.
+TEST_F(ISSDSFTest, DigestLidoSoAteAEmissao) {
+  NovaNotaDSF(Notas());
+  const std::string escrito = Notas().Items(0)->GerarXML();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(escrito, m, std::regex("<Assinatura>([0-9a-f]{40})</Assinatura>"))) << escrito;
+  const std::string calculado = "<Assinatura>" + m[1].str() + "</Assinatura>";
+  const std::string lido = "<Assinatura>0123456789abcdef0123456789abcdef01234567</Assinatura>";
+  Notas().Clear();
+  ASSERT_TRUE(Notas().LoadFromString(StringReplace(escrito, calculado, lido)));
+  EXPECT_NE(Notas().Items(0)->GerarXML().find(lido), std::string::npos) << Notas().Items(0)->XmlRps();
+
+  Responder({RespostaDSF("enviarSincrono", kRetornoLote)});
+  TNFSeEmiteResponse& r = Emitir();
+  ASSERT_TRUE(r.Sucesso) << Lista(r.Erros);
+  const std::string msg = MensagemDaRequisicao(Pedido());
+  EXPECT_NE(msg.find(calculado), std::string::npos) << msg;
+  EXPECT_EQ(msg.find(lido), std::string::npos) << msg;
+  ConferirSchema("ReqEnvioLoteRPS.xsd");
+}
+
 TEST_F(ISSDSFTest, ModosDeEnvio) {
   const struct {
     TmodoEnvio Modo;

@@ -102,6 +102,8 @@ TEST_F(EquiplanoTest, SeisMensagens) {
   ComCodigoCidade("77");
   NovaNotaEquiplano(Notas(), "15");
   NovaNotaEquiplano(Notas(), "16");
+  // A discount, which the schema's rps has no element for: left out, with the writer's alert.
+  Notas().Items(0)->NFSe().Servico.Valores.DescontoIncondicionado = 5;
   TItemServicoCollection& itens = Notas().Items(1)->NFSe().Servico.ItemServico;
   for (const char* codigo : {"7.02", ""}) {
     TItemServicoCollectionItem& i = *itens.New();
@@ -180,6 +182,8 @@ TEST_F(EquiplanoTest, SeisMensagens) {
         "<nrServicoItem>7</nrServicoItem><nrServicoSubItem>2</nrServicoSubItem><vlServico>75.00</vlServico>",
         "</servico><servico><nrServicoItem>1</nrServicoItem><nrServicoSubItem>5</nrServicoSubItem>"})
     EXPECT_NE(lote.find(trecho), std::string::npos) << trecho << "\n" << lote;
+  EXPECT_NE(Notas().Items(0)->Alertas().find("o desconto incondicionado: o valor não foi gerado"), std::string::npos)
+      << Notas().Items(0)->Alertas();
 }
 
 TEST_F(EquiplanoTest, CodigoSemItemEErroDoRps) {

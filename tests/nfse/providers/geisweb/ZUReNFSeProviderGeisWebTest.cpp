@@ -460,7 +460,7 @@ TEST_F(GeisWebTest, LeitorEEscritor) {
   EXPECT_EQ(n.Servico.TipoLancamento, TTipoLancamento::tlCancelado);
   EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
   EXPECT_EQ(n.Tomador.RazaoSocial, "Tomador & Filhos");
-  EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "3509502");
+  EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "3509-502");
   EXPECT_EQ(n.Prestador.Contato.Email, "p@example.com");
   EXPECT_EQ(n.OrgaoGerador.CodigoMunicipio, "3509502");
   EXPECT_DOUBLE_EQ(n.Servico.Valores.RetencoesFederais, 15);
@@ -494,6 +494,27 @@ TEST_F(GeisWebTest, LeitorEEscritor) {
   ASSERT_TRUE(C->Provider()->GerarXml(nota, xml, alertas));
   EXPECT_NE(xml.find("<Regime></Regime>"), std::string::npos) << xml;
   EXPECT_NE(alertas.find("Nenhum valor informado"), std::string::npos) << alertas;
+}
+
+// The taker's city is written by its code: read back, its name is the city table's (the test's
+// holds its own city alone), none for a code the table does not know, never the code's digits;
+// a text without digits is the name itself.
+TEST_F(GeisWebTest, NomeDaCidadeDoTomadorPelaTabela) {
+  const struct {
+    const char* Cidade;
+    const char* Nome;
+  } casos[] = {{"9999901", "Cidade Teste"}, {"9999-901", "Cidade Teste"}, {"3509502", ""}, {"Campinas", "Campinas"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Cidade);
+    TNFSe n;
+    TtpXML tipo = TtpXML::txmlRPS;
+    std::string tratado, alertas;
+    ASSERT_TRUE(C->Provider()->LerXML(
+        StringReplace(kNfseGeisWeb, "<Cidade>3509-502</Cidade>", std::string("<Cidade>") + c.Cidade + "</Cidade>"), n,
+        tipo, tratado, alertas));
+    EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, c.Cidade);
+    EXPECT_EQ(n.Tomador.Endereco.xMunicipio, c.Nome);
+  }
 }
 
 TEST_F(GeisWebTest, RegimesEspeciais) {

@@ -175,6 +175,47 @@ TEST_F(EscritorNacional, DpsNumberOutsideTheLayoutIsRefused) {
   }
 }
 
+// The series is part of the Id too, which the layout makes of digits alone: a series of digits
+// is written as stated (its leading zeros kept) and the DPS validates under both versions; none
+// is series 0; any other is refused before anything is written, with the series in the message.
+TEST_F(EscritorNacional, DpsSeriesOutsideTheLayoutIsRefused) {
+  const struct {
+    const char* Serie;
+    const char* Escrita;  // nullptr: refused
+  } casos[] = {
+      {"1", "1"},         {"00001", "00001"}, {"99999", "99999"}, {"", "0"},
+      {"AB", nullptr},    {"A1", nullptr},    {"1.2", nullptr},   {" 1", nullptr},
+      {"123456", nullptr},
+  };
+  for (const TVersaoNFSe versao : {TVersaoNFSe::ve100, TVersaoNFSe::ve101})
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string("\"") + c.Serie + "\" " + VersaoNFSeToStr(versao));
+      TNFSe n = NotaMinima();
+      n.IdentificacaoRps.Serie = c.Serie;
+      auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(provedor.get());
+      w->NFSe = &n;
+      w->VersaoNFSe = versao;
+      provedor.Componente->SetCalendario(&CalendarioDaVersao(versao));
+      w->Ambiente = TZUReTipoAmbiente::taHomologacao;
+      if (c.Escrita) {
+        ASSERT_TRUE(w->GerarXml());
+        const std::string xml = w->Document().Xml();
+        EXPECT_NE(xml.find(std::string("<serie>") + c.Escrita + "</serie>"), std::string::npos) << xml;
+        EXPECT_EQ(n.InfID.ID.substr(3 + 7 + 1 + 14, 5), PadLeft(c.Escrita, 5, '0'));
+        EXPECT_EQ(ErrosDeSchemaDPS(xml, VersaoNFSeToStr(versao)), "") << xml;
+        continue;
+      }
+      try {
+        w->GerarXml();
+        ADD_FAILURE() << "written: " << w->Document().Xml();
+      } catch (const EZUReNFSeException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("Série da DPS \"") + c.Serie + "\" inválida: o leiaute aceita só algarismos, até 5.");
+      }
+      EXPECT_EQ(w->Document().Root(), nullptr);
+    }
+}
+
 // Each case changes the full note and names what must and must not be written.
 TEST_F(EscritorNacional, GroupRules) {
   const struct {
@@ -472,14 +513,11 @@ TEST_F(EscritorNacional, ACompleteNoteRaisesNoAlert) {
 TEST_F(EscritorNacional, FieldRulesBecomeAlertsAndTheDocumentIsWritten) {
   TNFSe n = NotaMinima();
   n.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retMicroempresarioIndividual;
-  n.IdentificacaoRps.Serie = "AB";
   // A work named by none of its code, its CIB or its address.
   n.ConstrucaoCivil.inscImobFisc = "IMOB-1";
   const std::string xml = Escrever(n);
   EXPECT_NE(xml.find("<regEspTrib></regEspTrib>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<obra><inscImobFisc>IMOB-1</inscImobFisc></obra>"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<serie>0</serie>"), std::string::npos);
-  EXPECT_EQ(n.InfID.ID.substr(3 + 7 + 1 + 14, 5), "000AB");
   bool regime = false;
   for (const std::string& a : alertas)
     regime = regime || (a.find("regEspTrib") != std::string::npos && a.find("Nenhum valor informado") != std::string::npos);

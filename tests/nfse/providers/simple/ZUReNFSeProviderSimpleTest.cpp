@@ -384,6 +384,62 @@ TEST_F(SimpleTest, LeitorDaNota) {
   EXPECT_EQ(m.SituacaoNfse, TStatusNFSe::snNormal);
 }
 
+// The RPS is a "Nota" too, as the writer sends it (number 0, no code): read as an RPS, into the
+// RPS's fields, never as a note of number 0; a returned note has its number or its code.
+TEST_F(SimpleTest, LeitorDoRps) {
+  const std::string rps =
+      "<Nota><sRetorno></sRetorno><sContribuinte>11222333000181</sContribuinte><iRecibo>15</iRecibo>"
+      "<dDataRecibo>2024-03-06</dDataRecibo><iNota>0</iNota><sSerie>A</sSerie><dDataEmissao>2024-03-06</dDataEmissao>"
+      "<sCodigoVerificador></sCodigoVerificador><sSituacao>C</sSituacao><sSt>N</sSt><sTributacao>S</sTributacao>"
+      "<nValorTotal>300.00</nValorTotal><nValorIss>6.00</nValorIss><nValorBaseCalculo>300.00</nValorBaseCalculo>"
+      "<tTomador><sCPFTomador>12345678909</sCPFTomador><sNomeTomador>Cliente</sNomeTomador></tTomador>"
+      "<iLinhas>01</iLinhas><nIrAliquota>1.50</nIrAliquota><nIrValor>4.50</nIrValor><nPisPasep>1.00</nPisPasep>"
+      "<nCofins>2.00</nCofins><nInss>3.00</nInss><nCsll>4.00</nCsll><tItens><Itens><iSequencia>1</iSequencia>"
+      "<iServico>107</iServico><sCNAE>6201501</sCNAE><nValorServico>300.00</nValorServico><sDescricao>Análise"
+      "</sDescricao><nAliquota>2.00</nAliquota><nValorIss>6.00</nValorIss><nValorTotal>300.00</nValorTotal></Itens>"
+      "</tItens><sObservacao1>Pedido 7</sObservacao1></Nota>";
+  TNFSe n;
+  TtpXML tipo = TtpXML::txmlNFSe;
+  std::string tratado, alertas;
+  ASSERT_TRUE(C->Provider()->LerXML(rps, n, tipo, tratado, alertas));
+  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+  EXPECT_EQ(n.tpXML, TtpXML::txmlRPS);
+  EXPECT_EQ(n.Numero, "");
+  EXPECT_EQ(n.SeriePrestacao, "");
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "15");
+  EXPECT_EQ(n.IdentificacaoRps.Serie, "A");
+  EXPECT_EQ(n.DataEmissao, EncodeDate(2024, 3, 6));
+  EXPECT_EQ(n.StatusRps, TStatusRPS::srCancelado);
+  EXPECT_EQ(n.SituacaoNfse, TNFSe().SituacaoNfse);
+  EXPECT_EQ(n.TipoTributacaoRPS, TTipoTributacaoRPS::ttSimplesNacional);
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.CpfCnpj, "11222333000181");
+  EXPECT_EQ(n.Tomador.RazaoSocial, "Cliente");
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 300);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.RetencoesFederais, 14.5);
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(n.Servico.ItemServico.Items(0)->Descricao, "Análise");
+  EXPECT_EQ(n.OutrasInformacoes, "Pedido 7");
+
+  // Written again, the same RPS.
+  std::string xml;
+  ASSERT_TRUE(C->Provider()->GerarXml(n, xml, alertas));
+  EXPECT_NE(xml.find("<iRecibo>15</iRecibo><dDataRecibo>2024-03-06</dDataRecibo><iNota>0</iNota><sSerie>A</sSerie>"
+                     "<dDataEmissao>2024-03-06</dDataEmissao><sCodigoVerificador></sCodigoVerificador>"
+                     "<sSituacao>C</sSituacao>"),
+            std::string::npos)
+      << xml;
+
+  // A note of the service: its number, or its code alone.
+  for (const std::string& nota : {StringReplace(rps, "<iNota>0</iNota>", "<iNota>321</iNota>"),
+                                  StringReplace(rps, "<sCodigoVerificador></sCodigoVerificador>",
+                                                "<sCodigoVerificador>XYZ9</sCodigoVerificador>")}) {
+    TNFSe m;
+    ASSERT_TRUE(C->Provider()->LerXML(nota, m, tipo, tratado, alertas));
+    EXPECT_EQ(tipo, TtpXML::txmlNFSe) << nota;
+    EXPECT_EQ(m.SituacaoNfse, TStatusNFSe::snCancelado);
+  }
+}
+
 TEST_F(SimpleTest, CodigosDeTributacao) {
   using T = TTipoTributacaoRPS;
   const std::pair<T, const char*> casos[] = {{T::ttTribnoMun, "N"},       {T::ttSimplesNacional, "S"},
