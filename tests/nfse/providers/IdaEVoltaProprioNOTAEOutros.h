@@ -1,6 +1,6 @@
 #pragma once
 
-// Documents and components of the own layouts' round trips of IPM 1.01, the NOTA layouts,
+// Documents and components of the own layouts' round trips of IPM 1.01, the NOTA layouts, ISSMap,
 // Prescon, CTA200 and Intertec: each document carries every element its layout has, stated
 // otherwise than a note the program issues would state it where the layout lets it.
 
