@@ -179,6 +179,7 @@ const std::vector<TCampo<TNFSe>>& CamposDaNota() {
       Valor<N>("Valores", "ValorIssRetido", C(Servico.Valores.ValorIssRetido)),
       Valor<N>("Valores", "OutrasRetencoes", C(Servico.Valores.OutrasRetencoes)),
       Valor<N>("Valores", "BaseCalculo", C(Servico.Valores.BaseCalculo)),
+      Valor<N>("Valores", "BaseCalculoInss", C(Servico.Valores.BaseCalculoInss)),
       Valor<N>("Valores", "Aliquota", C(Servico.Valores.Aliquota)),
       Valor<N>("Valores", "ValorLiquidoNfse", C(Servico.Valores.ValorLiquidoNfse)),
       Valor<N>("Valores", "DescontoIncondicionado", C(Servico.Valores.DescontoIncondicionado)),

@@ -52,7 +52,8 @@ void TNFSeW_AssessorPublico::GerarCamposComuns(TZUReXmlNode& r, bool LocalPelaPr
   add(tcStr, "ATIVIDADE", 1, 10, 1, s.CodigoCnae);
   add(tcDe2, "ALIQUOTAAPLICADA", 1, 5, 1, v.Aliquota);
   add(tcDe2, "DEDUCAO", 1, 15, 1, v.ValorDeducoes);
-  add(tcDe2, "IMPOSTO", 1, 15, 1, v.valorOutrasRetencoes);
+  // A note read from a document that stated IMPOSTO apart from OUTRASRETENCOES writes it back as read.
+  r.AppendChild(AddNodeLido("NOTA", tcDe2, "#1", "IMPOSTO", 1, 15, 1, v.valorOutrasRetencoes));
   add(tcDe2, "RETENCAO", 1, 15, 1, v.ValorIssRetido);
 }
 

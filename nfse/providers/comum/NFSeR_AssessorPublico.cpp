@@ -217,6 +217,10 @@ bool TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   v.ValorIr = DecimalFilho(federais, "IR");
   v.ValorCsll = DecimalFilho(federais, "CSLL");
   if (impostos) v.valorOutrasRetencoes = DecimalFilho(impostos, "OUTRASRETENCOES");
+  // A document may state IMPOSTO apart from IMPOSTOS' OUTRASRETENCOES, which the model keeps: its
+  // text stays for the writer while the amount is still the one read.
+  if (impostos && ObterFilho(no, "IMPOSTO"))
+    n.Lidos.Guardar(std::string(kGrupoLido) + "/IMPOSTO", ObterTextoFilho(no, "IMPOSTO"), v.valorOutrasRetencoes);
   // Whether each federal amount was withheld, as the document flagged it.
   for (const auto& [flag, valor] : {std::pair{"RETPIS", v.ValorPis}, {"RETCOFINS", v.ValorCofins},
                                     {"RETINSS", v.ValorInss}, {"RETIR", v.ValorIr}, {"RETCSLL", v.ValorCsll}})

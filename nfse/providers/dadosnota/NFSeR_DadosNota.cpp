@@ -375,7 +375,10 @@ bool TNFSeR_eISS::LerRpsProprio(const nlohmann::json& AJson) {
     if (const nlohmann::json* d = Objeto(*tom, "Documento")) {
       const std::string tipo = Texto(*d, "Tipo");
       t.IdentificacaoTomador.CpfCnpj = Texto(*d, "Valor");
+      // The layout's codes: 1 a person, 2 a company in Brazil (the writer's "2" for every
+      // company kind), 3 a taker from abroad.
       if (tipo == "1") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
+      else if (tipo == "2") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJdoMunicipio;
       else if (tipo == "3") t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJforaPais;
     }
     t.RazaoSocial = Texto(*tom, "Nome");

@@ -275,7 +275,9 @@ bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
     n.Prestador.crc = ObterTextoFilho(p, "crc");
     n.Prestador.crc_estado = ObterTextoFilho(p, "crc_estado");
     n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "cnpj");
-    n.Servico.Valores.AliquotaSN = DecimalSigISS(p, "aliquota_simples");
+    // The older form states the Simples rate here; its text is kept as DescricaoRps's, where the
+    // writer states it.
+    n.Servico.Valores.AliquotaSN = DecimalLidoSigISS(p, "aliquota_simples", n.Lidos);
   }
   const TZUReXmlNode* d = ARaiz->Childrens().FindAnyNs("DescricaoRps");
   if (!d) return true;
@@ -284,7 +286,7 @@ bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
   n.Prestador.crc_estado = ObterTextoFilho(d, "crc_estado");
   n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(d, "cnpj");
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(d, "ccm");
-  v.AliquotaSN = DecimalLidoSigISS(d, "aliquota_simples", n.Lidos);
+  if (ObterFilho(d, "aliquota_simples")) v.AliquotaSN = DecimalLidoSigISS(d, "aliquota_simples", n.Lidos);
   v.Aliquota = DecimalLidoSigISS(d, "aliquota", n.Lidos);
   n.id_sis_legado = StrToIntDef(Trim(ObterTextoFilho(d, "id_sis_legado")), 0);
   n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, ObterTextoFilho(d, "situacao"));

@@ -30,6 +30,7 @@ TNFSe NotaParaIni() {
   n.Servico.Discriminacao = "Consultoria";
   n.Servico.Valores.ValorServicos = 1234.56;
   n.Servico.Valores.Aliquota = 0.05;
+  n.Servico.Valores.BaseCalculoInss = 1100.5;
   n.Servico.Valores.IssRetido = TnfseSituacaoTributaria::stRetencao;
   for (const char* d : {"A", ""}) {
     TItemServicoCollectionItem& i = *n.Servico.ItemServico.New();
@@ -56,6 +57,7 @@ TEST(FormaIni, WrittenAndReadBackFuso) {
   EXPECT_NE(ini.find("Tipo=trCupom\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("OutrasInformacoes=linha 1\\nlinha 2 \\\\ fim\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("ValorUnitario=0.3\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("BaseCalculoInss=1100.5\r\n"), std::string::npos) << ini;
 
   TNFSe lida;
   auto r = TNFSeRClass::Criar<TLeitorIni>(provedor.get());
@@ -71,6 +73,7 @@ TEST(FormaIni, WrittenAndReadBackFuso) {
   EXPECT_EQ(lida.Tomador.Endereco.CodigoPais, 1058);
   EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 1234.56);
   EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 0.05);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.BaseCalculoInss, 1100.5);
   EXPECT_EQ(lida.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stRetencao);
   ASSERT_EQ(lida.Servico.ItemServico.Count(), 2);
   EXPECT_EQ(lida.Servico.ItemServico.Items(0)->Descricao, "A");

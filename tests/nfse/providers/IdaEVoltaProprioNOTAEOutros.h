@@ -1,6 +1,6 @@
 #pragma once
 
-// Documents and components of the own layouts' round trips of IPM 1.01, the NOTA layouts,
+// Documents and components of the own layouts' round trips of IPM 1.01, the NOTA layouts, ISSMap,
 // Prescon, CTA200 and Intertec: each document carries every element its layout has, stated
 // otherwise than a note the program issues would state it where the layout lets it.
 
@@ -94,14 +94,14 @@ inline std::unique_ptr<TZUReNFSeX> NovoComponenteAssessorPublico(const tarvo::te
 
 // Smart4's NOTA (the layout has no published schema): every element its writer writes, the
 // taker and the taxes in their groups, a text of two lines in the city's line break (CR LF), the
-// other withholdings in IMPOSTO and OUTRASRETENCOES alike (the layout writes both from one
-// value). Stated otherwise than an issued note's: a person's kind for a company's number,
+// IMPOSTO stating another amount than OUTRASRETENCOES (a note issued writes both from the one
+// other withholdings' value). Stated otherwise than an issued note's: a person's kind for a company's number,
 // amounts with one decimal, no deduction of materials, the taxes' responsible the taker.
 constexpr const char* kRpsSmart4 =
     "<NOTA><RPS>15</RPS><LOTE>7</LOTE><DATAEMISSAO>10/03/2026</DATAEMISSAO><HORAEMISSAO>14:05:09</HORAEMISSAO>"
     "<LOCAL>F</LOCAL><UFFORA>MG</UFFORA><MUNICIPIOFORA>3106200</MUNICIPIOFORA><SITUACAO>1</SITUACAO><RETIDO>N"
     "</RETIDO><ATIVIDADE>0107</ATIVIDADE><ALIQUOTAAPLICADA>3.00</ALIQUOTAAPLICADA><DEDUCAO>10.0</DEDUCAO><IMPOSTO>"
-    "1.50</IMPOSTO><RETENCAO>0.00</RETENCAO><OBSERVACAO>Primeira linha&#13;\nSegunda &amp; linha</OBSERVACAO>"
+    "2.25</IMPOSTO><RETENCAO>0.00</RETENCAO><OBSERVACAO>Primeira linha&#13;\nSegunda &amp; linha</OBSERVACAO>"
     "<DEDMATERIAIS>N</DEDMATERIAIS><TOMADOR><NATUREZA>F</NATUREZA><CPFCNPJ>98765432000110</CPFCNPJ><NOMERAZAO>"
     "Tomador &amp; Filhos</NOMERAZAO><NOMEFANTASIA>Tomador</NOMEFANTASIA><MUNICIPIO>3106200</MUNICIPIO><BAIRRO>"
     "Centro</BAIRRO><CEP>30110000</CEP><PREFIXO>Rua</PREFIXO><LOGRADOURO>das Flores</LOGRADOURO><COMPLEMENTO>"

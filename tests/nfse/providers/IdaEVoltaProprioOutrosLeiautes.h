@@ -1,6 +1,6 @@
 #pragma once
 
-// Documents and components of the own layouts' round trips beyond the first ones: each
+// Documents and components of the round trips of SmarAPD, SoftPlan, Siappa and Simple: each
 // document carries every element its layout has, stated otherwise than a note the program
 // issues would state it where the layout lets it.
 

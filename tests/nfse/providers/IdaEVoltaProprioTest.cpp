@@ -403,8 +403,9 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteGiap(const tarvo::teste::TTempFolder& 
   return c;
 }
 
-// --- The own layouts of the first list: São Paulo's, the DSF layout's cities, Cambé, CTAConsult,
-// Governa, eGoverneISS, Lençóis, GeisWeb, IPM 1.01, the NOTA layouts, Prescon and DadosNota.
+// --- São Paulo's version 1, Cambé, CTAConsult, Governa, eGoverneISS, Lençóis, GeisWeb, Infisc's two
+// layouts and the WebFisco family (the DSF layout's other systems take the DSF document above; the
+// other rows' documents are in the headers included above).
 
 // São Paulo's RPS inside the signed request that carries one (the layout's schema has no RPS
 // root).
@@ -902,6 +903,7 @@ struct TCasoIdaEVolta {
 };
 
 const TCasoIdaEVolta kCasos[] = {
+    // EL, IPM, Conam, DSF, Agili, Equiplano, SigISS 1.00 and 1.03, RLZ and Giap.
     {"EL", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteEL(p, "https://127.0.0.1:1/el"); }, kRpsEL,
      "Rps", [](const std::string& xml) { return ErrosDeSchema(LoteEL(xml), SchemaEL()); }},
     {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
@@ -929,13 +931,13 @@ const TCasoIdaEVolta kCasos[] = {
      kRpsSigISS103, "DescricaoRps", nullptr},
     {"RLZ", NovoComponenteRLZ, kRpsRLZ, "nota", nullptr},
     {"Giap", NovoComponenteGiap, kRpsGiap, "notaFiscal", nullptr},
-    // The own layouts of the second list.
+    // SmarAPD (compared as the service receives it), SoftPlan, Siappa and Simple.
     {"SmarAPD", NovoComponenteSmarAPD, kRpsSmarAPD, "nfd",
      [](const std::string& xml) { return ErrosDeSchema(LoteSmarAPD(xml), SchemaSmarAPD()); }, EnviadoSmarAPD},
     {"SoftPlan", NovoComponenteSoftPlan, kRpsSoftPlan, "xmlProcessamentoNfpse", nullptr},
     {"Siappa", NovoComponenteSiappa, kRpsSiappa, "Sdt_ws_001_in_gera_nfse_token", nullptr},
     {"Simple", NovoComponenteSimple, kRpsSimple, "Nota", nullptr},
-    // The own layouts of the first list.
+    // São Paulo's version 1, its RPS taken out of the signed request.
     {"ISSSaoPaulo 1", NovoComponenteSaoPaulo, kRpsSaoPaulo, "RPS",
      [](const std::string& xml) {
        return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(xml),
@@ -950,6 +952,7 @@ const TCasoIdaEVolta kCasos[] = {
     {"Siat", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p, TClasseProprio::TZUReNFSeProviderSiat); },
      kRpsDSF, "RPS",
      [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
+    // Cambé, CTAConsult, Governa, eGoverneISS, Lençóis and GeisWeb.
     {"ISSCambe", NovoComponenteCambe, kRpsCambe, "declaracaoPrestacaoServico", nullptr},
     {"CTAConsult", NovoComponenteCTAConsult, kRpsCTAConsult, "nfse", nullptr},
     {"Governa", NovoComponenteGoverna, kRpsGoverna, "tcRps", nullptr},
@@ -959,7 +962,8 @@ const TCasoIdaEVolta kCasos[] = {
     {"ISSLencois", NovoComponenteLencois, kRpsLencois, "Nota", nullptr,
      [](TZUReNFSeX&, const std::string& xml) { return StringReplace(xml, " xmlns=\"NotaFiscal-Geracao.xsd\"", ""); }},
     {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
-    // DadosNota JSON, SigISS 1.01, São Paulo 2, SigISSWeb, Barueri
+    // The DadosNota family's JSON (compared member by member), SigISS 1.01, São Paulo's version 2,
+    // SigISSWeb and Barueri's file of fixed-width records.
     {"Bauhaus", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderBauhaus, 4205407), kRpsBauhaus, nullptr, nullptr,
      nullptr, FormaJson},
     {"Aspec", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderAspec, 5103403), kRpsAspec, nullptr, nullptr,
@@ -985,7 +989,8 @@ const TCasoIdaEVolta kCasos[] = {
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
     {"SigISSWeb", NovoComponenteSigISSWeb, kRpsSigISSWeb, "notafiscal", nullptr},
     {"ISSBarueri", NovoComponenteBarueri, RpsBarueri(), nullptr, nullptr, nullptr, FormaRegistros},
-    // IPM101, NOTA, Prescon, CTA200, Intertec
+    // IPM 1.01, the NOTA layouts (AssessorPublico, Smart4), ISSMap, Prescon's JSON, CTA200 and
+    // Intertec.
     {"IPM101", NovoComponenteIPM101, kRpsIPM101, "nfse", nullptr},
     {"AssessorPublico", NovoComponenteAssessorPublico, kRpsAssessorPublico, "NOTA", nullptr},
     {"Smart4", NovoComponenteSmart4, kRpsSmart4, "NOTA", nullptr},
@@ -993,7 +998,7 @@ const TCasoIdaEVolta kCasos[] = {
     {"Prescon", NovoComponentePrescon, kRpsPrescon, nullptr, nullptr, nullptr, FormaJson},
     {"CTA200", NovoComponenteCTA200, kRpsCTA200, "Rps", nullptr},
     {"Intertec", NovoComponenteIntertec, kRpsIntertec, "notaFiscal", nullptr},
-    // Infisc, WebFisco family
+    // Infisc's layouts 1.0 and 1.1, each against its schema.
     {"Infisc 1.0",
      [](const tarvo::teste::TTempFolder& p) { return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc, p); },
      kNfseInfisc100, "NFS-e",

@@ -168,6 +168,36 @@ TEST_F(DadosNotaTest, CadaLeitorLeOProprioRps) {
   }
 }
 
+// eISS's taker kinds, as the layout codes them: read as the model's kind and written back with the
+// code they came with.
+TEST_F(DadosNotaTest, TipoDoTomadorDoeISS) {
+  Novo(TClasseProprio::TZUReNFSeProvidereISS);
+  const struct {
+    const char* Codigo;
+    const char* Documento;
+    TTipoPessoa Tipo;
+  } casos[] = {
+      {"1", "12345678909", TTipoPessoa::tpPF},
+      {"2", "98765432000110", TTipoPessoa::tpPJdoMunicipio},
+      {"3", "AB-998877", TTipoPessoa::tpPJforaPais},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Codigo);
+    const std::string json = std::string(R"({"NotaFiscal":{"Valor":10,"Tomador":{"Documento":{"Tipo":")") + c.Codigo +
+                             R"(","Valor":")" + c.Documento + R"("},"Nome":"Tomador"}}})";
+    TNFSe lida;
+    TtpXML tipo = TtpXML::txmlNFSe;
+    ASSERT_TRUE(Ler(json, lida, tipo)) << json;
+    EXPECT_EQ(lida.Tomador.IdentificacaoTomador.Tipo, c.Tipo);
+    std::string escrito, alertas;
+    ASSERT_TRUE(C->P().GerarXml(lida, escrito, alertas));
+    const nlohmann::json lido = nlohmann::json::parse(escrito);
+    const nlohmann::json* nota = &lido;
+    if (lido.contains("NotaFiscal")) nota = &lido["NotaFiscal"];
+    EXPECT_EQ((*nota)["Tomador"]["Documento"], nlohmann::json({{"Tipo", c.Codigo}, {"Valor", c.Documento}})) << escrito;
+  }
+}
+
 // A text without the object the layout names, or an XML document, is of another layout: refused
 // with what was expected and what came, never read as an empty note.
 TEST_F(DadosNotaTest, OutroLeiauteRecusado) {

@@ -518,5 +518,35 @@ TEST_F(SigISSTest, LeitoresDoLeiaute) {
   EXPECT_EQ(emitida.SituacaoNfse, TStatusNFSe::snNormal);
 }
 
+// The Simples rate read, in the older form's DadosPrestador or in DescricaoRps, is written back as
+// the document stated it, and the older form's rate is not lost to a DescricaoRps without one.
+TEST_F(SigISSTest, AliquotaSimplesLidaVoltaComoEstava) {
+  struct TCaso {
+    const char* Nome;
+    std::string Prestador;
+    std::string Descricao;
+    const char* Escrita;
+  };
+  const std::string resto =
+      "<ccm>123456</ccm><cnpj>11222333000181</cnpj><servico>0107</servico><situacao>tp</situacao><valor>1500,5000"
+      "</valor><base>1500,5000</base><descricaoNF>Serviço</descricaoNF>";
+  const TCaso casos[] = {
+      {"older form's DadosPrestador", "<DadosPrestador><cnpj>11222333000181</cnpj><aliquota_simples>2,5"
+                                      "</aliquota_simples></DadosPrestador>", resto, "2,5"},
+      {"DescricaoRps", "", "<aliquota_simples>3.25</aliquota_simples>" + resto, "3.25"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string xml =
+        "<GerarNota xmlns=\"urn:sigiss_ws\">" + c.Prestador + "<DescricaoRps>" + c.Descricao + "</DescricaoRps></GerarNota>";
+    TNFSe lido;
+    TtpXML tipo = TtpXML::txmlRPS;
+    std::string tratado, alertas, escrito;
+    ASSERT_TRUE(C->P().LerXML(xml, lido, tipo, tratado, alertas)) << alertas;
+    C->P().GerarXml(lido, escrito, alertas);
+    EXPECT_EQ(TextoDe(escrito, "aliquota_simples"), c.Escrita) << escrito;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
