@@ -1291,6 +1291,8 @@ public:
     TEnvioGuardado Envio;
     int cStat = 0;
     std::string xMotivo, Erro;
+    // The processed note the sender built from an authorisation, by its key.
+    std::string Chave, Processada;
   };
 
   TEnvioSincronoEmCurso(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros, std::size_t conjunto)
@@ -1343,6 +1345,10 @@ public:
     std::vector<TEnvioGuardado> envios;
     for (const TResultado& r : FResultados) envios.push_back(r.Envio);
     GuardarEnviosSincronos(envios);
+    std::map<std::string, std::string> processadas;
+    for (TResultado& r : FResultados)
+      if (!r.Processada.empty()) processadas.emplace(r.Chave, std::move(r.Processada));
+    GuardarProcessadasDeOutrosComponentes(std::move(processadas));
     for (const TResultado& r : FResultados) {
       if (!r.Erro.empty()) {
         GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
@@ -1374,6 +1380,10 @@ private:
       r.Envio.Lote = std::to_string(FNumeros[i]);
       r.cStat = e.WebServices().Enviar().cStat();
       r.xMotivo = e.WebServices().Enviar().xMotivo();
+      if (e.NotasFiscais().Count() == 1 && e.NotasFiscais().Items(0)->Processada()) {
+        r.Chave = e.NotasFiscais().Items(0)->NumID();
+        r.Processada = e.NotasFiscais().Items(0)->XMLOriginal();
+      }
     }
   }
 

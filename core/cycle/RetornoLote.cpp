@@ -70,9 +70,13 @@ TZUReTipoEmissao TipoEmissaoDaLinha(TRowSet& nota) {
 // The processed notes (nfeProc) the component built from the answer it received, by key, taken
 // from its list, which is emptied: the pass that sent the batch holds them already.
 using TProcessadasNoComponente = std::map<std::string, std::string>;
+TProcessadasNoComponente& ProcessadasDeOutrosComponentes() {
+  static TProcessadasNoComponente processadas;
+  return processadas;
+}
 TProcessadasNoComponente TomarProcessadasDoComponente() {
   nfe::TNotasFiscais& notas = dmNfe->RAVuZEv().NotasFiscais();
-  TProcessadasNoComponente processadas;
+  TProcessadasNoComponente processadas = std::exchange(ProcessadasDeOutrosComponentes(), {});
   for (int i = 0; i < notas.Count(); ++i) {
     nfe::NotaFiscal& n = *notas.Items(i);
     if (n.Processada()) processadas.emplace(n.NumID(), n.XMLOriginal());
@@ -190,6 +194,11 @@ std::vector<TLotePendente> LotesPendentes() {
 }
 
 }  // namespace
+
+void GuardarProcessadasDeOutrosComponentes(std::map<std::string, std::string> processadas) {
+  processadas.merge(ProcessadasDeOutrosComponentes());
+  ProcessadasDeOutrosComponentes() = std::move(processadas);
+}
 
 void TarvoProc() {
   if (!dmNfe || !DmDao || !DmView) throw EZUReException("Módulos de dados não criados");
