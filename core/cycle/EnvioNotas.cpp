@@ -997,6 +997,8 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   if (preparadores && !servem()) preparadores.reset();
   if (!preparadores) preparadores = std::make_unique<TPreparadoresEntrada>(c, aPreparar, conferencia);
   NotasGuardadasNaPassagem().Esquecer();
+  // Whether the pass sends its batch: its last group of stored notes is then committed with it.
+  const bool enviarLote = enviar && comChamadas && !ChamadasSuspensas();
   TGrupoEntrada grupo;
   for (std::size_t i = 0; i < arquivos.size(); ++i) {
     const TArquivoEntrada& arquivo = arquivos[i];
@@ -1024,9 +1026,10 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
       ContarNoCiclo(TContagemCiclo::ccAssinada);
     }
     grupo.ArquivoVisto();
-    if (grupo.Cheio()) grupo.Confirmar();
+    // The group of the pass's last file goes on to its batch's commit when the pass sends one,
+    // however long it took.
+    if (grupo.Cheio() && !(enviarLote && i + 1 == arquivos.size())) grupo.Confirmar();
   }
-  const bool enviarLote = enviar && comChamadas && !ChamadasSuspensas();
   if (!enviarLote) grupo.Confirmar();
   // Stopped at a load limit, the next pass takes the files that follow: the preparers go on
   // with them while this one sends its batch.
