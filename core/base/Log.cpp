@@ -163,10 +163,11 @@ TArquivoLogAberto& ArquivoLogAberto() {
 void GravarLinhaDeLog(int nivel, const std::string& texto) {
   if (Geral.AccountLog == 0) return;
   const TDateTime agora = Now();
-  const std::string dia = FormatDateTime("yyyymmdd", agora);
-  const std::string segundo = FormatDateTime("hhnnss", agora);
+  const std::string instante = FormatDateTime("yyyymmdd;hhnnss", agora);  // the date read from the clock once
+  const std::string dia = instante.substr(0, 8);
+  const std::string segundo = instante.substr(9);
   const std::string linha =
-      Utf8ToWin1252(dia + ";" + segundo + ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
+      Utf8ToWin1252(instante + ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
   TArquivoLogAberto& aberto = ArquivoLogAberto();
   std::lock_guard<std::mutex> trava(aberto.Trava);
   const int fd = aberto.Abrir(dia, segundo, agora);

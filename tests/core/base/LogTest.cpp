@@ -140,6 +140,8 @@ TEST_F(LogTest, TheLineAfterTheDaysFileWasRemovedMovedOrReplacedGoesToTheFileOfT
     GravarLog(2, std::string("depois: ") + caso.Nome);
     const std::string texto = ler(arquivo);
     EXPECT_NE(texto.find(std::string(";P;depois: ") + caso.Nome + "\r\n"), std::string::npos) << texto;
+    // the line's date and time, from its clock (seconds below ten)
+    EXPECT_NE(texto.find("20260310;12000" + std::to_string(SegundosDoRelogio) + ";"), std::string::npos) << texto;
     EXPECT_EQ(texto.find(std::string(";P;antes: ") + caso.Nome), std::string::npos) << texto;
     if (fs::exists(outro)) {
       EXPECT_EQ(ler(outro).find(std::string("depois: ") + caso.Nome), std::string::npos);
