@@ -80,16 +80,19 @@ std::string OrigemDaPastaLog() {
   return origem;
 }
 
-// The day's file stays open between lines: each line then costs one look at the file's name
-// (still this file: not removed, renamed or replaced by someone) and its write. While it is,
-// the folder is not looked up again (the temporary folder's lookup is a call to the system of
-// its own), unless the setting or the variables that name the folder changed. Appended whole
-// lines from any thread, under the lock.
+// The day's file stays open between lines, and a line costs its write alone: whether the file's
+// name is still this file (not removed, renamed or replaced by someone) is looked at once in each
+// second of the lines' clock, on the first line of that second, and whenever the day, the
+// setting or the variables that name the folder changed; a file removed or rotated by hand takes
+// the lines of the second it went in, and the next second's go to the file of its name. While
+// the file is open the folder is not looked up again (the temporary folder's lookup is a call to
+// the system of its own). Appended whole lines from any thread, under the lock.
 struct TArquivoLogAberto {
   std::mutex Trava;
   std::string Arquivo;
   std::string Dia;
   std::string Origem;
+  std::string SegundoVisto;  // "hhnnss" of the last look at the file's name
   int Fd = -1;
   dev_t Dispositivo = 0;
   ino_t Inode = 0;
@@ -100,6 +103,7 @@ struct TArquivoLogAberto {
     Arquivo.clear();
     Dia.clear();
     Origem.clear();
+    SegundoVisto.clear();
   }
   ~TArquivoLogAberto() { Fechar(); }
 
@@ -108,16 +112,24 @@ struct TArquivoLogAberto {
     return Fd >= 0 && ::stat(Arquivo.c_str(), &st) == 0 && st.st_dev == Dispositivo && st.st_ino == Inode;
   }
 
-  // The descriptor of the day's file (dia: "yyyymmdd"), opened (the folder made, the old days'
-  // files cleared when the day's file is new) unless the one open still is that file.
-  int Abrir(const std::string& dia, TDateTime agora) {
+  // The descriptor of the day's file (dia: "yyyymmdd", segundo: "hhnnss"), opened (the folder
+  // made, the old days' files cleared when the day's file is new) unless the one open still is
+  // that file.
+  int Abrir(const std::string& dia, const std::string& segundo, TDateTime agora) {
     std::string origem = OrigemDaPastaLog();
-    if (dia == Dia && origem == Origem && AindaOMesmo()) return Fd;
+    if (Fd >= 0 && dia == Dia && origem == Origem) {
+      if (segundo == SegundoVisto) return Fd;
+      if (AindaOMesmo()) {
+        SegundoVisto = segundo;
+        return Fd;
+      }
+    }
     const std::string pasta = PastaLog();
     const std::string arquivo = pasta + "/Tarvo_" + dia + ".log";
     if (Fd >= 0 && arquivo == Arquivo && AindaOMesmo()) {
       Dia = dia;
       Origem = std::move(origem);
+      SegundoVisto = segundo;
       return Fd;
     }
     Fechar();
@@ -136,6 +148,7 @@ struct TArquivoLogAberto {
     Arquivo = arquivo;
     Dia = dia;
     Origem = std::move(origem);
+    SegundoVisto = segundo;
     Dispositivo = st.st_dev;
     Inode = st.st_ino;
     return Fd;
@@ -150,12 +163,14 @@ TArquivoLogAberto& ArquivoLogAberto() {
 void GravarLinhaDeLog(int nivel, const std::string& texto) {
   if (Geral.AccountLog == 0) return;
   const TDateTime agora = Now();
-  const std::string dia = FormatDateTime("yyyymmdd", agora);
-  const std::string linha = Utf8ToWin1252(dia + ";" + FormatDateTime("hhnnss", agora) + ";" + LoginUsuarioAtivo() + ";" +
-                                          LetraNivel(nivel) + ";" + texto) + "\r\n";
+  const std::string instante = FormatDateTime("yyyymmdd;hhnnss", agora);  // the date read from the clock once
+  const std::string dia = instante.substr(0, 8);
+  const std::string segundo = instante.substr(9);
+  const std::string linha =
+      Utf8ToWin1252(instante + ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
   TArquivoLogAberto& aberto = ArquivoLogAberto();
   std::lock_guard<std::mutex> trava(aberto.Trava);
-  const int fd = aberto.Abrir(dia, agora);
+  const int fd = aberto.Abrir(dia, segundo, agora);
   std::size_t feito = 0;
   while (feito < linha.size()) {
     ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);

@@ -513,6 +513,16 @@ private:
   int FArquivos = 0;
 };
 
+// The last group of a pass that sends its batch stays open through the batch's building: the
+// batch's record and its notes' batch number join the group's commit, made right before the
+// request goes (SendSefaz), so that a crash before it leaves the group's files in the entry
+// folder and nothing of them stored, and one after it leaves each note marked as sent in that
+// batch. Set while the pass builds its batch.
+TGrupoEntrada*& GrupoLevadoAoLote() {
+  static TGrupoEntrada* grupo = nullptr;
+  return grupo;
+}
+
 // Work on an entry file that must wait for its group's commit; at once outside a transaction.
 void AposOGrupo(std::function<void()> acao) {
   DmConnect->dbxConexao.AposTransacao([acao = std::move(acao)] {
@@ -987,6 +997,8 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   if (preparadores && !servem()) preparadores.reset();
   if (!preparadores) preparadores = std::make_unique<TPreparadoresEntrada>(c, aPreparar, conferencia);
   NotasGuardadasNaPassagem().Esquecer();
+  // Whether the pass sends its batch: its last group of stored notes is then committed with it.
+  const bool enviarLote = enviar && comChamadas && !ChamadasSuspensas();
   TGrupoEntrada grupo;
   for (std::size_t i = 0; i < arquivos.size(); ++i) {
     const TArquivoEntrada& arquivo = arquivos[i];
@@ -1014,9 +1026,11 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
       ContarNoCiclo(TContagemCiclo::ccAssinada);
     }
     grupo.ArquivoVisto();
-    if (grupo.Cheio()) grupo.Confirmar();
+    // The group of the pass's last file goes on to its batch's commit when the pass sends one,
+    // however long it took.
+    if (grupo.Cheio() && !(enviarLote && i + 1 == arquivos.size())) grupo.Confirmar();
   }
-  grupo.Confirmar();
+  if (!enviarLote) grupo.Confirmar();
   // Stopped at a load limit, the next pass takes the files that follow: the preparers go on
   // with them while this one sends its batch.
   if (maisArquivos && preparadores->Ativos()) {
@@ -1027,15 +1041,23 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   GravarLog(3, "FIM - search_rec");
   ProcessarMensagens();
 
-  if (enviar) {
+  if (enviarLote) {
+    // The group's transaction is carried through the batch's building and committed with the
+    // batch's record; whatever stopped before that commit, the group's is made here.
+    struct TLevarGrupo {
+      explicit TLevarGrupo(TGrupoEntrada& g) { GrupoLevadoAoLote() = &g; }
+      ~TLevarGrupo() { GrupoLevadoAoLote() = nullptr; }
+    } levar(grupo);
     MontaEnvio(true);
-    if (comChamadas && !ChamadasSuspensas()) {
-      TEnvioELiquidacao envio;
-      const bool enviado = SendSefaz(0);
-      if (enviado) TarvoProc();
-      envio.Concluir();
-      if (enviado) ProcessarMensagens();
-    }
+    TEnvioELiquidacao envio;
+    const bool enviado = SendSefaz(0);
+    GrupoLevadoAoLote() = nullptr;
+    grupo.Confirmar();
+    if (enviado) TarvoProc();
+    envio.Concluir();
+    if (enviado) ProcessarMensagens();
+  } else if (enviar) {
+    MontaEnvio(true);
   }
   RenovacaoPendente() = false;
 }
@@ -1059,10 +1081,11 @@ void MontaEnvio(bool novoLote) {
   GravarLog(1, "Monta Envio");
   notas.Clear();
   GravarLog(2, "cdsEnvio");
-  // The reads of a new batch share one transaction: each commit costs the engine a synchronous
-  // write. The consultations of the notes already sent keep their own.
-  std::optional<TTransacaoGlobal> leitura;
-  if (novoLote) leitura.emplace();
+  // The reads of a new batch share one transaction (the storing group's, when the pass carries
+  // it to the batch): each commit costs the engine a synchronous write. The consultations of the
+  // notes already sent keep their own.
+  std::optional<TTransacaoLocal> leitura;
+  if (novoLote) leitura.emplace(DmConnect->dbxConexao);
   const std::vector<TPendente> pendentes = NotasPendentes();
   GravarLog(2, "cdsEnvio.Open -> " + std::to_string(pendentes.size()) + " Registros");
   if (pendentes.empty()) {
@@ -1135,7 +1158,7 @@ void MontaEnvio(bool novoLote) {
       if (quantidade >= maximo) break;
     }
     NotasGuardadasNaPassagem().Esquecer();
-    leitura->Commit();
+    leitura->Confirmar();
   } else {
     GravarLog(2, "Inicio Loop - Lote Velho");
     nfe::TNFeConsulta& consulta = c.WebServices().Consulta();
@@ -1271,6 +1294,8 @@ public:
     TEnvioGuardado Envio;
     int cStat = 0;
     std::string xMotivo, Erro;
+    // The processed note the sender built from an authorisation, by its key.
+    std::string Chave, Processada;
   };
 
   TEnvioSincronoEmCurso(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros, std::size_t conjunto)
@@ -1323,6 +1348,10 @@ public:
     std::vector<TEnvioGuardado> envios;
     for (const TResultado& r : FResultados) envios.push_back(r.Envio);
     GuardarEnviosSincronos(envios);
+    std::map<std::string, std::string> processadas;
+    for (TResultado& r : FResultados)
+      if (!r.Processada.empty()) processadas.emplace(r.Chave, std::move(r.Processada));
+    GuardarProcessadasDeOutrosComponentes(std::move(processadas));
     for (const TResultado& r : FResultados) {
       if (!r.Erro.empty()) {
         GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
@@ -1354,6 +1383,10 @@ private:
       r.Envio.Lote = std::to_string(FNumeros[i]);
       r.cStat = e.WebServices().Enviar().cStat();
       r.xMotivo = e.WebServices().Enviar().xMotivo();
+      if (e.NotasFiscais().Count() == 1 && e.NotasFiscais().Items(0)->Processada()) {
+        r.Chave = e.NotasFiscais().Items(0)->NumID();
+        r.Processada = e.NotasFiscais().Items(0)->XMLOriginal();
+      }
     }
   }
 
@@ -1480,12 +1513,13 @@ bool SendSefaz(int lote) {
 
     // A note the ERP holds makes the whole record wait and try again; nothing is sent until
     // it is committed.
-    // Several batch records (each with its notes) are made in one transaction.
+    // Several batch records (each with its notes) are made in one transaction: the storing
+    // group's when the pass carried it here (tried again under a savepoint, and committed with
+    // the group), else one of their own.
     auto reservar = [&](const std::vector<std::vector<const TNotaDoLote*>>& registros) {
       std::vector<std::int64_t> numeros;
-      RepetirEmConflito("SendSefaz", [&] {
+      auto registrar = [&] {
         numeros.clear();
-        TTransacaoGlobal transacao;
         for (const std::vector<const TNotaDoLote*>& doRegistro : registros) {
           GravarLog(2, "Chama Lote_Edit");
           Lote_Edit(lote);
@@ -1531,9 +1565,37 @@ bool SendSefaz(int lote) {
           }
           numeros.push_back(numero);
         }
-        GravarLog(2, "Executa Commit");
-        transacao.Commit();
-      });
+      };
+      TGrupoEntrada* grupo = std::exchange(GrupoLevadoAoLote(), nullptr);
+      if (!grupo) {
+        RepetirEmConflito("SendSefaz", [&] {
+          TTransacaoGlobal transacao;
+          registrar();
+          GravarLog(2, "Executa Commit");
+          transacao.Commit();
+        });
+        return numeros;
+      }
+      // The group committed already when it filled up with its last file.
+      grupo->Abrir();
+      for (int tentativa = 1;; ++tentativa) {
+        TPontoDeSalvamento ponto(DmConnect->dbxConexao, "RESERVA_LOTE");
+        try {
+          registrar();
+          break;
+        } catch (const std::exception& e) {
+          // Nothing of the records stays; the group's files are kept whatever the error.
+          DmDao->cdsLote.Close();
+          if (EncerraAPassagem(e)) throw;
+          ponto.Desfazer();
+          if (!ErroDeConflito(e) || tentativa >= kTentativasConflito) throw;
+          GravarLog(1, "Conflito com outra transação em SendSefaz (tentativa " + std::to_string(tentativa) + " de " +
+                           std::to_string(kTentativasConflito) + "), nova tentativa: " + e.what());
+        }
+        PausarAposConflito(tentativa);
+      }
+      GravarLog(2, "Executa Commit");
+      grupo->Confirmar();
       return numeros;
     };
     if (!c.LeiauteDeHoje().Regras.AutorizacaoAssincrona && doLote.size() > 1) {

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -42,12 +43,14 @@ struct TLotePendente {
 };
 
 // The nfeProc of the signed note as stored and the protocol as received: the note's own text
-// is kept byte for byte, so its signature still verifies.
-std::string ProcessadaDaNota(const std::string& assinada, const TProtDFeCollectionItem& prot) {
+// is kept byte for byte, so its signature still verifies. montada: the one the component built
+// and checked when the answer came, taken as it is when it is that very document.
+std::string ProcessadaDaNota(const std::string& assinada, const TProtDFeCollectionItem& prot, std::string montada) {
   nfe::TProcNFe proc;
   proc.XML_NFe = assinada;
   proc.XML_prot = prot.XMLprotDFe;
   proc.Versao = "4.00";
+  proc.JaConferido = std::move(montada);
   if (!proc.GerarXML()) {
     std::string motivo;
     for (const std::string& a : proc.Gerador().ListaDeAlertas) motivo += "\r" + a;
@@ -64,11 +67,28 @@ TZUReTipoEmissao TipoEmissaoDaLinha(TRowSet& nota) {
   return ok ? tipo : TZUReTipoEmissao::teContingencia;
 }
 
+// The processed notes (nfeProc) the component built from the answer it received, by key, taken
+// from its list, which is emptied: the pass that sent the batch holds them already.
+using TProcessadasNoComponente = std::map<std::string, std::string>;
+TProcessadasNoComponente& ProcessadasDeOutrosComponentes() {
+  static TProcessadasNoComponente processadas;
+  return processadas;
+}
+TProcessadasNoComponente TomarProcessadasDoComponente() {
+  nfe::TNotasFiscais& notas = dmNfe->RAVuZEv().NotasFiscais();
+  TProcessadasNoComponente processadas = std::exchange(ProcessadasDeOutrosComponentes(), {});
+  for (int i = 0; i < notas.Count(); ++i) {
+    nfe::NotaFiscal& n = *notas.Items(i);
+    if (n.Processada()) processadas.emplace(n.NumID(), n.XMLOriginal());
+  }
+  notas.Clear();
+  return processadas;
+}
+
 // Stores one protocol into its note, inside the batch's transaction; true when the note is to
 // be printed once that transaction committed.
 bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorno, const TProtDFeCollectionItem& prot,
-                        const std::vector<std::string>& chavesDoLote) {
-  nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
+                        const std::vector<std::string>& chavesDoLote, TProcessadasNoComponente& processadas) {
   GravarLog(2, "Passo 1.3 -- Nota_Open(chNFE): " + prot.chDFe);
   if (!chavesDoLote.empty() && std::find(chavesDoLote.begin(), chavesDoLote.end(), prot.chDFe) == chavesDoLote.end()) {
     GravarLog(2, "Protocolo de uma chave que não pertence ao lote " + std::to_string(lote.ALote) + ": " + prot.chDFe);
@@ -79,9 +99,14 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
   if (!nota.FieldByName("NPROT").AsString().empty()) return false;
 
   // The signed note is not read into the component: the processed document joins its text,
-  // kept byte for byte, with the protocol as received (and checks the whole as XML), and the
-  // emission type the print depends on is the row's own column.
-  componente.NotasFiscais().Clear();
+  // kept byte for byte, with the protocol as received (and checks the whole as XML, unless the
+  // component built and checked that very document), and the emission type the print depends on
+  // is the row's own column.
+  std::string montada;
+  if (const auto p = processadas.find(prot.chDFe); p != processadas.end()) {
+    montada = std::move(p->second);
+    processadas.erase(p);
+  }
 
   bool imprimir = false;
   Save_Log(20, "", lote.PROTOCOLO_DH);
@@ -89,7 +114,7 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
   nota.Edit();
   if (NotaAutorizada(prot.cStat) || NotaDenegada(prot.cStat)) {
     GravarLog(2, "Passo 1.3 -- DmDao.cdsNotaFILE_XML");
-    nota.FieldByName("FILE_XML").SetAsString(ProcessadaDaNota(nota.FieldByName("FILE_REC").AsString(), prot));
+    nota.FieldByName("FILE_XML").SetAsString(ProcessadaDaNota(nota.FieldByName("FILE_REC").AsString(), prot, std::move(montada)));
     nota.FieldByName("NREC").SetAsString(retorno.nRec);
     nota.FieldByName("NPROT").SetAsString(prot.nProt);
     nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
@@ -170,11 +195,18 @@ std::vector<TLotePendente> LotesPendentes() {
 
 }  // namespace
 
+void GuardarProcessadasDeOutrosComponentes(std::map<std::string, std::string> processadas) {
+  processadas.merge(ProcessadasDeOutrosComponentes());
+  ProcessadasDeOutrosComponentes() = std::move(processadas);
+}
+
 void TarvoProc() {
   if (!dmNfe || !DmDao || !DmView) throw EZUReException("Módulos de dados não criados");
   GravarLog(1, "TarvoProc");
   GravarLog(2, "Abrindo Query");
   const std::vector<TLotePendente> lotes = LotesPendentes();
+  TProcessadasNoComponente processadas;
+  if (!lotes.empty()) processadas = TomarProcessadasDoComponente();
   // Batches are settled together, their protocols and stamps in one transaction until it holds
   // about a batch of 50 notes' (each protocol under a savepoint of its own): every commit costs
   // the engine a round of synchronous writes, and once each note goes in a synchronous request
@@ -218,7 +250,7 @@ void TarvoProc() {
           const TProtDFeCollectionItem& prot = *retorno.ProtDFe().Items(i);
           TPontoDeSalvamento ponto(DmConnect->dbxConexao, "PROTOCOLO");
           try {
-            if (ProcessarProtocolo(lote, retorno, prot, chaves)) imprimir.push_back(prot.chDFe);
+            if (ProcessarProtocolo(lote, retorno, prot, chaves, processadas)) imprimir.push_back(prot.chDFe);
           } catch (const std::exception& e) {
             // The failed note alone is undone; the notes stored before it stay, as when
             // each had its transaction, and the batch waits for a later pass. A note another

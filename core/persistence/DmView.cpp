@@ -357,6 +357,12 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
       if (doc.DestCNPJCPF == Emitente.CNPJCPF) nota.FieldByName("RAZAO_EMITENTE").SetAsString(Utf8Substr(doc.EmitxNome, 0, 60));
       nota.FieldByName("VLNOTA").SetAsCurrency(doc.vNF);
     }
+    // A new note is stored with the status and situation its first history row gives it: the
+    // history's trigger then leaves the row as it was written.
+    if (nova && entrada) {
+      nota.FieldByName("STSCOD").SetAsInteger(status);
+      nota.FieldByName("SITUACAO").SetAsString("PENDENTE");
+    }
     // 4. The entry statuses carry the addresses, the printer and the document.
     if (entrada) {
       if (!texto.empty()) nota.FieldByName("EMAIL").SetAsString(texto);

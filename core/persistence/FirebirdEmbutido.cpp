@@ -162,7 +162,9 @@ void AcrescentarEncerramentoMDFe(QSqlDatabase& db) {
   {
     QSqlQuery q(db);
     ExecutarOuErro(q, "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'NOTALOG_AI'");
-    const bool atual = q.next() && q.value(0).toString().contains(QStringLiteral("ENCERRADA"));
+    // Today's closes a trip and leaves a row that holds its status already as it is.
+    const QString fonte = q.next() ? q.value(0).toString() : QString();
+    const bool atual = fonte.contains(QStringLiteral("ENCERRADA")) && fonte.contains(QStringLiteral("IS DISTINCT FROM"));
     q.finish();
     if (atual) return;
   }

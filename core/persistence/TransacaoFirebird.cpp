@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dfe/base/MedidaEtapas.h"
+
 namespace tarvo {
 
 namespace {
@@ -187,7 +189,11 @@ extern "C" ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* status, isc_tr_han
                                                   isc_stmt_handle* comando, unsigned short tamanho,
                                                   const ISC_SCHAR* sql, unsigned short dialeto, XSQLDA* saida) {
   static const auto seguinte = tarvo::FuncaoDaBiblioteca<decltype(&isc_dsql_prepare)>("isc_dsql_prepare");
-  const ISC_STATUS r = seguinte(status, transacao, comando, tamanho, sql, dialeto, saida);
+  ISC_STATUS r = 0;
+  {
+    tarvo::TMedirEtapa medida(tarvo::TEtapaMedida::emComandos);
+    r = seguinte(status, transacao, comando, tamanho, sql, dialeto, saida);
+  }
   tarvo::comandosPreparados.fetch_add(1, std::memory_order_relaxed);
   if (r == 0 && comando && *comando) {
     const int tipo = tarvo::TipoDoComando(*comando);
@@ -201,6 +207,22 @@ extern "C" ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* status, isc_tr_han
     m.Ddl = tipo == isc_info_sql_stmt_ddl;
   }
   return r;
+}
+
+// The rows of a select and the texts of its blobs are the statement's work too: the driver
+// reads them after the execution the statement's measure covers.
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_fetch(ISC_STATUS* status, isc_stmt_handle* comando, unsigned short versao,
+                                                const XSQLDA* saida) {
+  static const auto seguinte = tarvo::FuncaoDaBiblioteca<decltype(&isc_dsql_fetch)>("isc_dsql_fetch");
+  tarvo::TMedirEtapa medida(tarvo::TEtapaMedida::emComandos);
+  return seguinte(status, comando, versao, saida);
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_get_segment(ISC_STATUS* status, isc_blob_handle* blob, unsigned short* lidos,
+                                                 unsigned short tamanho, ISC_SCHAR* dados) {
+  static const auto seguinte = tarvo::FuncaoDaBiblioteca<decltype(&isc_get_segment)>("isc_get_segment");
+  tarvo::TMedirEtapa medida(tarvo::TEtapaMedida::emComandos);
+  return seguinte(status, blob, lidos, tamanho, dados);
 }
 
 extern "C" ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* status, isc_tr_handle* transacao,

@@ -53,6 +53,9 @@ unsigned long TransacoesComParametros();
 //   that opens no cursor (all but a select), or whose cursor is known to be closed, is answered
 //   at once, as a close that went well: the driver ignores the library's error for it, but only
 //   after formatting its message from the message file.
+// - The time a statement takes to prepare, and to read back its rows (isc_dsql_fetch) and its
+//   blobs' texts (isc_get_segment), is measured as the statements' step (MedidaEtapas.h), beside
+//   its execution.
 // - A statement prepared before a change of the tables (a DDL statement of this process, run and
 //   committed) is no longer what its text means: AlteracoesDeEsquema counts those changes.
 // Handles are the client library's (isc_tr_handle, isc_stmt_handle).

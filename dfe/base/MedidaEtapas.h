@@ -17,7 +17,7 @@ enum class TEtapaMedida : int {
   emAssinatura,  // signing (canonical form, digest, key)
   emValidacao,   // validating against the schema
   emRegras,      // the authority's rules checked beforehand
-  emComandos,    // database statements
+  emComandos,    // database statements: prepared, run, and their rows and texts read
   emCommits,     // database commits
   emArquivos,    // durable files written (documents, return lines) and entry files removed
   emAutoridade,  // waiting for the authority's answer (the network and the authority itself)

@@ -155,7 +155,7 @@ bool TProcNFe::GerarXML() {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + quebra +
                     TElementoXml("nfeProc").Atributo("versao", versao).Atributo("xmlns", NAMESPACE_NFE).Xml(
                         quebra + nfe + quebra + XML_prot + quebra);
-  if (const std::string motivo = ConferirDocumento(xml); !motivo.empty()) {
+  if (const std::string motivo = xml == JaConferido ? std::string() : ConferirDocumento(xml); !motivo.empty()) {
     g.wAlerta("XR05", "NFEPROC", "nfeProc", motivo);
     return false;
   }

@@ -54,6 +54,9 @@ public:
   std::string Versao;  // written in versao ("4.00")
   std::string XML_NFe;   // the signed note
   std::string XML_prot;  // the protNFe element, complete with its tags
+  // A document this program built and checked before (the processed note of a batch's answer):
+  // when the joined document is this very text it is not parsed and checked again.
+  std::string JaConferido;
 
   // Equal values (the generators are not compared).
   friend bool operator==(const TProcNFe& a, const TProcNFe& b);

@@ -304,20 +304,24 @@ END^
 /* The newest history row sets the note's status. Only the fiscal events move the situation:
    the entry statuses put the note back to pending, 25/27/35 settle it, 36 closes an MDF-e's
    trip, and everything else (print, e-mail, letters, manifestations, a refused cancellation or
-   closing, an MDF-e's other events) leaves it as it was. */
+   closing, an MDF-e's other events) leaves it as it was. A row that holds both already (a note
+   stored with its first status) is not written again: each write of the row costs the engine
+   a record version. The situation's CASE of literals alone is of fixed width: it is trimmed. */
 CREATE TRIGGER NOTALOG_AI FOR NOTALOG ACTIVE AFTER INSERT POSITION 0 AS
+DECLARE VARIABLE SITUACAO_NOVA VARCHAR(10);
 BEGIN
-  UPDATE NOTA SET
-    STSCOD = NEW.STSCOD,
-    SITUACAO = CASE
+  SITUACAO_NOVA = TRIM(CASE
       WHEN NEW.STSCOD IN (10, 11, 12) THEN 'PENDENTE'
       WHEN NEW.STSCOD = 25 THEN 'AUTORIZADA'
       WHEN NEW.STSCOD = 27 THEN 'DENEGADA'
       WHEN NEW.STSCOD = 35 THEN 'CANCELADA'
       WHEN NEW.STSCOD = 36 THEN 'ENCERRADA'
-      ELSE COALESCE(SITUACAO, 'PENDENTE')
-    END
-  WHERE ID = NEW.NOTA_ID;
+    END);
+  UPDATE NOTA SET
+    STSCOD = NEW.STSCOD,
+    SITUACAO = COALESCE(:SITUACAO_NOVA, SITUACAO, 'PENDENTE')
+  WHERE ID = NEW.NOTA_ID AND
+    (STSCOD IS DISTINCT FROM NEW.STSCOD OR SITUACAO IS DISTINCT FROM COALESCE(:SITUACAO_NOVA, SITUACAO, 'PENDENTE'));
 END^
 
 CREATE TRIGGER LOTE_BI FOR LOTE ACTIVE BEFORE INSERT POSITION 0 AS

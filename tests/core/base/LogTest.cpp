@@ -102,11 +102,17 @@ TEST_F(LogTest, PastaDasConfiguracoesGuardaOsDiasPedidos) {
   EXPECT_TRUE(fs::exists(antigo));
 }
 
-// The day's file stays open between lines, yet a line never goes to a file that is no longer
-// the log: the day's file removed, moved away or replaced by another between two lines, the
-// next line is in the file of the day's name, and the old one (moved away, or the one that
-// replaced it before) keeps what it had.
+// The lines' clock: a fixed day, its seconds moved on by the test.
+int SegundosDoRelogio = 0;
+TDateTime RelogioDoLog() { return IncSecond(EncodeDateTime(2026, 3, 10, 12, 0, 0), SegundosDoRelogio); }
+
+// The day's file stays open between lines, yet a line of a later second never goes to a file
+// that is no longer the log: the day's file removed, moved away or replaced by another under the
+// running log, the next second's line is in the file of the day's name, and the old one (moved
+// away, or the one that replaced it before) keeps what it had.
 TEST_F(LogTest, TheLineAfterTheDaysFileWasRemovedMovedOrReplacedGoesToTheFileOfTheDaysName) {
+  SegundosDoRelogio = 0;
+  const TRelogio anterior = DefinirRelogio(&RelogioDoLog);
   auto ler = [](const std::string& arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -130,15 +136,20 @@ TEST_F(LogTest, TheLineAfterTheDaysFileWasRemovedMovedOrReplacedGoesToTheFileOfT
     const std::string outro = FPasta + "/outro.log";
     ASSERT_NE(ler(arquivo).find(std::string(";P;antes: ") + caso.Nome), std::string::npos);
     caso.Mexer(arquivo, outro);
+    ++SegundosDoRelogio;
     GravarLog(2, std::string("depois: ") + caso.Nome);
     const std::string texto = ler(arquivo);
     EXPECT_NE(texto.find(std::string(";P;depois: ") + caso.Nome + "\r\n"), std::string::npos) << texto;
+    // the line's date and time, from its clock (seconds below ten)
+    EXPECT_NE(texto.find("20260310;12000" + std::to_string(SegundosDoRelogio) + ";"), std::string::npos) << texto;
     EXPECT_EQ(texto.find(std::string(";P;antes: ") + caso.Nome), std::string::npos) << texto;
     if (fs::exists(outro)) {
       EXPECT_EQ(ler(outro).find(std::string("depois: ") + caso.Nome), std::string::npos);
       fs::remove(outro);
     }
+    ++SegundosDoRelogio;
   }
+  DefinirRelogio(anterior);
 }
 
 // While the day's file stays open the folder is not looked up at each line, yet a line after the

@@ -77,16 +77,18 @@ TEST(RotinasComunsTest, ListingsAndTextFiles) {
 }
 
 TEST(RotinasComunsTest, ActivityLog) {
+  // The day's file may hold the lines of the tests before: only what this one adds is read.
   const std::string arquivo = ArquivoLogDoDia();
-  std::filesystem::remove(arquivo);
+  auto tamanho = [&arquivo] { return std::filesystem::exists(arquivo) ? teste::ReadFile(arquivo).size() : 0; };
+  const std::size_t antes = tamanho();
   Geral.AccountLog = 0;
   GravarLog(1, "nada");
-  EXPECT_FALSE(std::filesystem::exists(arquivo));
+  EXPECT_EQ(tamanho(), antes);
   Geral.AccountLog = -1;
   GravarLog(1, "Chamando LoadTxtDir");
   GravarLog(4, "ação");
   Geral.AccountLog = 0;
-  const std::string texto = teste::ReadFile(arquivo);
+  const std::string texto = teste::ReadFile(arquivo).substr(antes);
   EXPECT_NE(texto.find(";;I;Chamando LoadTxtDir\r\n"), std::string::npos);
   EXPECT_NE(texto.find(";;Acao Indefinida no Sistema -> Informe o suporte tecnico;a\xE7\xE3o\r\n"), std::string::npos);
   const auto modo = std::filesystem::status(std::filesystem::path(arquivo).parent_path()).permissions();

@@ -256,5 +256,31 @@ TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfABatchsAnswerLeavesItsNotesToBeCon
   for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
 }
 
+// Killed while the return line of the group that stored the note is flushed, right after the
+// group's commit (one note, so that its group is the pass's last): the commit that stored the
+// note also set the batch it goes in, so the note holds its batch number and that batch's record
+// is there, whether its request went before the kill or not. After the restart the note is
+// consulted by its key before it goes again, and authorised once.
+TEST_F(CicloMorteGrupoTest, AKillRightAfterTheGroupsCommitFindsTheStoredNoteMarkedWithItsBatch) {
+  const std::vector<int> largadas = {4000};
+  Largar(largadas.front());
+  MatarNoPonto(::tarvo::teste::NovaPasta("filho-ciclo-lote"), "/retorno/|troca|1");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Guardadas().size(), largadas.size());
+  {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, "SELECT N.NREC, (SELECT COUNT(*) FROM LOTE L WHERE CAST(L.ALOTE AS VARCHAR(20)) = N.NREC) FROM NOTA N");
+    ASSERT_TRUE(q.next());
+    EXPECT_NE(Trim(DeQString(q.value(0).toString())), "");
+    EXPECT_EQ(q.value(1).toInt(), 1);
+  }
+  ConferirDepoisDoReinicio(largadas);
+  if (HasFatalFailure()) return;
+
+  LevarAteOFim(largadas);
+  if (HasFatalFailure()) return;
+  for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+}
+
 }  // namespace
 }  // namespace tarvo

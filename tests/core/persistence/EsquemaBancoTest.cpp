@@ -136,6 +136,48 @@ TEST(EsquemaBancoTest, ADatabaseBeforeTheManifestGainsItsClosing) {
 
 // A database that refuses the change (here one made read-only) still opens: the program goes
 // on for every other document, and says why a national NFS-e cannot be stored yet.
+// A database whose history trigger writes the note's row for every history row gets today's at
+// the connection: a row that holds the status and situation of its new history row already is
+// left as it is (no new record version), and any other is moved as before.
+TEST(EsquemaBancoTest, TheHistoryTriggerLeavesARowThatHoldsItsStatusAlready) {
+  const std::string pasta = NovaPasta("esquema-historico");
+  const std::string arquivo = pasta + "/dados/TARVO.FDB";
+  std::string script = ScriptBancoDeDados();
+  const std::string guarda =
+      " AND\n    (STSCOD IS DISTINCT FROM NEW.STSCOD OR SITUACAO IS DISTINCT FROM COALESCE(:SITUACAO_NOVA, SITUACAO, "
+      "'PENDENTE'))";
+  const std::size_t p = script.find(guarda);
+  ASSERT_NE(p, std::string::npos);
+  script.erase(p, guarda.size());
+  CriarBancoDoScript(pasta, arquivo, script);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Isql(arquivo, "INSERT INTO NOTA (ID, TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, MODELO, TPEMIS, STSCOD, SITUACAO) "
+                          "VALUES (1, 2, '11222333000181', 1, 321, 55, 1, 10, 'PENDENTE'); COMMIT;"),
+            "");
+  EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + arquivo + "\n");
+  TBancoTeste banco(TBancoTeste::TExistente{}, pasta);
+  const struct {
+    int Status;
+    const char* Situacao;  // the note's afterwards
+    bool Reescrita;        // the row written again
+  } casos[] = {
+      {10, "PENDENTE", false},
+      {20, "PENDENTE", true},
+      {20, "PENDENTE", false},
+      {25, "AUTORIZADA", true},
+      {55, "AUTORIZADA", true},
+      {55, "AUTORIZADA", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE("history row of status " + std::to_string(c.Status));
+    const std::string antes = TextoSQL("SELECT RDB$RECORD_VERSION FROM NOTA WHERE ID = 1");
+    ExecutarSQL("INSERT INTO NOTALOG (NOTA_ID, STSCOD) VALUES (1, " + std::to_string(c.Status) + ")");
+    EXPECT_EQ(TextoSQL("SELECT STSCOD || ' ' || SITUACAO FROM NOTA WHERE ID = 1"),
+              std::to_string(c.Status) + " " + c.Situacao);
+    EXPECT_EQ(TextoSQL("SELECT RDB$RECORD_VERSION FROM NOTA WHERE ID = 1") != antes, c.Reescrita);
+  }
+}
+
 TEST(EsquemaBancoTest, ARefusedWideningIsShownAndTheProgramGoesOn) {
   const std::string pasta = NovaPasta("esquema-somente-leitura");
   const std::string arquivo = pasta + "/dados/TARVO.FDB";

@@ -300,25 +300,35 @@ TEST_F(ProcNFeTest, NoDocumentMeansFalseWithTheReasons) {
       {"protocol text cut short", "", "", "", ReadFile(FNotaAssinada), "<protNFe versao=\"4.00\"><infProt>",
        {"ID:XR05/NFEPROC(nfeProc) - XML inválido: "}},
   };
+  // A document built and checked before spares the check of that very text only: given one,
+  // every case fails all the same.
+  TProcNFe valido;
+  valido.XML_NFe = ReadFile(FNotaAssinada);
+  valido.XML_prot = FProtocolo;
+  valido.Versao = "4.00";
+  ASSERT_TRUE(valido.GerarXML()) << Alertas(valido);
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.caso);
-    TProcNFe p;
-    p.Gerador().ArquivoFormatoXML = "anterior";
-    p.PathNFe = c.PathNFe;
-    p.PathRetConsReciNFe = c.recibo;
-    p.PathRetConsSitNFe = c.situacao;
-    p.XML_NFe = c.XML_NFe;
-    p.XML_prot = c.XML_prot;
-    p.Versao = "4.00";
-    EXPECT_FALSE(p.GerarXML());
-    EXPECT_EQ(p.Gerador().ArquivoFormatoXML, "anterior");
-    ASSERT_EQ(p.Gerador().ListaDeAlertas.size(), c.alertas.size()) << Alertas(p);
-    for (std::size_t i = 0; i < c.alertas.size(); ++i) {
-      const std::string esperado = "TAG: " + c.alertas[i];
-      if (esperado.back() == ' ')  // the parser's own words follow
-        EXPECT_EQ(p.Gerador().ListaDeAlertas[i].rfind(esperado, 0), 0u) << p.Gerador().ListaDeAlertas[i];
-      else
-        EXPECT_EQ(p.Gerador().ListaDeAlertas[i], esperado);
+    for (const std::string& conferido : {std::string(), valido.Gerador().ArquivoFormatoXML}) {
+      SCOPED_TRACE(std::string(c.caso) + (conferido.empty() ? "" : ", with a document checked before"));
+      TProcNFe p;
+      p.Gerador().ArquivoFormatoXML = "anterior";
+      p.PathNFe = c.PathNFe;
+      p.PathRetConsReciNFe = c.recibo;
+      p.PathRetConsSitNFe = c.situacao;
+      p.XML_NFe = c.XML_NFe;
+      p.XML_prot = c.XML_prot;
+      p.Versao = "4.00";
+      p.JaConferido = conferido;
+      EXPECT_FALSE(p.GerarXML());
+      EXPECT_EQ(p.Gerador().ArquivoFormatoXML, "anterior");
+      ASSERT_EQ(p.Gerador().ListaDeAlertas.size(), c.alertas.size()) << Alertas(p);
+      for (std::size_t i = 0; i < c.alertas.size(); ++i) {
+        const std::string esperado = "TAG: " + c.alertas[i];
+        if (esperado.back() == ' ')  // the parser's own words follow
+          EXPECT_EQ(p.Gerador().ListaDeAlertas[i].rfind(esperado, 0), 0u) << p.Gerador().ListaDeAlertas[i];
+        else
+          EXPECT_EQ(p.Gerador().ListaDeAlertas[i], esperado);
+      }
     }
   }
 }
