@@ -688,11 +688,12 @@ constexpr TSchemaMensagemNFSe kSchemasV03[] = {
     {&S::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
     {&S::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"},
 };
-// Every element of the RPS in the types' prefix, the withheld values always.
+// Every element of the RPS in the types' prefix, the withheld values always; the civil
+// construction group as tipos_v03.xsd spells it.
 constexpr TAjusteAbrasf1 kAjustesV03[] = {
     {&LA1::NrOcorrValorPis, 1},  {&LA1::NrOcorrValorCofins, 1}, {&LA1::NrOcorrValorInss, 1},
     {&LA1::NrOcorrValorIr, 1},   {&LA1::NrOcorrValorCsll, 1},   {&LA1::NrOcorrValorIss, 1},
-    {&TZUReXmlWriter::PrefixoPadrao, "ns4"},
+    {&TZUReXmlWriter::PrefixoPadrao, "ns4"}, {&LA1::TagConstrucaoCivil, "ConstrucaoCivil"},
 };
 
 // Ginfes: the range query is the plain note query; the cancellation of the set. An empty
@@ -714,9 +715,12 @@ constexpr auto kNameSpacesISSFortaleza =
 constexpr auto kSchemasISSFortaleza =
     JuntarTabelas(kSchemasV03, {TSchemaMensagemNFSe{&S::CancelarNFSe, "servico_cancelar_nfse_envio_v02.xsd"}});
 // BHISS: no country of the taker; the service item with its dot, without a leading zero; the
-// rate as a fraction unless the city says otherwise.
+// rate as a fraction unless the city says otherwise; the intermediary and the civil
+// construction group as the system's nfse.xsd has them.
 constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
     {&LA1::NrOcorrCodigoPaisTomador, -1},
+    {&LA1::IntermediarioIdentificado, true},
+    {&LA1::TagConstrucaoCivil, "ConstrucaoCivil"},
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
 };
@@ -789,7 +793,8 @@ constexpr TAjusteAbrasf1 kAjustesBetha[] = {
 };
 
 // WebISS 1.00: one schema per message, named after it; the service item as digits, the rate
-// always, as a fraction unless the city says otherwise.
+// always, as a fraction unless the city says otherwise; the civil construction group as its
+// tipos_complexos.xsd spells it.
 constexpr TSchemaMensagemNFSe kSchemasWebISS[] = {
     {&S::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
     {&S::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
@@ -803,6 +808,7 @@ constexpr TAjusteAbrasf1 kAjustesWebISS[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
     {&LA1::NrOcorrAliquota, 1},
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+    {&LA1::TagConstrucaoCivil, "ConstrucaoCivil"},
 };
 
 // ISSRecife: the service item as digits, the rate as a fraction, the withheld values and the

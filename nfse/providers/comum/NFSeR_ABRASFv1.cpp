@@ -317,9 +317,13 @@ void TNFSeR_ABRASFv1::LerEnderecoTomador(No t) {
 void TNFSeR_ABRASFv1::LerContatoTomador(No t) { LerContato(t, NFSe->Tomador.Contato); }
 
 void TNFSeR_ABRASFv1::LerIntermediarioServico(No e) {
-  No i = ObterFilho(e, "IntermediarioServico");
-  if (!i) return;
-  NFSe->Intermediario.RazaoSocial = ObterTextoFilho(i, "RazaoSocial");
+  No g = ObterFilho(e, "IntermediarioServico");
+  if (!g) return;
+  NFSe->Intermediario.RazaoSocial = ObterTextoFilho(g, "RazaoSocial");
+  // The layouts that identify the intermediary as the 2.x ones do keep its documents in
+  // IdentificacaoIntermediario.
+  No i = ObterFilho(g, "IdentificacaoIntermediario");
+  if (!i) i = g;
   NFSe->Intermediario.Identificacao.CpfCnpj = Documento14(CpfOuCnpj(i));
   GuardarCpfOuCnpjLido(i, "Intermediario", NFSe->Lidos, NFSe->Intermediario.Identificacao.CpfCnpj);
   NFSe->Intermediario.Identificacao.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");

@@ -230,10 +230,21 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIntermediarioServico() {
   const TDadosIntermediario& i = NFSe->Intermediario;
   if (i.RazaoSocial.empty() && i.Identificacao.CpfCnpj.empty()) return nullptr;
   TNoXml no = CreateElement("IntermediarioServico");
-  no->AppendChild(AddNode(tcStr, "#48", "RazaoSocial", 1, 115, 1, i.RazaoSocial, "Razão social ou Nome"));
-  no->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj, "Intermediario"));
-  no->AppendChild(AddNode(tcStr, "#50", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal,
-                          "Inscrição Municipal"));
+  TNoXml razao = AddNode(tcStr, "#48", "RazaoSocial", 1, 115, 1, i.RazaoSocial, "Razão social ou Nome");
+  TNoXml documento = GerarCPFCNPJ(i.Identificacao.CpfCnpj, "Intermediario");
+  TNoXml inscricao = AddNode(tcStr, "#50", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal,
+                             "Inscrição Municipal");
+  if (!IntermediarioIdentificado) {
+    no->AppendChild(std::move(razao));
+    no->AppendChild(std::move(documento));
+    no->AppendChild(std::move(inscricao));
+    return no;
+  }
+  TNoXml identificacao = CreateElement("IdentificacaoIntermediario");
+  identificacao->AppendChild(std::move(documento));
+  identificacao->AppendChild(std::move(inscricao));
+  no->AppendChild(std::move(identificacao));
+  no->AppendChild(std::move(razao));
   return no;
 }
 

@@ -71,6 +71,9 @@ struct TLeiauteAbrasf1 {
   // The layout's name for the group, as the general 1.00 schema spells it; the layouts derived
   // from it that mend the spelling set "ConstrucaoCivil".
   std::string TagConstrucaoCivil = "ContrucaoCivil";
+  // The intermediary's CpfCnpj and InscricaoMunicipal inside IdentificacaoIntermediario, before
+  // its RazaoSocial, as the layouts derived from the 2.x one have it.
+  bool IntermediarioIdentificado = false;
 };
 
 // One setting of the writer and its value: {&TLeiauteAbrasf1::NrOcorrValorIss, 1},

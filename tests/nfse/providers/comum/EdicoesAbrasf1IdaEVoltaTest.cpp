@@ -1,0 +1,131 @@
+// The 1.00 rows that speak a system's own edition of the layout, each against the schema that
+// system publishes: a note with every element of the layout, sent in a batch as the row sends it,
+// is valid against the system's schema; the RPS written, read back by the row's reader and
+// written again, says the same, canonically.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+// Every element of the 1.00 layout filled.
+TNFSe NotaCompletaAbrasf1() {
+  TNFSe n;
+  n.IdentificacaoRps.Numero = "1234";
+  n.IdentificacaoRps.Serie = "A1";
+  n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
+  n.DataEmissao = EncodeDateTime(2026, 3, 10, 14, 5, 9);
+  n.NaturezaOperacao = TnfseNaturezaOperacao::no1;
+  n.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retMicroempresaMunicipal;
+  n.OptanteSimplesNacional = TnfseSimNao::snSim;
+  n.IncentivadorCultural = TnfseSimNao::snNao;
+  n.StatusRps = TStatusRPS::srNormal;
+  n.RpsSubstituido.Numero = "77";
+  n.RpsSubstituido.Serie = "B";
+  n.RpsSubstituido.Tipo = TTipoRPS::trRPS;
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = 1000;
+  v.ValorDeducoes = 10;
+  v.ValorPis = 6.5;
+  v.ValorCofins = 30;
+  v.ValorInss = 11;
+  v.ValorIr = 15;
+  v.ValorCsll = 10;
+  v.IssRetido = TnfseSituacaoTributaria::stNormal;
+  v.ValorIss = 49.5;
+  v.OutrasRetencoes = 2;
+  v.BaseCalculo = 990;
+  v.Aliquota = 5;
+  v.ValorLiquidoNfse = 918.5;
+  v.DescontoIncondicionado = 3;
+  v.DescontoCondicionado = 4;
+  n.Servico.ItemListaServico = "1701";
+  n.Servico.CodigoCnae = "6201-5/00";
+  n.Servico.CodigoTributacaoMunicipio = "170101";
+  n.Servico.Discriminacao = "Consultoria;Suporte & manutencao";
+  n.Servico.CodigoMunicipio = "3550308";
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
+  TDadosTomador& t = n.Tomador;
+  t.IdentificacaoTomador.CpfCnpj = "123.456.789-09";
+  t.IdentificacaoTomador.InscricaoMunicipal = "998877";
+  t.RazaoSocial = "Fulano de Tal";
+  t.Endereco.Endereco = "Rua A";
+  t.Endereco.Numero = "10";
+  t.Endereco.Complemento = "Sala 2";
+  t.Endereco.Bairro = "Centro";
+  t.Endereco.CodigoMunicipio = "3550308";
+  t.Endereco.UF = "SP";
+  t.Endereco.CEP = "01001-000";
+  t.Contato.Telefone = "(11) 9999-8888";
+  t.Contato.Email = "fulano@example.com";
+  n.Intermediario.RazaoSocial = "Intermediario SA";
+  n.Intermediario.Identificacao.CpfCnpj = "06157250000116";
+  n.Intermediario.Identificacao.InscricaoMunicipal = "5544";
+  n.ConstrucaoCivil.CodigoObra = "OBRA1";
+  n.ConstrucaoCivil.Art = "ART1";
+  return n;
+}
+
+class EdicoesAbrasf1IdaEVolta : public ProvedorAbrasf1Test {};
+
+TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
+  struct TLinha {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    const char* Pasta;
+    const char* Xsd;  // the schema of the batch's message
+    std::function<void(TNFSe&)> Ajustar;  // what the system's schema has more or less
+    const char* NameSpaceDoSchema = "";    // for a system that sends its messages without one
+  };
+  const TLinha linhas[] = {
+      {"Ginfes", TClasseAbrasf1::TZUReNFSeProviderGinfes, "ginfes-v03", "servico_enviar_lote_rps_envio_v03.xsd", {}},
+      {"WebISS", TClasseAbrasf1::TZUReNFSeProviderWebISS, "webiss-1.00", "servico_enviar_lote_rps_envio.xsd", {}},
+      {"Pronim", TClasseAbrasf1::TZUReNFSeProviderPronim, "pronim-1.00", "nfse.xsd", {},
+       "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd"},
+      {"Thema", TClasseAbrasf1::TZUReNFSeProviderThema, "thema-1.00", "nfse.xsd",
+       // Thema's natures of the operation are its own codes.
+       [](TNFSe& n) { n.NaturezaOperacao = TnfseNaturezaOperacao::no51; }},
+      {"Publica", TClasseAbrasf1::TZUReNFSeProviderPublica, "publica-3.00", "schema_nfse_v03.xsd",
+       // Pública's schema has no civil construction group.
+       [](TNFSe& n) { n.ConstrucaoCivil = {}; }},
+      {"BHISS", TClasseAbrasf1::TZUReNFSeProviderBHISS, "bhiss-1.00", "nfse.xsd", {}},
+  };
+  for (const TLinha& l : linhas) {
+    SCOPED_TRACE(l.Nome);
+    UsarLinha(l.Classe);
+    const std::string pasta = tarvo::teste::SharedPath(std::string("schemas/nfse/") + l.Pasta);
+    C->Configuracoes().Arquivos().SetPathSchemas(pasta);
+    C->P().ConfigSchemas().Validar = false;
+    TNFSe& n = Notas().New()->NFSe();
+    n = NotaCompletaAbrasf1();
+    if (l.Ajustar) l.Ajustar(n);
+    Responder({Resposta("RecepcionarLoteRps", "<r/>")});
+    // The request as it goes (what the stand-in answers is no matter here).
+    std::string lote = Emitir("15", TmodoEnvio::meLoteAssincrono).ArquivoEnvio;
+    if (*l.NameSpaceDoSchema) {
+      const std::size_t nome = lote.find_first_of(" >", 1);
+      ASSERT_NE(nome, std::string::npos) << lote;
+      lote.insert(nome, " xmlns=\"" + std::string(l.NameSpaceDoSchema) + "\"");
+    }
+    EXPECT_EQ(ErrosDeSchema(lote, pasta + "/" + l.Xsd), "") << lote;
+
+    const std::string rps = Notas().Items(0)->GerarXML();
+    TNotaFiscal* lida = Notas().New();
+    TtpXML tipo;
+    std::string tratado;
+    ASSERT_TRUE(C->P().LerXML(rps, lida->NFSe(), tipo, tratado)) << rps;
+    const std::string outra = lida->GerarXML();
+    EXPECT_NE(FormaCanonica(rps, "InfRps"), "") << rps;
+    EXPECT_EQ(FormaCanonica(outra, "InfRps"), FormaCanonica(rps, "InfRps")) << rps << "\n" << outra;
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
