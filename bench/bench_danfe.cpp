@@ -66,7 +66,10 @@ void BM_DANFePDF(benchmark::State& state) {
   });
   state.counters["bytes"] = static_cast<double>(pdf.size());
 }
-BENCHMARK(BM_DANFePDF)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DANFePDF)
+    ->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The floor of the durable write: one write and one flush of the bytes into a new file of the
 // folder (`gravacao`), then what makes its name survive a power cut, its rename over the old
@@ -148,6 +151,9 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
   state.counters["arquivo_vezes_o_piso"] = duravel / (cairoPiso + gravacao + pastaPiso);
   fs::remove_all(raiz);
 }
-BENCHMARK(BM_DANFePDFDuravel)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DANFePDFDuravel)
+    ->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
