@@ -359,7 +359,7 @@ private:
       textos.Textos[i] = Avaliar(o.Conteudo);
       if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) {
         if (textos.Quebrados.empty()) textos.Quebrados.resize(b.Objetos.size());
-        auto& q = textos.Quebrados[i].emplace(QuebrarNaCaixa(textos.Textos[i], Estilo(o), o.Largura));
+        auto& q = textos.Quebrados[i].emplace(QuebrarNaCaixa(textos.Textos[i], Estilos(b)[i], o.Largura));
         altura = std::max(altura, o.Y + std::max(o.Altura, AlturaTexto(q)));
       }
     }
@@ -379,6 +379,17 @@ private:
   static TEstiloItem Estilo(const TObjetoModelo& o) {
     return {{o.Fonte, o.Alinhamento, o.AlinhamentoVertical, o.QuebraLinha}, o.Moldura, o.Espessura,
             LerCor(o.Cor), !o.Preenchimento.empty(), LerCor(o.Preenchimento), o.ManterProporcao};
+  }
+
+  // The styles of a band's objects, in their order: read once per preparation, not once per row.
+  const std::vector<TEstiloItem>& Estilos(const TBandaModelo& b) {
+    auto& e = FEstilos[&b];
+    if (e.size() != b.Objetos.size()) {
+      e.clear();
+      e.reserve(b.Objetos.size());
+      for (const auto& o : b.Objetos) e.push_back(Estilo(o));
+    }
+    return e;
   }
 
   // A page's logo is decoded once per preparation, not once per page.
@@ -419,6 +430,7 @@ private:
       for (const auto& o : b.Objetos)
         if (o.Visivel && o.Cresce && o.Tipo == TTipoObjeto::toTexto)
           fundoCrescente = std::max(fundoCrescente, o.Y + o.Altura);
+    const std::vector<TEstiloItem>& estilos = Estilos(b);
     for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
       const auto& o = b.Objetos[i];
       if (!o.Visivel) continue;
@@ -429,7 +441,7 @@ private:
       if (cresceu > 0 && fundoCrescente > 0 && !o.Cresce && o.Y >= fundoCrescente - 1e-9) it.Y += cresceu;
       it.Largura = o.Largura;
       it.Altura = o.Altura;
-      it.Estilo = Estilo(o);
+      it.Estilo = estilos[i];
       if (o.Tipo == TTipoObjeto::toImagem) {
         std::size_t linha = 0;
         int campo = -1;
@@ -465,6 +477,7 @@ private:
   std::map<std::string, const TBandaModelo*> FBandaFilho;
   std::map<const TConjuntoDados*, std::size_t> FLinhaAtual;
   std::map<const std::string*, std::pair<bool, std::shared_ptr<const TImagemRelatorio>>> FImagens;
+  std::map<const TBandaModelo*, std::vector<TEstiloItem>> FEstilos;
   double FY = 0;
   bool FPaginaVazia = true;
 };
