@@ -413,12 +413,13 @@ private:
     return r;
   }
 
-  // Places the band's objects at `topo` of the printable area of the current page.
+  // A band's texts as filled, and its growing texts' lines as measured.
   struct TTextosBanda {
     std::vector<std::string> Textos;
     std::vector<std::optional<TTextoQuebrado>> Quebrados;  // empty when no text grows
   };
 
+  // Places the band's objects at `topo` of the printable area of the current page.
   void Emitir(const TBandaModelo& b, double topo, double alturaBanda, TTextosBanda* textos = nullptr) {
     auto& pg = Saida.back();
     const double x0 = FPagina->MargemEsquerda, y0 = FPagina->MargemSuperior + topo;
