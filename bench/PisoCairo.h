@@ -235,4 +235,39 @@ inline void RelatarPiso(benchmark::State& state, const TPisoCairo& piso, double 
   state.counters["vezes_o_piso"] = programa_ms / ms;
 }
 
+// Runs the benchmark's loop with the program's PDF (`programa`) and the floor's PDF of the same
+// pages in turns, both timed in each iteration (which of them goes first alternating, so that
+// neither always finds the caches warm), and reports the program's time as the iteration's, the
+// two means and how many times the floor the program took. The benchmark is registered with
+// UseManualTime.
+template <class F>
+void MedirAoLadoDoPiso(benchmark::State& state, const TPisoCairo& piso, F&& programa) {
+  using TRelogio = std::chrono::steady_clock;
+  const auto medir = [](auto&& f) {
+    const auto t0 = TRelogio::now();
+    f();
+    return std::chrono::duration<double>(TRelogio::now() - t0).count();
+  };
+  const auto desenharPiso = [&piso] { benchmark::DoNotOptimize(piso.Desenhar()); };
+  double programaS = 0, pisoS = 0;
+  bool programaPrimeiro = true;
+  for (auto _ : state) {
+    double p = 0;
+    if (programaPrimeiro) {
+      p = medir(programa);
+      pisoS += medir(desenharPiso);
+    } else {
+      pisoS += medir(desenharPiso);
+      p = medir(programa);
+    }
+    programaPrimeiro = !programaPrimeiro;
+    programaS += p;
+    state.SetIterationTime(p);
+  }
+  const double vezes = static_cast<double>(state.iterations());
+  state.counters["piso_ms"] = pisoS * 1000 / vezes;
+  state.counters["programa_ms"] = programaS * 1000 / vezes;
+  state.counters["vezes_o_piso"] = programaS / pisoS;
+}
+
 }  // namespace tarvo::bench

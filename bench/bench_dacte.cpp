@@ -1,9 +1,8 @@
-// A road CT-e carrying 1 and 50 NF-e to a DACTE PDF in memory: the data sets loaded, the report
-// laid out and drawn; one iteration is one PDF. Beside it, in the same run, the floor: the same
-// pages' drawing calls made straight on cairo (PisoCairo.h).
+// A road CT-e carrying 1, 10, 50 and 200 NF-e to a DACTE PDF in memory: the data sets loaded,
+// the report laid out and drawn; one iteration is one PDF. Beside it, in turns within the same
+// run, the floor: the same pages' drawing calls made straight on cairo (PisoCairo.h).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -40,16 +39,12 @@ void BM_DACTePDF(benchmark::State& state) {
   std::string pdf;
   d.ImprimirDACTePDF(pdf, &documento);  // fonts and template read once, as in a running program
   const tarvo::bench::TPisoCairo piso(d.Relatorio());
-  auto inicio = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  tarvo::bench::MedirAoLadoDoPiso(state, piso, [&] {
     d.ImprimirDACTePDF(pdf, &documento);
     benchmark::DoNotOptimize(pdf.data());
-  }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() /
-                    static_cast<double>(state.iterations());
+  });
   state.counters["bytes"] = static_cast<double>(pdf.size());
-  tarvo::bench::RelatarPiso(state, piso, ms);
 }
-BENCHMARK(BM_DACTePDF)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DACTePDF)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

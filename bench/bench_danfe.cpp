@@ -1,12 +1,14 @@
-// A note of 1, 10 and 100 items to a portrait DANFE PDF: the data sets loaded, the report laid
-// out and drawn; one iteration is one PDF. BM_DANFePDF makes it in memory; beside it, in the same
-// run, the floor: the same pages' drawing calls made straight on cairo (PisoCairo.h).
+// A note of 1, 10, 50, 100, 200 and 500 items to a portrait DANFE PDF: the data sets loaded, the
+// report laid out and drawn; one iteration is one PDF. BM_DANFePDF makes it in memory; beside it,
+// in turns within the same run, the floor: the same pages' drawing calls made straight on cairo
+// (PisoCairo.h).
 // BM_DANFePDFDuravel makes, in each iteration, the PDF in memory and the PDF written durably
 // where the program writes it (a new file in the archive folder of the day, flushed), and
 // the floor of that write: the same bytes written once to a new file of the same folder and
 // flushed once, then renamed and the folder flushed once. It reports the means and how much the
 // durable file costs beyond the PDF in memory, beyond the one write and flush, and beyond the
-// whole floor.
+// whole floor of the write; and, beside the durable file, the whole floor of it: the cairo PDF of
+// the same pages and the floor of its write.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,16 +60,16 @@ void BM_DANFePDF(benchmark::State& state) {
   std::string pdf;
   d.ImprimirDANFEPDF(pdf, &n);  // fonts and template read once, as in a running program
   const tarvo::bench::TPisoCairo piso(d.DataModule().Relatorio());
-  auto inicio = TRelogio::now();
-  for (auto _ : state) {
+  tarvo::bench::MedirAoLadoDoPiso(state, piso, [&] {
     d.ImprimirDANFEPDF(pdf, &n);
     benchmark::DoNotOptimize(pdf.data());
-  }
-  const double ms = Ms(inicio, TRelogio::now()) / static_cast<double>(state.iterations());
+  });
   state.counters["bytes"] = static_cast<double>(pdf.size());
-  tarvo::bench::RelatarPiso(state, piso, ms);
 }
-BENCHMARK(BM_DANFePDF)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DANFePDF)
+    ->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The floor of the durable write: one write and one flush of the bytes into a new file of the
 // folder (`gravacao`), then what makes its name survive a power cut, its rename over the old
@@ -112,7 +114,8 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
   std::string pdf;
   d.ImprimirDANFEPDF(pdf, &n);
   d.ImprimirDANFEPDF(&n);  // the folder made, as the program's first note of the day makes it
-  double memoria = 0, duravel = 0, gravacao = 0, pastaPiso = 0;
+  const tarvo::bench::TPisoCairo cairo(d.DataModule().Relatorio());
+  double memoria = 0, duravel = 0, gravacao = 0, pastaPiso = 0, cairoPiso = 0;
   int notas = 0;
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
@@ -127,6 +130,9 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
     const TPisoGravacao piso = PisoGravacao(pasta, pdf);
     gravacao += piso.Gravacao;
     pastaPiso += piso.Pasta;
+    const auto t3 = TRelogio::now();
+    benchmark::DoNotOptimize(cairo.Desenhar());
+    cairoPiso += Ms(t3, TRelogio::now());
     state.PauseTiming();
     bytes = fs::file_size(d.ArquivoPDF());
     fs::remove(d.ArquivoPDF());
@@ -141,8 +147,13 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
   state.counters["alem_da_memoria_ms"] = (duravel - memoria) / vezes;
   state.counters["alem_da_gravacao_ms"] = (duravel - memoria - gravacao) / vezes;
   state.counters["alem_do_piso_ms"] = (duravel - memoria - gravacao - pastaPiso) / vezes;
+  state.counters["piso_cairo_ms"] = cairoPiso / vezes;
+  state.counters["arquivo_vezes_o_piso"] = duravel / (cairoPiso + gravacao + pastaPiso);
   fs::remove_all(raiz);
 }
-BENCHMARK(BM_DANFePDFDuravel)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DANFePDFDuravel)
+    ->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

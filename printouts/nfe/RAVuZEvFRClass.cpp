@@ -882,24 +882,25 @@ void TRAVuZEvFRClass::AntesDeImprimir(const TObjetoModelo& o, std::string& texto
   // An empty bar code or QR code is no symbol: the place stays blank.
   if ((o.Tipo == TTipoObjeto::toCodigo128 || o.Tipo == TTipoObjeto::toQRCode) && Trim(texto).empty()) visivel = false;
   if (!FNFe) return;
-  const auto& p = const_cast<TRAVuZEvFRClass*>(this)->Conjunto("Parametros");
-  auto campo = [&](const char* nome) -> std::string {
+  // Whether a parameter has a value, asked only of the objects that depend on it: this runs for
+  // every object of every item row, and the logo's value is the whole image.
+  auto preenchido = [this](const char* nome) {
+    const auto& p = const_cast<TRAVuZEvFRClass*>(this)->Conjunto("Parametros");
     int i = p.IndiceCampo(nome);
-    if (i < 0 || p.Linhas() == 0) return {};
+    if (i < 0 || p.Linhas() == 0) return false;
     auto* s = std::get_if<std::string>(&p.Valor(0, i));
-    return s ? *s : std::string();
+    return s && !s->empty();
   };
-  bool temLogo = !campo("Imagem").empty();
   if (FNFe->Ide.modelo == 55 && FNFe->Ide.tpImp == TZUReTipoImpressao::tiSimplificado && SameText(o.Nome, "ImgLogo"))
-    visivel = visivel && temLogo;
+    visivel = visivel && preenchido("Imagem");
   if (FNFe->Ide.modelo != 65) return;
-  if (SameText(o.Nome, "ImgLogo")) visivel = visivel && temLogo;
+  if (SameText(o.Nome, "ImgLogo")) visivel = visivel && preenchido("Imagem");
   if (o.Tipo == TTipoObjeto::toQRCode && StartsText("ImgQrCode", o.Nome)) {
     texto = Trim(FNFe->infNFeSupl.qrCode);
     if (texto.empty() && FOwner->RAVuZEv()) texto = FOwner->RAVuZEv()->GetURLQRCode(*FNFe);
     visivel = !texto.empty();
   }
-  if (SameText(o.Nome, "Memo25")) visivel = visivel && !campo("Contingencia_Valor").empty();
+  if (SameText(o.Nome, "Memo25")) visivel = visivel && preenchido("Contingencia_Valor");
   if (SameText(o.Nome, "ValorTributos")) visivel = visivel && FNFe->Total.ICMSTot.vTotTrib > Currency();
 }
 

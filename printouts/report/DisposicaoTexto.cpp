@@ -23,13 +23,9 @@ double MmParaGrade(double mm) { return mm * kGradePorPolegada / kMmPorPolegada; 
 
 double TamanhoNaGrade(const TFonteModelo& fonte) { return std::round(fonte.Tamanho / 72.0 * 1200) * 64; }
 
-struct TCaractere {
-  char32_t Codigo = 0;
-  std::uint32_t Glifo = 0;
-  std::int64_t Avanco = 0;  // grid units, for measuring
-  std::int64_t Passo = 0;   // grid units, for placing
-  bool Espaco = false;
-};
+using TCaractere = TTextoQuebrado::TCaractere;
+using TLinha = TTextoQuebrado::TLinha;
+using TParagrafo = TTextoQuebrado::TParagrafo;
 
 // The font at one size, on the grid.
 struct TMedida {
@@ -47,11 +43,18 @@ struct TMedida {
     return static_cast<std::int64_t>(std::floor(Face.Avanco(glifo) * Escala));
   }
   std::int64_t Colocacao(std::uint32_t glifo) const { return std::llround(Face.Avanco(glifo) * Escala); }
-  // The lines' height: the first line whole, each further one a step down.
-  std::int64_t AlturaDe(std::size_t linhas) const {
-    return Altura + static_cast<std::int64_t>(std::max<std::size_t>(linhas, 1) - 1) * Passo;
-  }
 };
+
+// The lines' height: the first line whole, each further one a step down.
+std::int64_t AlturaDe(const TTextoQuebrado& t, std::size_t linhas) {
+  return t.AlturaLinha + static_cast<std::int64_t>(std::max<std::size_t>(linhas, 1) - 1) * t.PassoLinha;
+}
+
+std::size_t ContarLinhas(const TTextoQuebrado& t) {
+  std::size_t n = 0;
+  for (const auto& p : t.Paragrafos) n += p.Linhas.size();
+  return n;
+}
 
 // One UTF-8 character at `i` (advanced past it); a byte that starts no valid character, an
 // overlong form, a surrogate or a code past U+10FFFF reads as U+FFFD, so a damaged text still
@@ -109,17 +112,6 @@ bool PodeQuebrar(const TCaractere& anterior, const TCaractere& atual) {
   }
 }
 
-struct TLinha {
-  std::size_t Inicio = 0, Fim = 0;  // characters of the paragraph, trailing spaces left out
-  std::int64_t Largura = 0;
-  bool Quebrada = false;            // ends where the text was wrapped, not at its paragraph's end
-};
-
-struct TParagrafo {
-  std::vector<TCaractere> Caracteres;
-  std::vector<TLinha> Linhas;
-};
-
 std::vector<TCaractere> LerParagrafo(std::string_view texto, std::size_t inicio, std::size_t fim, const TMedida& m) {
   std::vector<TCaractere> r;
   r.reserve(fim - inicio);
@@ -144,6 +136,7 @@ std::vector<TCaractere> LerParagrafo(std::string_view texto, std::size_t inicio,
 // width, which moves a centred or right-aligned line by them, as the print-outs always had it.
 void Quebrar(TParagrafo& p, bool quebra, std::int64_t largura) {
   const auto& c = p.Caracteres;
+  p.Linhas.clear();
   auto fechar = [&](std::size_t inicio, std::size_t fim, bool quebrada) {
     TLinha l{inicio, inicio, 0, quebrada};
     std::int64_t x = 0;
@@ -192,18 +185,42 @@ std::int64_t LarguraNaGrade(double mm) { return std::llround(MmParaGrade(std::ma
 
 double TamanhoDesenhado(const TFonteModelo& fonte) { return GradeParaMm(TamanhoNaGrade(fonte)); }
 
-TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, const TRetanguloMm& caixa) {
-  TTextoDisposto r;
+TTextoQuebrado QuebrarTexto(std::string_view texto, const TFormaTexto& forma, double largura) {
   const TMedida m(forma.Fonte);
+  TTextoQuebrado t;
+  t.Forma = forma;
+  t.Largura = LarguraNaGrade(largura);
+  t.Ascendente = m.Ascendente;
+  t.AlturaLinha = m.Altura;
+  t.PassoLinha = m.Passo;
+  t.Paragrafos = Paragrafos(texto, m, forma.QuebraLinha, t.Largura);
+  return t;
+}
+
+double AlturaLinhas(const TTextoQuebrado& texto) {
+  return GradeParaMm(static_cast<double>(AlturaDe(texto, ContarLinhas(texto))));
+}
+
+TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, const TRetanguloMm& caixa) {
+  return DisporTexto(QuebrarTexto(texto, forma, caixa.Largura), caixa);
+}
+
+TTextoDisposto DisporTexto(TTextoQuebrado texto, const TRetanguloMm& caixa) {
+  TTextoDisposto r;
+  const TFormaTexto& forma = texto.Forma;
   const std::int64_t largura = LarguraNaGrade(caixa.Largura);
-  const std::vector<TParagrafo> paragrafos = Paragrafos(texto, m, forma.QuebraLinha, largura);
+  if (largura != texto.Largura) {
+    for (auto& p : texto.Paragrafos) Quebrar(p, forma.QuebraLinha, largura);
+    texto.Largura = largura;
+  }
+  const std::vector<TParagrafo>& paragrafos = texto.Paragrafos;
   std::size_t linhas = 0;
   std::int64_t maisLarga = 0;
   for (const auto& p : paragrafos) {
     linhas += p.Linhas.size();
     for (const auto& l : p.Linhas) maisLarga = std::max(maisLarga, l.Largura);
   }
-  const std::int64_t altura = m.AlturaDe(linhas);
+  const std::int64_t altura = AlturaDe(texto, linhas);
   const double alturaCaixa = MmParaGrade(std::max(0.0, caixa.Altura));
   double y = 0;
   if (forma.AlinhamentoVertical == TAlinhamentoVertical::tavCentro) y = (alturaCaixa - altura) / 2;
@@ -213,7 +230,7 @@ TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, con
   std::size_t n = 0;
   for (const auto& p : paragrafos) {
     for (const auto& l : p.Linhas) {
-      const double base = caixa.Y + GradeParaMm(y + static_cast<double>(n) * m.Passo + m.Ascendente);
+      const double base = caixa.Y + GradeParaMm(y + static_cast<double>(n) * texto.PassoLinha + texto.Ascendente);
       ++n;
       if (l.Fim <= l.Inicio) continue;
       double x = 0, folga = 0;
@@ -250,13 +267,6 @@ TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, con
     }
   }
   return r;
-}
-
-double AlturaLinhas(std::string_view texto, const TFormaTexto& forma, double largura) {
-  const TMedida m(forma.Fonte);
-  std::size_t linhas = 0;
-  for (const auto& p : Paragrafos(texto, m, forma.QuebraLinha, LarguraNaGrade(largura))) linhas += p.Linhas.size();
-  return GradeParaMm(static_cast<double>(m.AlturaDe(linhas)));
 }
 
 }  // namespace tarvo::printouts

@@ -5,6 +5,7 @@
 // back-end draws the glyphs where it put them, so a page breaks its lines alike on paper, in
 // the preview and in the PDF.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,41 @@ struct TFormaTexto {
   bool QuebraLinha = true;
 };
 
+// A text read and broken into lines within a width, in one font: measured when its band's
+// height is decided, then laid out from the same lines when its box is placed.
+struct TTextoQuebrado {
+  struct TCaractere {
+    char32_t Codigo = 0;
+    std::uint32_t Glifo = 0;
+    std::int64_t Avanco = 0;  // grid units, for measuring
+    std::int64_t Passo = 0;   // grid units, for placing
+    bool Espaco = false;
+  };
+  struct TLinha {
+    std::size_t Inicio = 0, Fim = 0;  // characters of the paragraph, trailing spaces left out
+    std::int64_t Largura = 0;
+    bool Quebrada = false;            // ends where the text was wrapped, not at its paragraph's end
+  };
+  struct TParagrafo {
+    std::vector<TCaractere> Caracteres;
+    std::vector<TLinha> Linhas;
+  };
+  TFormaTexto Forma;
+  std::int64_t Largura = 0;  // grid units the lines were broken within
+  std::int64_t Ascendente = 0, AlturaLinha = 0, PassoLinha = 0;
+  std::vector<TParagrafo> Paragrafos;
+};
+
+// Breaks the text into lines as DisporTexto does, within `largura` mm.
+TTextoQuebrado QuebrarTexto(std::string_view texto, const TFormaTexto& forma, double largura);
+
+// The height in mm its lines take.
+double AlturaLinhas(const TTextoQuebrado& texto);
+
+// Lays the broken text out in the box; broken again first when the box's width is not the one
+// it was broken within.
+TTextoDisposto DisporTexto(TTextoQuebrado texto, const TRetanguloMm& caixa);
+
 // Lays the text out in the box. A line feed, a carriage return or both end a line; with
 // QuebraLinha a line also breaks, between words, where the next one would pass the box's
 // width. A word wider than the box stands alone on its line and passes it.
@@ -51,8 +87,5 @@ TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, con
 
 // The font's size in mm as the layout measured it, at which a back-end draws its glyphs.
 double TamanhoDesenhado(const TFonteModelo& fonte);
-
-// The height in mm the text's lines take within that width.
-double AlturaLinhas(std::string_view texto, const TFormaTexto& forma, double largura);
 
 }  // namespace tarvo::printouts

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "dfe/base/StrUtils.h"
@@ -49,6 +50,7 @@ struct TItemDesenho {
   // A text's lines and glyphs, laid out once the page count is known.
   bool Disposto = false;
   TTextoDisposto Linhas;
+  std::optional<TTextoQuebrado> Quebrado;  // a growing text's lines as its band measured them
   std::shared_ptr<const TImagemRelatorio> Imagem;
   std::vector<TRetanguloMm> Partes;  // the bars of a Code 128, placed
   TSimboloQR QR;
@@ -64,10 +66,15 @@ namespace {
 
 constexpr double kFolgaTexto = 0.5;  // mm between a text and its box's sides
 
-// Height in mm the text needs within the width.
-double AlturaTexto(const std::string& texto, const TEstiloItem& e, double largura) {
+// The text broken into lines within a box of that width, less the side margins.
+TTextoQuebrado QuebrarNaCaixa(const std::string& texto, const TEstiloItem& e, double largura) {
+  return QuebrarTexto(texto, e.Forma, std::max(0.1, largura - 2 * kFolgaTexto));
+}
+
+// Height in mm the broken text needs.
+double AlturaTexto(const TTextoQuebrado& texto) {
   // Half the side margin above and below, so that a grown box does not touch its last line.
-  return AlturaLinhas(texto, e.Forma, std::max(0.1, largura - 2 * kFolgaTexto)) + kFolgaTexto;
+  return AlturaLinhas(texto) + kFolgaTexto;
 }
 
 // Where a text's lines go: its box less the side margins.
@@ -120,9 +127,13 @@ public:
     for (auto& pg : Saida)
       for (auto& it : pg.Itens) {
         if (it.Tipo != TTipoObjeto::toTexto || it.Disposto) continue;
-        if (it.Texto.find(kMarcaTotalPaginas) != std::string::npos)
+        if (it.Texto.find(kMarcaTotalPaginas) != std::string::npos) {
           it.Texto = StringReplace(it.Texto, kMarcaTotalPaginas, total);
-        it.Linhas = DisporTexto(it.Texto, it.Estilo.Forma, AreaDoTexto(it));
+          it.Quebrado.reset();
+        }
+        it.Linhas = it.Quebrado ? DisporTexto(std::move(*it.Quebrado), AreaDoTexto(it))
+                                : DisporTexto(it.Texto, it.Estilo.Forma, AreaDoTexto(it));
+        it.Quebrado.reset();
         it.Disposto = true;
       }
   }
@@ -337,15 +348,20 @@ private:
   void ImprimirBanda(const TBandaModelo& b) {
     if (!b.Visivel) return;
     if (b.NovaPagina && !FPaginaVazia) NovaPagina(true);
-    // Texts are filled once: for measuring and for drawing.
-    std::vector<std::string> textos(b.Objetos.size());
+    // Texts are filled once: for measuring and for drawing; a growing one is broken into lines
+    // once: for measuring, and for laying it out.
+    TTextosBanda textos;
+    textos.Textos.resize(b.Objetos.size());
     double altura = b.Altura;
     for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
       const auto& o = b.Objetos[i];
       if (!o.Visivel || o.Tipo == TTipoObjeto::toImagem) continue;
-      textos[i] = Avaliar(o.Conteudo);
-      if (o.Cresce && o.Tipo == TTipoObjeto::toTexto)
-        altura = std::max(altura, o.Y + std::max(o.Altura, AlturaTexto(textos[i], Estilo(o), o.Largura)));
+      textos.Textos[i] = Avaliar(o.Conteudo);
+      if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) {
+        if (textos.Quebrados.empty()) textos.Quebrados.resize(b.Objetos.size());
+        auto& q = textos.Quebrados[i].emplace(QuebrarNaCaixa(textos.Textos[i], Estilos(b)[i], o.Largura));
+        altura = std::max(altura, o.Y + std::max(o.Altura, AlturaTexto(q)));
+      }
     }
     double limite = AreaAltura() - AlturaRodape();
     if (FY + altura > limite + 1e-9 && !FPaginaVazia) NovaPagina(true);
@@ -363,6 +379,17 @@ private:
   static TEstiloItem Estilo(const TObjetoModelo& o) {
     return {{o.Fonte, o.Alinhamento, o.AlinhamentoVertical, o.QuebraLinha}, o.Moldura, o.Espessura,
             LerCor(o.Cor), !o.Preenchimento.empty(), LerCor(o.Preenchimento), o.ManterProporcao};
+  }
+
+  // The styles of a band's objects, in their order: read once per preparation, not once per row.
+  const std::vector<TEstiloItem>& Estilos(const TBandaModelo& b) {
+    auto& e = FEstilos[&b];
+    if (e.size() != b.Objetos.size()) {
+      e.clear();
+      e.reserve(b.Objetos.size());
+      for (const auto& o : b.Objetos) e.push_back(Estilo(o));
+    }
+    return e;
   }
 
   // A page's logo is decoded once per preparation, not once per page.
@@ -386,8 +413,14 @@ private:
     return r;
   }
 
+  // A band's texts as filled, and its growing texts' lines as measured.
+  struct TTextosBanda {
+    std::vector<std::string> Textos;
+    std::vector<std::optional<TTextoQuebrado>> Quebrados;  // empty when no text grows
+  };
+
   // Places the band's objects at `topo` of the printable area of the current page.
-  void Emitir(const TBandaModelo& b, double topo, double alturaBanda, const std::vector<std::string>* textos = nullptr) {
+  void Emitir(const TBandaModelo& b, double topo, double alturaBanda, TTextosBanda* textos = nullptr) {
     auto& pg = Saida.back();
     const double x0 = FPagina->MargemEsquerda, y0 = FPagina->MargemSuperior + topo;
     // When the band grew for a text, what stands below every growing text moves down as much:
@@ -398,6 +431,7 @@ private:
       for (const auto& o : b.Objetos)
         if (o.Visivel && o.Cresce && o.Tipo == TTipoObjeto::toTexto)
           fundoCrescente = std::max(fundoCrescente, o.Y + o.Altura);
+    const std::vector<TEstiloItem>& estilos = Estilos(b);
     for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
       const auto& o = b.Objetos[i];
       if (!o.Visivel) continue;
@@ -408,7 +442,7 @@ private:
       if (cresceu > 0 && fundoCrescente > 0 && !o.Cresce && o.Y >= fundoCrescente - 1e-9) it.Y += cresceu;
       it.Largura = o.Largura;
       it.Altura = o.Altura;
-      it.Estilo = Estilo(o);
+      it.Estilo = estilos[i];
       if (o.Tipo == TTipoObjeto::toImagem) {
         std::size_t linha = 0;
         int campo = -1;
@@ -417,11 +451,14 @@ private:
           if (auto* bytes = std::get_if<std::string>(&c->Valor(linha, campo))) it.Imagem = Imagem(*bytes);
         if (!it.Imagem) continue;
       } else {
-        it.Texto = textos ? (*textos)[i] : Avaliar(o.Conteudo);
+        it.Texto = textos ? textos->Textos[i] : Avaliar(o.Conteudo);
       }
       bool visivel = true;
       if (R.OnAntesImprimir) R.OnAntesImprimir(o, it.Texto, visivel);
       if (!visivel) continue;
+      // The lines measured stand when the text is still the one measured.
+      if (textos && i < textos->Quebrados.size() && textos->Quebrados[i] && it.Texto == textos->Textos[i])
+        it.Quebrado = std::move(textos->Quebrados[i]);
       if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) it.Altura = std::max(o.Altura, alturaBanda - o.Y);
       if (o.Tipo == TTipoObjeto::toCodigo128) it.Partes = Partes(it, GerarCodigo128(it.Texto));
       if (o.Tipo == TTipoObjeto::toQRCode) it.QR = GerarQRCode(it.Texto);
@@ -441,6 +478,7 @@ private:
   std::map<std::string, const TBandaModelo*> FBandaFilho;
   std::map<const TConjuntoDados*, std::size_t> FLinhaAtual;
   std::map<const std::string*, std::pair<bool, std::shared_ptr<const TImagemRelatorio>>> FImagens;
+  std::map<const TBandaModelo*, std::vector<TEstiloItem>> FEstilos;
   double FY = 0;
   bool FPaginaVazia = true;
 };

@@ -115,4 +115,35 @@ TEST(DisposicaoTextoTest, DamagedUtf8ReadsAsReplacementCharacters) {
   }
 }
 
+// A text broken when its band is measured is laid out from those lines; in a box of another
+// width it is broken again, and either way it stands as the text laid out straight in the box.
+TEST(DisposicaoTextoTest, BrokenTextLaidOutInItsBoxStandsAsTheTextLaidOutThere) {
+  const struct {
+    const char* Texto;
+    double Medida, Caixa;
+    TAlinhamento Alinhamento;
+  } casos[] = {
+      {"UM DOIS TRES QUATRO CINCO SEIS", 11, 11, TAlinhamento::taJustificado},
+      {"UM DOIS TRES QUATRO CINCO SEIS", 11, 30, TAlinhamento::taJustificado},
+      {"UM DOIS TRES QUATRO CINCO SEIS", 30, 11, TAlinhamento::taDireita},
+      {"A\r\nB BB BBB\nC", 4, 6, TAlinhamento::taCentro},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Texto) + " " + std::to_string(c.Medida) + " " + std::to_string(c.Caixa));
+    const TFormaTexto forma = Forma(6, c.Alinhamento);
+    const TRetanguloMm caixa{5, 2, c.Caixa, 4};
+    const TTextoQuebrado quebrado = QuebrarTexto(c.Texto, forma, c.Medida);
+    if (c.Medida == c.Caixa)
+      EXPECT_DOUBLE_EQ(AlturaLinhas(quebrado), AlturaLinhas(QuebrarTexto(c.Texto, forma, c.Caixa)));
+    const TTextoDisposto esperado = DisporTexto(c.Texto, forma, caixa), disposto = DisporTexto(quebrado, caixa);
+    EXPECT_EQ(Linhas(disposto), Linhas(esperado));
+    EXPECT_EQ(disposto.Excede, esperado.Excede);
+    ASSERT_EQ(disposto.Trechos.size(), esperado.Trechos.size());
+    for (std::size_t k = 0; k < esperado.Trechos.size(); ++k) {
+      EXPECT_DOUBLE_EQ(disposto.Trechos[k].X, esperado.Trechos[k].X);
+      EXPECT_DOUBLE_EQ(disposto.Trechos[k].Y, esperado.Trechos[k].Y);
+    }
+  }
+}
+
 }  // namespace
