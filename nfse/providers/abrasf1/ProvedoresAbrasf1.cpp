@@ -790,6 +790,9 @@ constexpr TAjusteAbrasf1 kAjustesBetha[] = {
     {&LA1::NrOcorrValorISSRetido_2, 0},
     {&LA1::NrOcorrInscEstTomador, 0},
     {&LA1::AliquotaSempreNoSimples, true},
+    // As TiposNFe_v01.xsd has them: the conditional discount first, the group spelt ConstrucaoCivil.
+    {&LA1::DescontoCondicionadoPrimeiro, true},
+    {&LA1::TagConstrucaoCivil, "ConstrucaoCivil"},
 };
 
 // WebISS 1.00: one schema per message, named after it; the service item as digits, the rate

@@ -1,5 +1,7 @@
 #include "nfse/providers/comum/NFSeW_ABRASFv1.h"
 
+#include <utility>
+
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
@@ -145,10 +147,13 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarValores() {
                               NormatizarAliquota(v.Aliquota, DivAliq100)));
   no->AppendChild(valor("#26", "ValorLiquidoNfse", NrOcorrValLiq, v.ValorLiquidoNfse, "Valor Liquido da NFS-e"));
   no->AppendChild(valor("#22", "ValorIssRetido", NrOcorrValorISSRetido_2, v.ValorIssRetido, "Valor do ISS Retido"));
-  no->AppendChild(valor("#27", "DescontoIncondicionado", NrOcorrDescIncond, v.DescontoIncondicionado,
-                        "Valor Desconto Incondicionado"));
-  no->AppendChild(
-      valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado, "Valor Desconto Condicionado"));
+  auto incondicionado = valor("#27", "DescontoIncondicionado", NrOcorrDescIncond, v.DescontoIncondicionado,
+                               "Valor Desconto Incondicionado");
+  auto condicionado =
+      valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado, "Valor Desconto Condicionado");
+  if (DescontoCondicionadoPrimeiro) std::swap(incondicionado, condicionado);
+  no->AppendChild(std::move(incondicionado));
+  no->AppendChild(std::move(condicionado));
   return no;
 }
 

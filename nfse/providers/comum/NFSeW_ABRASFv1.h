@@ -28,6 +28,8 @@ struct TLeiauteAbrasf1 {
   int NrOcorrBaseCalc = 0;
   int NrOcorrDescIncond = 0;
   int NrOcorrDescCond = 0;
+  // DescontoCondicionado before DescontoIncondicionado, where a system's schema orders them so.
+  bool DescontoCondicionadoPrimeiro = false;
   int NrOcorrFoneTomador = 0;
   int NrOcorrEmailTomador = 0;
   int NrOcorrValLiq = 0;
