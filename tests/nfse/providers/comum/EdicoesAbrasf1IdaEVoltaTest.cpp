@@ -97,6 +97,7 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
        [](TNFSe& n) { n.ConstrucaoCivil = {}; }},
       {"BHISS", TClasseAbrasf1::TZUReNFSeProviderBHISS, "bhiss-1.00", "nfse.xsd", {}},
       {"Betha", TClasseAbrasf1::TZUReNFSeProviderBetha, "betha-1.0", "servico_enviar_lote_rps_envio_v01.xsd", {}},
+      {"ISSRio", TClasseAbrasf1::TZUReNFSeProviderISSRio, "issrio-1.00", "nfse_pcrj_v01.xsd", {}},
   };
   for (const TLinha& l : linhas) {
     SCOPED_TRACE(l.Nome);
