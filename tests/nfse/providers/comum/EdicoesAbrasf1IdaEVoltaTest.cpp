@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
 
 namespace tarvo::nfse::teste {
@@ -83,6 +84,16 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
     const char* Xsd;  // the schema of the batch's message
     std::function<void(TNFSe&)> Ajustar;  // what the system's schema has more or less
     const char* NameSpaceDoSchema = "";    // for a system that sends its messages without one
+    // The message in the form of the schema, for a system whose service takes it in its own wrapper.
+    std::function<std::string(const std::string&)> ComoNoSchema = {};
+  };
+  // SimplISS's service takes the batch as its own sis:EnviarLoteRpsEnvio, the prefixes declared
+  // by the envelope; the schema's root is the same element in the namespace of nfse_3.xsd.
+  const auto comoNoSchemaSimplISS = [](const std::string& lote) {
+    const std::string ns = "http://www.sistema.com.br/Nfse/arquivos/nfse_3.xsd";
+    return StringReplace(StringReplace(lote, "<sis:EnviarLoteRpsEnvio>",
+                                       "<nfse:EnviarLoteRpsEnvio xmlns:nfse=\"" + ns + "\">"),
+                         "</sis:EnviarLoteRpsEnvio>", "</nfse:EnviarLoteRpsEnvio>");
   };
   const TLinha linhas[] = {
       {"Ginfes", TClasseAbrasf1::TZUReNFSeProviderGinfes, "ginfes-v03", "servico_enviar_lote_rps_envio_v03.xsd", {}},
@@ -98,6 +109,16 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
       {"BHISS", TClasseAbrasf1::TZUReNFSeProviderBHISS, "bhiss-1.00", "nfse.xsd", {}},
       {"Betha", TClasseAbrasf1::TZUReNFSeProviderBetha, "betha-1.0", "servico_enviar_lote_rps_envio_v01.xsd", {}},
       {"ISSRio", TClasseAbrasf1::TZUReNFSeProviderISSRio, "issrio-1.00", "nfse_pcrj_v01.xsd", {}},
+      {"SimplISS", TClasseAbrasf1::TZUReNFSeProviderSimplISS, "simpliss-3", "nfse_3.xsd",
+       // SimplISS's schema requires the list of items.
+       [](TNFSe& n) {
+         TItemServicoCollectionItem& it = *n.Servico.ItemServico.New();
+         it.Descricao = "Consultoria";
+         it.Quantidade = 2;
+         it.ValorUnitario = 500;
+       },
+       "",
+       comoNoSchemaSimplISS},
   };
   for (const TLinha& l : linhas) {
     SCOPED_TRACE(l.Nome);
@@ -105,6 +126,9 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
     const std::string pasta = tarvo::teste::SharedPath(std::string("schemas/nfse/") + l.Pasta);
     C->Configuracoes().Arquivos().SetPathSchemas(pasta);
     C->P().ConfigSchemas().Validar = false;
+    // The issuer's login, for the systems that ask for one in every call.
+    C->Configuracoes().Geral().Emitente().WSUser = "usuario";
+    C->Configuracoes().Geral().Emitente().WSSenha = "senha";
     TNFSe& n = Notas().New()->NFSe();
     n = NotaCompletaAbrasf1();
     if (l.Ajustar) l.Ajustar(n);
@@ -116,6 +140,7 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
       ASSERT_NE(nome, std::string::npos) << lote;
       lote.insert(nome, " xmlns=\"" + std::string(l.NameSpaceDoSchema) + "\"");
     }
+    if (l.ComoNoSchema) lote = l.ComoNoSchema(lote);
     EXPECT_EQ(ErrosDeSchema(lote, pasta + "/" + l.Xsd), "") << lote;
 
     const std::string rps = Notas().Items(0)->GerarXML();
