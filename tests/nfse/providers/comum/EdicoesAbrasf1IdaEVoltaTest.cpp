@@ -95,6 +95,13 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
                                        "<nfse:EnviarLoteRpsEnvio xmlns:nfse=\"" + ns + "\">"),
                          "</sis:EnviarLoteRpsEnvio>", "</nfse:EnviarLoteRpsEnvio>");
   };
+  // Tinus's layout 1.00 sends the batch's root as Arg, in the namespace of the environment; its
+  // schema names the root EnviarLoteRpsEnvio, in the production namespace.
+  const auto comoNoSchemaTinus = [](const std::string& lote) {
+    const std::string comoNoSchema = StringReplace(lote, "http://www2.tinus.com.br", "http://www.tinus.com.br");
+    return StringReplace(StringReplace(comoNoSchema, "<Arg ", "<EnviarLoteRpsEnvio "), "</Arg>",
+                         "</EnviarLoteRpsEnvio>");
+  };
   const TLinha linhas[] = {
       {"Ginfes", TClasseAbrasf1::TZUReNFSeProviderGinfes, "ginfes-v03", "servico_enviar_lote_rps_envio_v03.xsd", {}},
       {"WebISS", TClasseAbrasf1::TZUReNFSeProviderWebISS, "webiss-1.00", "servico_enviar_lote_rps_envio.xsd", {}},
@@ -119,6 +126,7 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
        },
        "",
        comoNoSchemaSimplISS},
+      {"Tinus", TClasseAbrasf1::TZUReNFSeProviderTinus, "tinus-1.00", "nfsetempuri.xsd", {}, "", comoNoSchemaTinus},
   };
   for (const TLinha& l : linhas) {
     SCOPED_TRACE(l.Nome);
