@@ -72,6 +72,8 @@ TEST_F(EdicoesAbrasf2IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
       {"Pronim 2.03", TClasseAbrasf2::TZUReNFSeProviderPronim203, TVersaoNFSe::ve203, "pronim-2.03", "nfse_v2-03.xsd", {},
        "http://www.abrasf.org.br/nfse.xsd"},
       {"DSF 2.03", TClasseAbrasf2::TZUReNFSeProviderDSF203, TVersaoNFSe::ve203, "dsf-2.03", "nfse_v2-03_ima.xsd", {}},
+      {"Giss 2.04", TClasseAbrasf2::TZUReNFSeProviderGiss204, TVersaoNFSe::ve204, "giss-2.04",
+       "enviar-lote-rps-envio-v2_04.xsd", {}},
   };
   for (const TLinha& l : linhas) {
     SCOPED_TRACE(l.Nome);
