@@ -1,7 +1,5 @@
 #include "nfse/providers/comum/NFSeW_ABRASFv2.h"
 
-#include <algorithm>
-
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
@@ -32,7 +30,7 @@ constexpr TRegraVersaoAbrasf2 kRegrasVersao[] = {
 // digits): a number with any other character is refused, naming it, never made into digits.
 void ExigirNumeroRps(const std::string& Numero, const char* Qual) {
   if (Numero.empty()) return;
-  if (Numero.size() > 15 || !std::all_of(Numero.begin(), Numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (Numero.size() > 15 || !IsAllDigits(Numero))
     throw EZUReNFSeException(std::string("Número do ") + Qual + " \"" + Numero +
                              "\" inválido: o leiaute aceita só algarismos, até 15.");
 }

@@ -34,8 +34,7 @@ bool NumeroDpsDoLeiaute(const std::string& numero) {
 // The DPS series as the layout takes it: the Id (TSIdDPS, "DPS" and 42 digits) carries it in
 // five digits, so digits alone, up to 5 (TSSerieDPS allows the leading zeros).
 bool SerieDpsDoLeiaute(const std::string& serie) {
-  return !serie.empty() && serie.size() <= 5 &&
-         std::all_of(serie.begin(), serie.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return serie.size() <= 5 && IsAllDigits(serie);
 }
 
 }  // namespace
