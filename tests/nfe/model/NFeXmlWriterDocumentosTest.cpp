@@ -105,7 +105,7 @@ void NotaReforma(TNFe& n) {
 
 void NotaCompraGovernamental(TNFe& n) {
   NotaReforma(n);
-  n.Ide.gCompraGov = {TtpEnteGov::tcgMunicipios, 10, TtpOperGov::togFornecimento};
+  n.Ide.gCompraGov = {TtpEnteGov::tcgMunicipios, 10, TtpOperGov::togFornecimento, {}};
   n.Det.Items(0)->Imposto.IBSCBS.gIBSCBS.gTribCompraGov = {0.09, 0.09, 0, 0, 0.81, 0.81};
   n.compra.xNEmp = "EMPENHO-1";
 }

@@ -317,8 +317,6 @@ TEST(ConsSitNFe, PedidoENomeDoArquivoComChaveAlfanumerica) {
   EXPECT_EQ(c.ObterNomeArquivo(), "352503ABCDEFGH0001855500100000001110000000019-ped-sit.xml");
 }
 
-}  // namespace
-
 // An answer of another kind than the consultation's (the status service's, when the address
 // points at it; a proxy's page; a consultation answer of another family) is an error of the
 // exchange: nothing is taken from it, the note keeps its state, and the error says what came.
@@ -359,3 +357,5 @@ TEST_F(NFeConsultaTest, RespostaDeOutroTipoNaoMudaANota) {
     EXPECT_EQ(n->XMLOriginal().find("<nfeProc"), std::string::npos);
   }
 }
+
+}  // namespace

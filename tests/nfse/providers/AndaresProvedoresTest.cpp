@@ -62,7 +62,9 @@ TEST(AndaresProvedoresTest, CadaInclusaoPeloAndarDoQueInclui) {
     SCOPED_TRACE(c.Nome);
     std::string saida;
     EXPECT_EQ(Verificar(c, saida), c.Aceito ? "aceito" : "recusado") << saida;
-    if (!c.Aceito) EXPECT_NE(saida.find(c.Mensagem), std::string::npos) << saida;
+    if (!c.Aceito) {
+      EXPECT_NE(saida.find(c.Mensagem), std::string::npos) << saida;
+    }
   }
 }
 

@@ -1041,7 +1041,9 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     SCOPED_TRACE(caso.Provedor);
     tarvo::teste::TTempFolder pasta;
     std::unique_ptr<TZUReNFSeX> c = caso.Componente(pasta);
-    if (caso.Validar) ASSERT_EQ(caso.Validar(caso.Documento), "") << "the row's own document";
+    if (caso.Validar) {
+      ASSERT_EQ(caso.Validar(caso.Documento), "") << "the row's own document";
+    }
     auto forma = [&](const std::string& texto) {
       return caso.Forma ? caso.Forma(texto) : FormaCanonica(texto, caso.Elemento);
     };
@@ -1054,7 +1056,9 @@ TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
     ASSERT_TRUE(c->Provider()->GerarXml(n, xml, alertas));
     if (caso.Enviado) xml = caso.Enviado(*c, xml);
     EXPECT_EQ(forma(xml), esperado);
-    if (caso.Validar) EXPECT_EQ(caso.Validar(xml), "") << xml;
+    if (caso.Validar) {
+      EXPECT_EQ(caso.Validar(xml), "") << xml;
+    }
     // Written once more, from a note read from what was written: the same again.
     TNFSe outra;
     std::string xml2;
@@ -1121,7 +1125,9 @@ TEST(IdaEVoltaProprioTest, ValorAlteradoDepoisDaLeituraSegueAsRegrasDaEmissao) {
     c.Alterar(n);
     ASSERT_TRUE(componente->Provider()->GerarXml(n, escrito, alertas));
     EXPECT_NE(escrito.find(c.Escrito), std::string::npos) << escrito;
-    if (!c.NaoEscrito.empty()) EXPECT_EQ(escrito.find(c.NaoEscrito), std::string::npos) << escrito;
+    if (!c.NaoEscrito.empty()) {
+      EXPECT_EQ(escrito.find(c.NaoEscrito), std::string::npos) << escrito;
+    }
   }
 }
 

@@ -343,7 +343,9 @@ TEST_P(RequisicoesGolden, CadaOperacaoEscreveOPedidoGuardado) {
     cfg.Geral().SetCodigoMunicipio(cidade);
     ASSERT_NE(c->Provider(), nullptr);
     ASSERT_EQ(cfg.Geral().Provedor(), l.Provedor);
-    if (!l.TodasAsVersoes) ASSERT_EQ(cfg.Geral().Versao(), l.Versao);
+    if (!l.TodasAsVersoes) {
+      ASSERT_EQ(cfg.Geral().Versao(), l.Versao);
+    }
     c->Provider()->ConfigSchemas().Validar = false;
 
     std::string excecao;

@@ -690,8 +690,6 @@ void ComTributosDaReforma(TNFe& n, bool monofasico) {
   if (monofasico) t.gMono = {1.25, 11.5, 0.4, 3.6, 0, 0};
 }
 
-}  // namespace
-
 // NT 2026.010's fields: the block "TOTAL IBS/CBS/IS" after the ICMS totals (the single-phase
 // line only for a note with its group), the issuer's CRT and each item's classification,
 // base, rates (the effective one where reduced) and values; an older note prints none of them.
@@ -745,9 +743,12 @@ TEST_F(DANFeImpressaoTest, SimplificadoTipo2ComTotaisDaReforma) {
   EXPECT_EQ(t.find("TOTAL IBS/CBS/IS"), std::string::npos);
 }
 
+}  // namespace
 }  // namespace tarvo::teste
 
 namespace tarvo::teste {
+
+namespace {
 
 // The DANFC-e prints the reform's totals after the payments, the single-phase ones only with
 // their group; the roll's older note prints neither.
@@ -767,4 +768,5 @@ TEST_F(DANFeImpressaoTest, DANFCeComTotaisDaReforma) {
                                   "CBS MONOFÁSICA RETENÇÃO R$", "3,60", "Tributos Totais Incidentes"});
 }
 
+}  // namespace
 }  // namespace tarvo::teste

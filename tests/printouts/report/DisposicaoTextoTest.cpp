@@ -133,8 +133,9 @@ TEST(DisposicaoTextoTest, BrokenTextLaidOutInItsBoxStandsAsTheTextLaidOutThere) 
     const TFormaTexto forma = Forma(6, c.Alinhamento);
     const TRetanguloMm caixa{5, 2, c.Caixa, 4};
     const TTextoQuebrado quebrado = QuebrarTexto(c.Texto, forma, c.Medida);
-    if (c.Medida == c.Caixa)
+    if (c.Medida == c.Caixa) {
       EXPECT_DOUBLE_EQ(AlturaLinhas(quebrado), AlturaLinhas(QuebrarTexto(c.Texto, forma, c.Caixa)));
+    }
     const TTextoDisposto esperado = DisporTexto(c.Texto, forma, caixa), disposto = DisporTexto(quebrado, caixa);
     EXPECT_EQ(Linhas(disposto), Linhas(esperado));
     EXPECT_EQ(disposto.Excede, esperado.Excede);

@@ -100,7 +100,9 @@ TEST_F(EdicoesAbrasf2IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
     const std::string rps = Notas().Items(0)->GerarXML();
     // The groups of the row's version are sent, not left out.
     for (const auto& [desde, grupo] : kGruposDasVersoes)
-      if (l.Versao >= desde) EXPECT_NE(rps.find(grupo), std::string::npos) << grupo << "\n" << rps;
+      if (l.Versao >= desde) {
+        EXPECT_NE(rps.find(grupo), std::string::npos) << grupo << "\n" << rps;
+      }
     TNotaFiscal* lida = Notas().New();
     TtpXML tipo;
     std::string tratado;

@@ -166,8 +166,9 @@ TEST_F(EscritorDSFTest, CodigoServicoSoNaVersao101) {
     n.Servico.ItemListaServico = caso.Item;
     const std::string xml = Gerar(n);
     EXPECT_EQ(TextoDe(xml, "CodigoServico"), caso.Esperado) << xml;
-    if (caso.Versao == TVersaoNFSe::ve101)
+    if (caso.Versao == TVersaoNFSe::ve101) {
       EXPECT_NE(xml.find("</CodigoAtividade><CodigoServico>"), std::string::npos) << xml;
+    }
   }
 }
 

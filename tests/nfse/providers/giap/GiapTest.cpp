@@ -131,10 +131,11 @@ TEST_F(GiapTest, RespostasRuins) {
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(Notas().Items(0)->XmlNfse(), "");
     // A text that is no XML is read as the system's refusal of one note, with an empty correction.
-    if (std::string(caso.Nome) == "texto")
+    if (std::string(caso.Nome) == "texto") {
       EXPECT_EQ(r.ArquivoRetorno,
                 "<nfeReposta><notaFiscal><messages><code/><message>Chave de autorização inválida</message>"
                 "<Correcao/></messages></notaFiscal></nfeReposta>");
+    }
   }
 }
 

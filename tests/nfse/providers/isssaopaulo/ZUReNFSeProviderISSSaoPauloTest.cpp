@@ -620,9 +620,10 @@ TEST_F(ISSSaoPauloTest, EscritorCasosDeFronteira) {
     std::string xml, alertas;
     ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
     for (const auto& [elemento, valor] : c.Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
-    if (c.Versao == TVersaoNFSe::ve100)
+    if (c.Versao == TVersaoNFSe::ve100) {
       for (const char* elemento : kSoDaVersao2)
         EXPECT_EQ(xml.find(std::string("<") + elemento), std::string::npos) << elemento << "\n" << xml;
+    }
     // The worked note has no signature yet, whose alert every case shares.
     EXPECT_EQ(alertas.find("Serie do RPS") != std::string::npos, c.Alerta) << alertas;
     Notas().Clear();

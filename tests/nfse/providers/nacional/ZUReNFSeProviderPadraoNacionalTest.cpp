@@ -424,8 +424,9 @@ TEST_F(ProvedorNacionalTest, GrupoIbsCbsExigidoNaDataDaDps) {
     dps = dpsEnviada();
     EXPECT_TRUE(assinaturaConfere(dps)) << dps;
     EXPECT_NE(dps.find("<IBSCBS><indFinal>0</indFinal><cIndOp>030101</cIndOp><valores><trib><CST>000</CST>"), std::string::npos) << dps;
-    if (simples != TOptanteSN::osnNaoOptante)
+    if (simples != TOptanteSN::osnNaoOptante) {
       EXPECT_NE(dps.find("<regApIBSCBSSN>1</regApIBSCBSSN><cAtvSN>7</cAtvSN>"), std::string::npos) << dps;
+    }
   }
 
   // Before the releases (Produção Restrita: release 1 from 20/10/2026) the DPS is validated
@@ -582,10 +583,11 @@ TEST_F(ProvedorNacionalTest, MensagensDaResposta) {
       EXPECT_EQ(r.Erros.Items(0)->Descricao, "DPS já existe");
       EXPECT_EQ(r.Erros.Items(0)->Correcao, "id");
     }
-    if (caso.Erros == std::vector<std::string>{"E0390"})
+    if (caso.Erros == std::vector<std::string>{"E0390"}) {
       EXPECT_EQ(r.Erros.Items(0)->Descricao,
                 "O grupo de informações de Atividade/Evento é obrigatório quando o código de tributação nacional "
                 "pertencer ao item 12 da lista de serviços.");
+    }
   }
   EXPECT_EQ(C->WebService().ConsultaNFSeporRps.Data, 0);
   Novo();
