@@ -8,6 +8,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "nfse/providers/abrasf1/SchemasISSNetTestSupport.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
 
@@ -15,28 +16,6 @@ namespace tarvo::nfse::teste {
 namespace {
 
 const std::string kNsISSNet = TZUReNFSeProviderISSNet::NameSpaceBase;
-
-std::string XsdISSNetAnterior(const std::string& arquivo) {
-  return tarvo::teste::SharedPath("schemas/nfse/issnet-1.0-previous/" + arquivo);
-}
-
-// The current edition's folder, copied with the one pattern libxml2 refuses written in XSD's own
-// syntax.
-class TSchemasISSNetAtuais {
-public:
-  TSchemasISSNetAtuais() {
-    const fs::path origem = tarvo::teste::SharedPath("schemas/nfse/issnet-1.0");
-    for (const auto& e : fs::directory_iterator(origem)) fs::copy_file(e.path(), fs::path(FPasta.Path()) / e.path().filename());
-    const fs::path simples = fs::path(FPasta.Path()) / "tipos_simples.xsd";
-    std::string texto = tarvo::teste::ReadTestFile(simples.string());
-    texto = StringReplace(texto, "^20(?:09|[1-9]\\d)(?:0[1-9]|1[0-2])$", "20(09|[1-9]\\d)(0[1-9]|1[0-2])");
-    tarvo::teste::WriteTestFile(simples.string(), texto);
-  }
-  std::string Xsd(const std::string& arquivo) const { return (fs::path(FPasta.Path()) / arquivo).string(); }
-
-private:
-  TTempFolder FPasta;
-};
 
 // The system's answer: the message escaped under the operation's result element.
 TScriptedAnswer RespostaISSNet(const std::string& operacao, const std::string& mensagem) {

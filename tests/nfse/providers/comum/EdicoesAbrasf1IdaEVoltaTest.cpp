@@ -11,6 +11,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
+#include "nfse/providers/abrasf1/SchemasISSNetTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -86,6 +87,9 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
     const char* NameSpaceDoSchema = "";    // for a system that sends its messages without one
     // The message in the form of the schema, for a system whose service takes it in its own wrapper.
     std::function<std::string(const std::string&)> ComoNoSchema = {};
+    // A copy of the folder the test prepares, for a system whose published schema libxml2 does
+    // not compile; its path.
+    std::function<std::string(const tarvo::teste::TTempFolder&)> PastaPreparada = {};
   };
   // SimplISS's service takes the batch as its own sis:EnviarLoteRpsEnvio, the prefixes declared
   // by the envelope; the schema's root is the same element in the namespace of nfse_3.xsd.
@@ -127,11 +131,17 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
        "",
        comoNoSchemaSimplISS},
       {"Tinus", TClasseAbrasf1::TZUReNFSeProviderTinus, "tinus-1.00", "nfsetempuri.xsd", {}, "", comoNoSchemaTinus},
+      {"ISSNet", TClasseAbrasf1::TZUReNFSeProviderISSNet, "issnet-1.0", "servico_enviar_lote_rps_envio.xsd", {}, "", {},
+       CopiarSchemasISSNetAtuais},
+      {"ISSNet, edição anterior", TClasseAbrasf1::TZUReNFSeProviderISSNet, "issnet-1.0-previous",
+       "servico_enviar_lote_rps_envio.xsd", {}},
   };
   for (const TLinha& l : linhas) {
     SCOPED_TRACE(l.Nome);
     UsarLinha(l.Classe);
-    const std::string pasta = tarvo::teste::SharedPath(std::string("schemas/nfse/") + l.Pasta);
+    const tarvo::teste::TTempFolder preparada;
+    const std::string pasta = l.PastaPreparada ? l.PastaPreparada(preparada)
+                                               : tarvo::teste::SharedPath(std::string("schemas/nfse/") + l.Pasta);
     C->Configuracoes().Arquivos().SetPathSchemas(pasta);
     C->P().ConfigSchemas().Validar = false;
     // The issuer's login, for the systems that ask for one in every call.
