@@ -790,9 +790,11 @@ constexpr TAjusteAbrasf1 kAjustesBetha[] = {
     {&LA1::NrOcorrValorISSRetido_2, 0},
     {&LA1::NrOcorrInscEstTomador, 0},
     {&LA1::AliquotaSempreNoSimples, true},
-    // As TiposNFe_v01.xsd has them: the conditional discount first, the group spelt ConstrucaoCivil.
+    // As TiposNFe_v01.xsd has them: the conditional discount first, the group spelt
+    // ConstrucaoCivil, and the taker's group in every RPS (empty for a taker not identified).
     {&LA1::DescontoCondicionadoPrimeiro, true},
     {&LA1::TagConstrucaoCivil, "ConstrucaoCivil"},
+    {&LA1::GerarTagTomadorMesmoVazia, true},
 };
 
 // WebISS 1.00: one schema per message, named after it; the service item as digits, the rate
@@ -984,6 +986,9 @@ constexpr TAjusteAbrasf1 kAjustesISSNet[] = {
     {&LA1::NrOcorrValorIss, 1},
     {&LA1::NrOcorrAliquota, 1},
     {&TZUReXmlWriter::PrefixoPadrao, "tc"},
+    // Both editions of the system's tipos_complexos.xsd require the taker's group in the RPS:
+    // empty for a taker not identified.
+    {&LA1::GerarTagTomadorMesmoVazia, true},
 };
 
 // Pronim 1.00: the withheld values, the ISS and the base always, the rate when given, the

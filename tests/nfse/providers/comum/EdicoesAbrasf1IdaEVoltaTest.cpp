@@ -172,5 +172,33 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
   }
 }
 
+// A note of a taker the issuer does not identify, on the rows whose system's schema requires the
+// taker's group: the group goes, empty, and the batch is valid against that schema.
+TEST_F(EdicoesAbrasf1IdaEVolta, ATakerlessNoteKeepsTheGroupItsSchemaRequires) {
+  const TSchemasISSNetAtuais atuais;
+  const struct {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    std::string Xsd;
+  } linhas[] = {
+      {"ISSNet", TClasseAbrasf1::TZUReNFSeProviderISSNet, atuais.Xsd("servico_enviar_lote_rps_envio.xsd")},
+      {"ISSNet, edição anterior", TClasseAbrasf1::TZUReNFSeProviderISSNet,
+       XsdISSNetAnterior("servico_enviar_lote_rps_envio.xsd")},
+      {"Betha", TClasseAbrasf1::TZUReNFSeProviderBetha,
+       tarvo::teste::SharedPath("schemas/nfse/betha-1.0/servico_enviar_lote_rps_envio_v01.xsd")},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.Nome);
+    UsarLinha(l.Classe);
+    C->P().ConfigSchemas().Validar = false;
+    TNFSe& n = Notas().New()->NFSe();
+    n = NotaCompletaAbrasf1();
+    n.Tomador = {};
+    Responder({Resposta("RecepcionarLoteRps", "<r/>")});
+    const std::string lote = Emitir("15", TmodoEnvio::meLoteAssincrono).ArquivoEnvio;
+    EXPECT_EQ(ErrosDeSchema(lote, l.Xsd), "") << lote;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
