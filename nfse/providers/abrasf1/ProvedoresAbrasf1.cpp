@@ -854,10 +854,12 @@ constexpr TAjusteAbrasf1 kAjustesISSCuritiba[] = {
 };
 // ISSNatal: the calculation base always, the rate as a fraction.
 constexpr TAjusteAbrasf1 kAjustesISSNatal[] = {{&LA1::NrOcorrBaseCalc, 1}, {&TNFSeWClass::DivAliq100, true}};
-// ISSSJP: every element of the RPS in the types' prefix, the rate as a fraction.
+// ISSSJP: every element of the RPS in the types' prefix, the rate as a fraction; the civil
+// construction group as the set's tipos_v03.xsd spells it.
 constexpr TAjusteAbrasf1 kAjustesISSSJP[] = {
     {&TNFSeWClass::DivAliq100, true},
     {&TZUReXmlWriter::PrefixoPadrao, "tipos"},
+    {&LA1::TagConstrucaoCivil, "ConstrucaoCivil"},
 };
 // ISSSJP: the v03 set's namespaces and schemas, the range query's and the cancellation's too.
 constexpr auto kNameSpacesISSSJP = kNameSpacesGinfes;
@@ -929,6 +931,9 @@ constexpr TAjusteAbrasf1 kAjustesPublica[] = {
     {&LA1::DividirAliquotaSalvoNaoDividir100, true}, {&LA1::NrOcorrCodigoCnae, -1},
     {&LA1::NrOcorrCodTribMun, -1},                   {&LA1::NrOcorrInformacoesComplemetares, 0},
     {&LA1::NrOcorrRegimeEspecialTributacao, -1},
+    // The system's schema_nfse_v03.xsd has no civil construction group in its RPS (the
+    // instalments follow the intermediary): a work the note states is not sent, with an alert.
+    {&LA1::TagConstrucaoCivil, ""},
 };
 constexpr TDescricaoNaturezaNFSe kNaturezasPublica[] = {
     {TnfseNaturezaOperacao::no511, "511 - ISS devido para outro município (Simples Nacional)"}};

@@ -16,7 +16,7 @@
 
 namespace tarvo::nfse {
 
-// The instalments after the civil construction group.
+// The instalments, last in the RPS.
 class TNFSeW_Publica : public TNFSeW_ABRASFv1 {
 public:
   using TNFSeW_ABRASFv1::TNFSeW_ABRASFv1;

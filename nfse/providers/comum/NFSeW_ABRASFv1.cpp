@@ -257,6 +257,11 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarConstrucaoCivil() {
   const TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
   // The layout requires both; a work known by its ART alone keeps it.
   if (c.CodigoObra.empty() && c.Art.empty()) return nullptr;
+  if (TagConstrucaoCivil.empty()) {
+    wAlerta("#51", "CodigoObra", "Código da Obra",
+            "O leiaute do provedor não tem o grupo da construção civil: a obra não foi gerada");
+    return nullptr;
+  }
   TNoXml no = CreateElement(TagConstrucaoCivil);
   no->AppendChild(AddNode(tcStr, "#51", "CodigoObra", 1, 15, 1, c.CodigoObra, "Código da Obra"));
   no->AppendChild(AddNode(tcStr, "#52", "Art", 1, 15, 1, c.Art, "Arte"));

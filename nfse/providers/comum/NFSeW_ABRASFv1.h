@@ -71,7 +71,8 @@ struct TLeiauteAbrasf1 {
   // A note of operation nature 4 always carries Aliquota.
   bool AliquotaSempreNaNatureza4 = false;
   // The layout's name for the group, as the general 1.00 schema spells it; the layouts derived
-  // from it that mend the spelling set "ConstrucaoCivil".
+  // from it that mend the spelling set "ConstrucaoCivil". Empty for a layout without the group:
+  // a work the note states is then not sent, and the writer says so.
   std::string TagConstrucaoCivil = "ContrucaoCivil";
   // The intermediary's CpfCnpj and InscricaoMunicipal inside IdentificacaoIntermediario, before
   // its RazaoSocial, as the layouts derived from the 2.x one have it.

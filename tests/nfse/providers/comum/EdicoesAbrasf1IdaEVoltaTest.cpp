@@ -1,11 +1,13 @@
 // The 1.00 rows that speak a system's own edition of the layout, each against the schema that
 // system publishes: a note with every element of the layout, sent in a batch as the row sends it,
 // is valid against the system's schema; the RPS written, read back by the row's reader and
-// written again, says the same, canonically.
+// written again, says the same, canonically. The groups those schemas name or require apart
+// (the civil construction group's two spellings, the taker's group) as each schema has them.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -114,9 +116,7 @@ TEST_F(EdicoesAbrasf1IdaEVolta, EachRowRoundTripsAgainstItsSystemsSchema) {
       {"Thema", TClasseAbrasf1::TZUReNFSeProviderThema, "thema-1.00", "nfse.xsd",
        // Thema's natures of the operation are its own codes.
        [](TNFSe& n) { n.NaturezaOperacao = TnfseNaturezaOperacao::no51; }},
-      {"Publica", TClasseAbrasf1::TZUReNFSeProviderPublica, "publica-3.00", "schema_nfse_v03.xsd",
-       // Pública's schema has no civil construction group.
-       [](TNFSe& n) { n.ConstrucaoCivil = {}; }},
+      {"Publica", TClasseAbrasf1::TZUReNFSeProviderPublica, "publica-3.00", "schema_nfse_v03.xsd", {}},
       {"BHISS", TClasseAbrasf1::TZUReNFSeProviderBHISS, "bhiss-1.00", "nfse.xsd", {}},
       {"Betha", TClasseAbrasf1::TZUReNFSeProviderBetha, "betha-1.0", "servico_enviar_lote_rps_envio_v01.xsd", {}},
       {"ISSRio", TClasseAbrasf1::TZUReNFSeProviderISSRio, "issrio-1.00", "nfse_pcrj_v01.xsd", {}},
@@ -197,6 +197,65 @@ TEST_F(EdicoesAbrasf1IdaEVolta, ATakerlessNoteKeepsTheGroupItsSchemaRequires) {
     Responder({Resposta("RecepcionarLoteRps", "<r/>")});
     const std::string lote = Emitir("15", TmodoEnvio::meLoteAssincrono).ArquivoEnvio;
     EXPECT_EQ(ErrosDeSchema(lote, l.Xsd), "") << lote;
+  }
+}
+
+// The names of the civil construction group in a text, as elements (start tags, in any prefix)
+// or, in a schema, as declared elements; one blank between them, in the text's order.
+std::string NomesDoGrupoDeObra(const std::string& texto, bool schema) {
+  static const std::regex declarado(R"re(name="(Cons?trucaoCivil)")re");
+  static const std::regex escrito(R"re(<(?:\w+:)?(Cons?trucaoCivil)[ >])re");
+  std::string nomes;
+  for (auto i = std::sregex_iterator(texto.begin(), texto.end(), schema ? declarado : escrito);
+       i != std::sregex_iterator(); ++i)
+    if (nomes.find((*i)[1].str()) == std::string::npos) nomes += (nomes.empty() ? "" : " ") + (*i)[1].str();
+  return nomes;
+}
+
+// The general 1.00 schema spells the group ContrucaoCivil, most systems' editions
+// ConstrucaoCivil: every 1.00 row whose system's schema is shared writes the group as that
+// schema names it, or, where the schema has none, sends no work and says so; and reads it back.
+TEST_F(EdicoesAbrasf1IdaEVolta, EachRowSpellsTheCivilConstructionGroupAsItsSchema) {
+  using C1 = TClasseAbrasf1;
+  const struct {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    const char* Tipos;  // the schema of the RPS's types
+  } linhas[] = {
+      {"Ginfes", C1::TZUReNFSeProviderGinfes, "ginfes-v03/tipos_v03.xsd"},
+      {"ISSFortaleza", C1::TZUReNFSeProviderISSFortaleza, "ginfes-v03/tipos_v03.xsd"},
+      {"Giap 1.01", C1::TZUReNFSeProviderGiap101, "ginfes-v03/tipos_v03.xsd"},
+      {"ISSSJP", C1::TZUReNFSeProviderISSSJP, "ginfes-v03/tipos_v03.xsd"},
+      {"WebISS", C1::TZUReNFSeProviderWebISS, "webiss-1.00/tipos_complexos.xsd"},
+      {"Pronim", C1::TZUReNFSeProviderPronim, "pronim-1.00/nfse.xsd"},
+      {"Thema", C1::TZUReNFSeProviderThema, "thema-1.00/nfse.xsd"},
+      {"Publica", C1::TZUReNFSeProviderPublica, "publica-3.00/schema_nfse_v03.xsd"},
+      {"BHISS", C1::TZUReNFSeProviderBHISS, "bhiss-1.00/nfse.xsd"},
+      {"Betha", C1::TZUReNFSeProviderBetha, "betha-1.0/TiposNFe_v01.xsd"},
+      {"ISSRio", C1::TZUReNFSeProviderISSRio, "issrio-1.00/tipos_nfse_v01.xsd"},
+      {"SimplISS", C1::TZUReNFSeProviderSimplISS, "simpliss-3/nfse_3.xsd"},
+      {"Tinus", C1::TZUReNFSeProviderTinus, "tinus-1.00/nfsetempuri.xsd"},
+      {"ISSNet", C1::TZUReNFSeProviderISSNet, "issnet-1.0/tipos_complexos.xsd"},
+      {"ISSNet, edição anterior", C1::TZUReNFSeProviderISSNet, "issnet-1.0-previous/tipos_complexos.xsd"},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.Nome);
+    const std::string doSchema =
+        NomesDoGrupoDeObra(tarvo::teste::ReadTestFile(tarvo::teste::SharedPath(std::string("schemas/nfse/") + l.Tipos)), true);
+    UsarLinha(l.Classe);
+    TNotaFiscal& nota = *Notas().New();
+    nota.NFSe() = NotaCompletaAbrasf1();
+    const std::string rps = nota.GerarXML();
+    EXPECT_EQ(NomesDoGrupoDeObra(rps, false), doSchema) << rps;
+    if (doSchema.empty()) {
+      EXPECT_NE(nota.Alertas().find("não tem o grupo da construção civil: a obra não foi gerada"), std::string::npos)
+          << nota.Alertas();
+      continue;
+    }
+    TNotaFiscal& lida = *Notas().New();
+    ASSERT_TRUE(lida.LerXML(rps)) << rps;
+    EXPECT_EQ(lida.NFSe().ConstrucaoCivil.CodigoObra, "OBRA1") << rps;
+    EXPECT_EQ(lida.NFSe().ConstrucaoCivil.Art, "ART1") << rps;
   }
 }
 
