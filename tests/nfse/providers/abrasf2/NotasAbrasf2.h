@@ -7,6 +7,7 @@
 #include "dfe/base/DateTime.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/PartesDaNotaCompleta.h"
 #include "nfse/providers/comum/NFSeW_ABRASFv2.h"
 
 namespace tarvo::nfse::teste {
@@ -76,22 +77,7 @@ inline TNFSe NotaCompletaAbrasf2() {
   s.NumeroProcesso = "PROC-9";
   n.Prestador.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81";
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
-  TDadosTomador& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = "123.456.789-09";
-  t.IdentificacaoTomador.InscricaoMunicipal = "998877";
-  t.RazaoSocial = "Fulano de Tal";
-  t.Endereco.Endereco = "Rua A";
-  t.Endereco.Numero = "10";
-  t.Endereco.Complemento = "Sala 2";
-  t.Endereco.Bairro = "Centro";
-  t.Endereco.CodigoMunicipio = "3550308";
-  t.Endereco.UF = "SP";
-  t.Endereco.CEP = "01001-000";
-  t.Contato.Telefone = "(11) 9999-8888";
-  t.Contato.Email = "fulano@example.com";
-  n.Intermediario.RazaoSocial = "Intermediario SA";
-  n.Intermediario.Identificacao.CpfCnpj = "06157250000116";
-  n.Intermediario.Identificacao.InscricaoMunicipal = "5544";
+  PreencherTomadorEIntermediario(n);
   n.Intermediario.CodigoMunicipio = "3304557";
   n.ConstrucaoCivil.CodigoObra = "OBRA1";
   n.ConstrucaoCivil.Art = "ART1";

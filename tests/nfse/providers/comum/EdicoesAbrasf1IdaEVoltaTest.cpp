@@ -14,6 +14,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
 #include "nfse/providers/abrasf1/SchemasISSNetTestSupport.h"
+#include "nfse/providers/PartesDaNotaCompleta.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -56,22 +57,7 @@ TNFSe NotaCompletaAbrasf1() {
   n.Servico.CodigoMunicipio = "3550308";
   n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
-  TDadosTomador& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = "123.456.789-09";
-  t.IdentificacaoTomador.InscricaoMunicipal = "998877";
-  t.RazaoSocial = "Fulano de Tal";
-  t.Endereco.Endereco = "Rua A";
-  t.Endereco.Numero = "10";
-  t.Endereco.Complemento = "Sala 2";
-  t.Endereco.Bairro = "Centro";
-  t.Endereco.CodigoMunicipio = "3550308";
-  t.Endereco.UF = "SP";
-  t.Endereco.CEP = "01001-000";
-  t.Contato.Telefone = "(11) 9999-8888";
-  t.Contato.Email = "fulano@example.com";
-  n.Intermediario.RazaoSocial = "Intermediario SA";
-  n.Intermediario.Identificacao.CpfCnpj = "06157250000116";
-  n.Intermediario.Identificacao.InscricaoMunicipal = "5544";
+  PreencherTomadorEIntermediario(n);
   n.ConstrucaoCivil.CodigoObra = "OBRA1";
   n.ConstrucaoCivil.Art = "ART1";
   return n;
