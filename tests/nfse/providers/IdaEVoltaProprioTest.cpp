@@ -22,6 +22,7 @@
 #include "nfse/providers/el/ELTestSupport.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
+#include "nfse/providers/isssaopaulo/SaoPauloTestSupport.h"
 #include "nfse/providers/isssaopaulo/ZUReNFSeProviderISSSaoPaulo.h"
 #include "support/TestFiles.h"
 
@@ -275,17 +276,6 @@ constexpr const char* kRpsEquiplano =
     "<vlAliquotaInss>0.00</vlAliquotaInss><vlAliquotaIrrf>1.50</vlAliquotaIrrf><vlAliquotaPis>0.65</vlAliquotaPis>"
     "</retencoes><dsImpostos>Tributos aproximados: 16%</dsImpostos></rps>";
 
-// A signature of the form the xmldsig schema wants: its values are not checked here (the
-// provider's own tests verify real ones).
-constexpr const char* kAssinaturaDeForma =
-    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
-    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><ds:Reference URI=\"\">"
-    "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>AA=="
-    "</ds:DigestValue></ds:Reference></ds:SignedInfo><ds:SignatureValue>AA==</ds:SignatureValue><ds:KeyInfo>"
-    "<ds:X509Data><ds:X509Certificate>AA==</ds:X509Certificate></ds:X509Data></ds:KeyInfo></ds:Signature>";
-
 // The rps inside a batch of one, as the provider sends it, with a signature of the schema's form.
 std::string LoteEquiplano(const std::string& Rps) {
   return "<es:enviarLoteRpsEnvio xmlns:es=\"http://www.equiplano.com.br/esnfs\"><lote><nrLote>7</nrLote><qtRps>1"
@@ -407,12 +397,13 @@ std::unique_ptr<TZUReNFSeX> NovoComponenteGiap(const tarvo::teste::TTempFolder& 
 // layouts and the WebFisco family (the DSF layout's other systems take the DSF document above; the
 // other rows' documents are in the headers included above).
 
-// São Paulo's RPS inside the signed request that carries one (the layout's schema has no RPS
-// root).
-std::string PedidoEnvioRPSSaoPaulo(const std::string& Rps) {
-  return "<PedidoEnvioRPS xmlns=\"http://www.prefeitura.sp.gov.br/nfe\"><Cabecalho xmlns=\"\" Versao=\"1\">"
-         "<CPFCNPJRemetente><CNPJ>11222333000181</CNPJ></CPFCNPJRemetente></Cabecalho>" +
-         TrechoDoElemento(Rps, "RPS") + kAssinaturaDeForma + "</PedidoEnvioRPS>";
+std::string ErrosDoRpsSaoPaulo1(const std::string& Rps) {
+  return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(Rps, "1"),
+                       tarvo::teste::SharedPath("schemas/nfse/saopaulo-1/PedidoEnvioRPS_v01.xsd"));
+}
+std::string ErrosDoRpsSaoPaulo2(const std::string& Rps) {
+  return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(Rps, "2"),
+                       tarvo::teste::SharedPath("schemas/nfse/saopaulo-2/PedidoEnvioRPS_v02.xsd"));
 }
 
 // Every element of São Paulo's RPS (version 1). Stated otherwise than an issued note's: a
@@ -938,11 +929,7 @@ const TCasoIdaEVolta kCasos[] = {
     {"Siappa", NovoComponenteSiappa, kRpsSiappa, "Sdt_ws_001_in_gera_nfse_token", nullptr},
     {"Simple", NovoComponenteSimple, kRpsSimple, "Nota", nullptr},
     // São Paulo's version 1, its RPS taken out of the signed request.
-    {"ISSSaoPaulo 1", NovoComponenteSaoPaulo, kRpsSaoPaulo, "RPS",
-     [](const std::string& xml) {
-       return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(xml),
-                            tarvo::teste::SharedPath("schemas/nfse/saopaulo-1/PedidoEnvioRPS_v01.xsd"));
-     },
+    {"ISSSaoPaulo 1", NovoComponenteSaoPaulo, kRpsSaoPaulo, "RPS", ErrosDoRpsSaoPaulo1,
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
     // The DSF layout's other systems write and read its RPS with the same classes.
     {"ISSCampinas",
@@ -982,10 +969,11 @@ const TCasoIdaEVolta kCasos[] = {
        return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
      },
      kRpsSigISS101Conjugada, "DescricaoRps", nullptr},
-    // The published version-2 schema describes another edition of the RPS than the one the
-    // system takes (it has no NBS or place of the service, and wants an IBSCBS group and the
-    // services' value): compared only.
-    {"ISSSaoPaulo 2", NovoComponenteSaoPaulo2, kRpsSaoPaulo2, "RPS", nullptr,
+    // São Paulo's version 2 against its own schema; the other branches of its choices in a
+    // second RPS.
+    {"ISSSaoPaulo 2", NovoComponenteSaoPaulo2, kRpsSaoPaulo2, "RPS", ErrosDoRpsSaoPaulo2,
+     [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
+    {"ISSSaoPaulo 2, exterior", NovoComponenteSaoPaulo2, kRpsSaoPaulo2Exterior, "RPS", ErrosDoRpsSaoPaulo2,
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
     {"SigISSWeb", NovoComponenteSigISSWeb, kRpsSigISSWeb, "notafiscal", nullptr},
     {"ISSBarueri", NovoComponenteBarueri, RpsBarueri(), nullptr, nullptr, nullptr, FormaRegistros},
@@ -1113,6 +1101,8 @@ TEST(IdaEVoltaProprioTest, ValorAlteradoDepoisDaLeituraSegueAsRegrasDaEmissao) {
        "1500,50"},
       {"SigISSWeb: a new base for every federal tax", NovoComponenteSigISSWeb, kRpsSigISSWeb,
        [](TNFSe& n) { n.Servico.Valores.BaseCalculo = 800; }, "<bc_inss>800,00</bc_inss>", "<bc_irrf>900,00"},
+      {"ISSSaoPaulo 2: without the entity's kind, no government purchase", NovoComponenteSaoPaulo2, kRpsSaoPaulo2,
+       [](TNFSe& n) { n.IBSCBS.tpEnteGov = TtpEnteGov::tcgNenhum; }, "<indCompGov>0</indCompGov>", "<tpEnteGov>"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Caso);
