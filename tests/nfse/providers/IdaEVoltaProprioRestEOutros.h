@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "nfse/providers/IdaEVoltaProprioComponente.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/comum/ProprioTestSupport.h"
 #include "nfse/providers/dadosnota/ZUReNFSeProviderDadosNota.h"
@@ -38,23 +39,9 @@ inline std::string FormaJson(const std::string& texto) {
   return j.dump();
 }
 
-// A component of the DadosNota system of that class with the issuer's logins.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteDadosNota(TClasseProprio AClasse, int ACidade,
-                                                          const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = AClasse;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(ACidade);
-  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
-  e.WSUser = "usuario-rest";
-  e.WSChaveAcesso = "chave-rest";
-  c->SetProvider();
-  return c;
-}
-
-// The component's maker of a row.
+// The row's maker of a DadosNota system's component for that city, with the issuer's logins.
 inline auto ComponenteDadosNota(TClasseProprio AClasse, int ACidade) {
-  return [=](const tarvo::teste::TTempFolder& pasta) { return NovoComponenteDadosNota(AClasse, ACidade, pasta); };
+  return ComponenteDaLinha(AClasse, {NaCidade(ACidade), ComUsuario("usuario-rest"), ComChaveAcesso("chave-rest")});
 }
 
 // Bauhaus's DadosNota: every member its writer writes. Stated otherwise than an issued note's:
@@ -145,17 +132,6 @@ constexpr const char* kRpsSigISS101 =
     "2024</rps_ano><rps_substituido>122</rps_substituido><outro_municipio>Belo Horizonte</outro_municipio>"
     "<cod_outro_municipio>3106200</cod_outro_municipio><retencao_iss>28,00</retencao_iss><pis>9,75</pis><cofins>"
     "0,00</cofins><inss>1,5</inss><irrf>0,0000</irrf><csll>4,50</csll></DescricaoRps></GerarNota>";
-
-// A component of São Paulo's own layout, version 2.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSaoPaulo2(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3550308);
-  c->Configuracoes().Geral().SetVersao(TVersaoNFSe::ve200);
-  c->SetProvider();
-  return c;
-}
 
 // Every element of São Paulo's RPS of version 2, as its published schema (TiposNFe_v02.xsd,
 // tpRPS) has it. Stated otherwise than an issued note's: a municipal registration of more
@@ -271,15 +247,6 @@ constexpr const char* kRpsSigISSWeb =
     "</pais_intermediario><fone_intermediario>1944445555</fone_intermediario><email_intermediario>"
     "intermediario@example.com</email_intermediario></notafiscal>";
 
-// A component of SigISSWeb for its test city.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSigISSWeb(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSigISSWeb;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
-
 namespace detalhe_barueri {
 
 // A field of the fixed-width file: left-aligned with blanks, or right-aligned with that fill.
@@ -321,16 +288,6 @@ inline std::string FormaRegistros(const std::string& texto) {
     if (c != '\r') forma += c;
   while (!forma.empty() && forma.back() == '\n') forma.pop_back();
   return forma;
-}
-
-// A component of Barueri (SP).
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteBarueri(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSBarueri;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3505708);
-  c->SetProvider();
-  return c;
 }
 
 }  // namespace tarvo::nfse::teste
