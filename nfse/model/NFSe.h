@@ -111,6 +111,9 @@ public:
   TTipoTributacaoRPS TipoTributacaoRPS = TTipoTributacaoRPS::ttTribnoMun;
   std::string Assinatura;
   TnfseSimNao Transacao = TnfseSimNao::snSim;
+  // Whether the note is of an instalment paid before the supply, where a layout asks it.
+  TSimNaoInformado PagamentoParceladoAntecipado = TnfseSimNao::snNao;
+  TNotaReferenciada NotaReferenciada;
   TRegRec RegRec = TRegRec::regNenhum;
   TFrmRec FrmRec = TFrmRec::frmNenhum;
   double PercentualCargaTributaria = 0;

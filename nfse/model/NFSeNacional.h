@@ -230,6 +230,9 @@ struct Tender {
   std::string nro;
   std::string xCpl;
   std::string xBairro;
+  // The street's kind and the state, where a layout writes them beside the city's code.
+  std::string TipoLogradouro;
+  std::string UF;
 };
 
 // The recipient.
@@ -371,6 +374,12 @@ struct TIBSCBSDPS {
   TtpEnteGov tpEnteGov = TtpEnteGov::tcgNenhum;
   TindDest indDest = TindDest::idTomadorAdquirenteDestinatarioIguais;
   TDadosdaPessoa dest;
+  // The acquirer, where a layout names it apart from the taker and the recipient (its name
+  // empty: none).
+  TDadosdaPessoa adq;
+  // How the service is provided, where a layout asks it: "1" in person, "2" not; empty when not
+  // given.
+  std::string modoPrestServ;
   TDadosimovel imovel;
   TCondominios condominios;
   Tvalorestrib valores;

@@ -127,6 +127,16 @@ struct TPedidoCancelamento {
   std::string CodigoCancelamento;
 };
 
+// The note another refers to, where a layout carries it: the one whose fine and interest it
+// charges ("0") or the one of an instalment paid ahead ("1"), an NFS-e ("0") or a note of a
+// service taken (NFTS, "1"). Its number empty: none.
+struct TNotaReferenciada {
+  std::string TipoReferencia;
+  std::string TipoNotaReferenciada;
+  std::string NumeroNFe;
+  std::string CodigoVerificacao;
+};
+
 struct TConfirmacaoCancelamento {
   std::string ID;
   TInfID InfID;

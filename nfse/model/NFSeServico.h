@@ -227,6 +227,12 @@ struct TValores {
   double ValorMulta = 0;
   double ValorJuros = 0;
   double ValorIPI = 0;
+  // The deduction of the IBS/CBS base, where a layout states it apart from the ISS's.
+  double ValorDeducaoIBSCBS = 0;
+  // The amount charged, where a layout states it beside the services' value: before the taxes,
+  // the fine and the interest, or the final one with them all (0: not stated).
+  double ValorInicialCobrado = 0;
+  double ValorFinalCobrado = 0;
 };
 
 struct TDadosServico {
@@ -262,6 +268,8 @@ struct TDadosServico {
   TLocalPrestacao LocalPrestacao = TLocalPrestacao::lpMunicipio;
   TTipoLancamento TipoLancamento = TTipoLancamento::tlDevidoNoMunicPrestador;
   std::string CodigoNBS;
+  // Whether the service is onerous, where a layout asks it.
+  TSimNaoInformado Onerosa = TnfseSimNao::snSim;
   std::string CodigoInterContr;
   TComExterior comExt;
   TLocacao Locacao;

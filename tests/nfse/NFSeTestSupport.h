@@ -42,6 +42,17 @@ struct TProvedorDeTeste {
   TZUReNFSeXProvider* get() const { return Provedor.get(); }
 };
 
+// A signature of the form the xmldsig schema wants, for a message checked against its schema:
+// its values are not checked (the providers' own tests verify real ones).
+inline constexpr const char* kAssinaturaDeForma =
+    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><ds:Reference URI=\"\">"
+    "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>AA=="
+    "</ds:DigestValue></ds:Reference></ds:SignedInfo><ds:SignatureValue>AA==</ds:SignatureValue><ds:KeyInfo>"
+    "<ds:X509Data><ds:X509Certificate>AA==</ds:X509Certificate></ds:X509Data></ds:KeyInfo></ds:Signature>";
+
 // xmllint's verdict on the text against the schema; empty when it validates.
 inline std::string ErrosDeSchema(const std::string& xml, const std::string& xsd) {
   tarvo::teste::TTempFolder pasta;

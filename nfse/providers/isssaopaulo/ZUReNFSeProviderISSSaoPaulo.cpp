@@ -32,9 +32,9 @@ constexpr const char* kNameSpaceSaoPaulo = "http://www.prefeitura.sp.gov.br/nfe"
 
 std::string CampoSP(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
 
-// The document's digits as "CNPJ" (exactly 14) or "CPF" (any other count, none included).
-std::string CpfOuCnpjSP(const std::string& documento) {
-  const std::string d = OnlyNumbers(documento);
+// The document's characters as "CNPJ" (exactly 14) or "CPF" (any other count, none included).
+std::string CpfOuCnpjSP(const std::string& documento, bool versao2) {
+  const std::string d = TNFSeW_ISSSaoPaulo::Documento(documento, versao2);
   return CampoSP(d.size() == 14 ? "CNPJ" : "CPF", d);
 }
 
@@ -187,7 +187,10 @@ std::string TZUReNFSeProviderISSSaoPaulo::TextoAssinaturaRps(const TNFSe& n) {
   std::string retido;
   if (v.IssRetido == TnfseSituacaoTributaria::stRetencao) retido = "S";
   else if (v.IssRetido == TnfseSituacaoTributaria::stNormal) retido = "N";
-  const std::string tomador = OnlyNumbers(n.Tomador.IdentificacaoTomador.CpfCnpj);
+  // The documents as the RPS writes them: in version 2 an alphanumeric CNPJ keeps its letters.
+  // Version 2's schema documents the same string as version 1's.
+  const bool v2 = Versao2();
+  const std::string tomador = TNFSeW_ISSSaoPaulo::Documento(n.Tomador.IdentificacaoTomador.CpfCnpj, v2);
   const std::string tipoTomador = tomador.size() == 11 ? "1" : tomador.size() == 14 ? "2" : "3";
   std::string texto = CampoADireita(Trim(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 8) +
                       CampoAEsquerda(n.IdentificacaoRps.Serie, 5) + CampoADireita(Trim(n.IdentificacaoRps.Numero), 12) +
@@ -197,7 +200,7 @@ std::string TZUReNFSeProviderISSSaoPaulo::TextoAssinaturaRps(const TNFSe& n) {
                       CampoADireita(CentavosDe(v.ValorDeducoes), 15) +
                       CampoADireita(OnlyNumbers(n.Servico.ItemListaServico), 5) + tipoTomador +
                       CampoADireita(tomador, 14);
-  const std::string intermediario = OnlyNumbers(n.Intermediario.Identificacao.CpfCnpj);
+  const std::string intermediario = TNFSeW_ISSSaoPaulo::Documento(n.Intermediario.Identificacao.CpfCnpj, v2);
   if (intermediario.size() == 11 || intermediario.size() == 14) {
     std::string retidoIntermediario;
     if (n.Intermediario.IssRetido == TnfseSituacaoTributaria::stRetencao) retidoIntermediario = "S";
@@ -220,7 +223,8 @@ void TZUReNFSeProviderISSSaoPaulo::GerarAssinaturaRps(TNFSe& ANFSe) {
 // -- Requests ------------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderISSSaoPaulo::Remetente() const {
-  return TElementoXml("CPFCNPJRemetente").Xml(CpfOuCnpjSP(Owner()->Configuracoes().Geral().Emitente().CNPJ));
+  return TElementoXml("CPFCNPJRemetente")
+      .Xml(CpfOuCnpjSP(Owner()->Configuracoes().Geral().Emitente().CNPJ, Versao2()));
 }
 
 std::string TZUReNFSeProviderISSSaoPaulo::InscricaoPrestador() const {
@@ -384,7 +388,7 @@ void TZUReNFSeProviderISSSaoPaulo::PrepararPeriodo(TNFSeConsultaNFSeResponse& R,
   R.Metodo = Prestado ? TMetodo::tmConsultarNFSeServicoPrestado : TMetodo::tmConsultarNFSeServicoTomado;
   const TConfigMsgDados& m = ConfigMsgDados();
   R.ArquivoEnvio = Pedido(Prestado ? m.ConsultarNFSeServicoPrestado.DocElemento : m.ConsultarNFSeServicoTomado.DocElemento,
-                          Remetente() + TElementoXml("CPFCNPJ").Xml(CpfOuCnpjSP(documento)) +
+                          Remetente() + TElementoXml("CPFCNPJ").Xml(CpfOuCnpjSP(documento, Versao2())) +
                               CampoSP("dtInicio", FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
                               CampoSP("dtFim", FormatDateTime("yyyy-mm-dd", i.DataFinal)) +
                               CampoSP("NumeroPagina", std::to_string(i.Pagina)));

@@ -80,6 +80,7 @@ private:
   // sender and the header's other elements) and what follows it.
   std::string Pedido(const std::string& ADocElemento, const std::string& ACabecalho,
                      const std::string& ADepois = {}) const;
+  bool Versao2() const { return FPVersaoDFe == "2"; }
   std::string Remetente() const;
   std::string InscricaoPrestador() const;
   // The query by period of the notes issued (Prestado) or received.

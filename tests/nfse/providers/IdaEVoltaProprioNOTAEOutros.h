@@ -83,15 +83,6 @@ constexpr const char* kRpsAssessorPublico =
     "<DESCRICAO>Suporte</DESCRICAO><VALORUNIT>100.5</VALORUNIT><QUANTIDADE>1.00</QUANTIDADE><DESCONTO>5.00"
     "</DESCONTO></SERVICO></SERVICOS></NOTA>";
 
-// A component of AssessorPublico for its test city.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteAssessorPublico(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderAssessorPublico;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
-
 // Smart4's NOTA (the layout has no published schema): every element its writer writes, the
 // taker and the taxes in their groups, a text of two lines in the city's line break (CR LF), the
 // IMPOSTO stating another amount than OUTRASRETENCOES (a note issued writes both from the one
@@ -111,15 +102,6 @@ constexpr const char* kRpsSmart4 =
     "</SERVDESCRICAO><SERVVALORUNIT>450.00</SERVVALORUNIT><SERVQUANTIDADE>2.00</SERVQUANTIDADE></SERVICO><SERVICO>"
     "<SERVDESCRICAO>Suporte</SERVDESCRICAO><SERVVALORUNIT>100.5</SERVVALORUNIT><SERVQUANTIDADE>1.00"
     "</SERVQUANTIDADE></SERVICO></SERVICOS></NOTA>";
-
-// A component of Smart4 for its test city.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSmart4(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSmart4;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
 
 // ISSMap's rps (the layout has no published schema): every element its writer writes, each value
 // encrypted under the authorization key "0123456789abcdef" (AES-128, as openssl encrypts it)
@@ -162,19 +144,6 @@ constexpr const char* kRpsISSMap =
     "<resposta>EqTraX5StRb4FiQjWzL90g==</resposta>"
     "</rps>";
 
-// A component of ISSMap for Campinas (SP), with the issuer's keys.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteISSMap(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSMap;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3509502);
-  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
-  e.WSChaveAcesso = "CHAVE-ACESSO-1";
-  e.WSChaveAutoriz = "0123456789abcdef";
-  c->SetProvider();
-  return c;
-}
-
 // Prescon's invoice (a JSON array of one object; the layout has no published schema): every
 // member, a building work's address, a deduction of materials. Stated otherwise than an issued
 // note's: the activity with its leading zero, the tax not due where the service was though the
@@ -192,15 +161,6 @@ constexpr const char* kRpsPrescon =
     "\"atividade\":\"0702\",\"valor\":1000.0,\"aliquota\":2.5,\"deducaoMaterial\":100.0,"
     "\"descontoCondicional\":5.0,\"descontoIncondicional\":10.0,\"valorDeducao\":100.0,\"baseCalculo\":890.0,"
     "\"valorIss\":22.25,\"valorTotalNota\":812.5,\"tipoEnquadramento\":\"N\",\"tipoIss\":\"M\",\"hashMd5\":\"\"}]";
-
-// A component of Prescon for its test city.
-inline std::unique_ptr<TZUReNFSeX> NovoComponentePrescon(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderPrescon;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
 
 // CTA's Rps, layout 2.00 (it has no published schema): every element, two items in the five
 // positions. Stated otherwise than an issued note's: an item's total rounded otherwise than its
@@ -238,18 +198,6 @@ constexpr const char* kRpsCTA200 =
     "</CodigoMunicipio><Uf>SP</Uf><CodigoPais>1058</CodigoPais><Cep>01010000</Cep><TelefoneContatoTomador>"
     "1133334444</TelefoneContatoTomador><EmailTomador>tomador@example.com</EmailTomador></Endereco></Rps>";
 
-// A component of CTA (layout 2.00) for São Paulo (SP), with the issuer's key.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteCTA200(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderCTA200;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3550308);
-  c->Configuracoes().Geral().SetVersao(TVersaoNFSe::ve200);
-  c->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-CTA";
-  c->SetProvider();
-  return c;
-}
-
 // Intertec's notaFiscal, Giap's layout (no published schema) in a city whose rates go with four
 // decimals: every element its writer writes, a company taking the service with the ISS
 // withheld, the place of the service abroad. Stated otherwise than an issued note's: amounts
@@ -268,16 +216,5 @@ constexpr const char* kRpsIntertec =
     "<ir>15.00</ir><issRetido>1</issRetido><item><aliquota>2.5000</aliquota><cnae>6201501</cnae><codigo>0107"
     "</codigo><descricao>Desenvolvimento</descricao><valor>1500.5</valor></item><obs>Contrato 9</obs><pisPasep>"
     "6.50</pisPasep></detalheServico></notaFiscal>";
-
-// A component of Intertec for its test city, rates with four decimals.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteIntertec(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderIntertec;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3509502);
-  c->Configuracoes().WebServices().SetParams({"[3509502]", "Params=Aliquota4Casas:"});
-  c->SetProvider();
-  return c;
-}
 
 }  // namespace tarvo::nfse::teste

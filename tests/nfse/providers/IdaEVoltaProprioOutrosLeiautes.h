@@ -1,8 +1,8 @@
 #pragma once
 
-// Documents and components of the round trips of SmarAPD, SoftPlan, Siappa and Simple: each
-// document carries every element its layout has, stated otherwise than a note the program
-// issues would state it where the layout lets it.
+// Documents of the round trips of SmarAPD, SoftPlan, Siappa and Simple: each document carries
+// every element its layout has, stated otherwise than a note the program issues would state it
+// where the layout lets it.
 
 #include <memory>
 #include <string>
@@ -50,16 +50,6 @@ inline std::string LoteSmarAPD(const std::string& Nfd) { return "<tbnfd>" + Nfd 
 
 inline std::string SchemaSmarAPD() { return tarvo::teste::SharedPath("schemas/nfse/smarapd-1.00/WSEntradaNfd.xsd"); }
 
-// A component of SmarAPD for Serra (ES).
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSmarAPD(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSmarAPD;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3205002);
-  c->SetProvider();
-  return c;
-}
-
 // The nfd as the batch carries it (without the namespace the writer may declare).
 inline std::string EnviadoSmarAPD(TZUReNFSeX& c, const std::string& xml) {
   return dynamic_cast<TZUReNFSeProviderSmarAPD&>(*c.Provider()).PrepararRpsParaLote(xml);
@@ -88,17 +78,6 @@ constexpr const char* kRpsSoftPlan =
     "<ufTomador>SC</ufTomador><valorISSQN>45.03</valorISSQN><valorTotalServicos>1500.50</valorTotalServicos>"
     "</xmlProcessamentoNfpse>";
 
-// A component of SoftPlan for Florianópolis (SC), with the issuer's authorisation.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSoftPlan(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSoftPlan;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(4205407);
-  c->Configuracoes().Geral().Emitente().WSChaveAutoriz = "123456";
-  c->SetProvider();
-  return c;
-}
-
 // Siappa's RPS (the layout has no published schema): every element its writer writes, with the
 // issuer's login the component's settings hold and the homologation option. Stated otherwise
 // than an issued note's: a company's kind for a person's number, the tax due elsewhere with its
@@ -122,19 +101,6 @@ constexpr const char* kRpsSiappa =
     "<ws_001_in_nfse_opcao_envio_e_mail>S</ws_001_in_nfse_opcao_envio_e_mail><ws_001_in_opcao_execucao>T"
     "</ws_001_in_opcao_execucao></Sdt_ws_001_in_gera_nfse_token>";
 
-// A component of Siappa, with the issuer's registration, password and token.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSiappa(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSiappa;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
-  e.WSUser = "4711";
-  e.WSSenha = "se<n>ha&1";
-  e.WSChaveAutoriz = "TOKEN-123";
-  c->SetProvider();
-  return c;
-}
-
 // Simple's Nota as its writer sends it (the layout has no published schema): every element, a
 // taker abroad, two items (their count in the two digits the layout has), every federal
 // withholding, a text of two lines.
@@ -154,14 +120,5 @@ constexpr const char* kRpsSimple =
     "<nValorServico>500.50</nValorServico><sDescricao>Suporte</sDescricao><nAliquota>3.00</nAliquota><nValorIss>"
     "15.02</nValorIss><nValorTotal>500.50</nValorTotal></Itens></tItens><sObservacao1>Pedido 42;Entrega em maio"
     "</sObservacao1></Nota>";
-
-// A component of Simple for its test city.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSimple(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSimple;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
 
 }  // namespace tarvo::nfse::teste

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "nfse/providers/IdaEVoltaProprioComponente.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/comum/ProprioTestSupport.h"
 #include "nfse/providers/dadosnota/ZUReNFSeProviderDadosNota.h"
@@ -38,23 +39,9 @@ inline std::string FormaJson(const std::string& texto) {
   return j.dump();
 }
 
-// A component of the DadosNota system of that class with the issuer's logins.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteDadosNota(TClasseProprio AClasse, int ACidade,
-                                                          const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = AClasse;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(ACidade);
-  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
-  e.WSUser = "usuario-rest";
-  e.WSChaveAcesso = "chave-rest";
-  c->SetProvider();
-  return c;
-}
-
-// The component's maker of a row.
+// The row's maker of a DadosNota system's component for that city, with the issuer's logins.
 inline auto ComponenteDadosNota(TClasseProprio AClasse, int ACidade) {
-  return [=](const tarvo::teste::TTempFolder& pasta) { return NovoComponenteDadosNota(AClasse, ACidade, pasta); };
+  return ComponenteDaLinha(AClasse, {NaCidade(ACidade), ComUsuario("usuario-rest"), ComChaveAcesso("chave-rest")});
 }
 
 // Bauhaus's DadosNota: every member its writer writes. Stated otherwise than an issued note's:
@@ -146,51 +133,67 @@ constexpr const char* kRpsSigISS101 =
     "<cod_outro_municipio>3106200</cod_outro_municipio><retencao_iss>28,00</retencao_iss><pis>9,75</pis><cofins>"
     "0,00</cofins><inss>1,5</inss><irrf>0,0000</irrf><csll>4,50</csll></DescricaoRps></GerarNota>";
 
-// A component of São Paulo's own layout, version 2.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSaoPaulo2(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3550308);
-  c->Configuracoes().Geral().SetVersao(TVersaoNFSe::ve200);
-  c->SetProvider();
-  return c;
-}
-
-// Every element of São Paulo's RPS that its version 2 writes. Stated otherwise than an issued
-// note's: the intermediary's withholding left unstated, the final amount charged, an instalment
-// paid ahead, stated zeros, the rate as a fraction with three decimals, the place by its city,
-// the tax reform's group with its recipient, its property and the classifications the layout has.
+// Every element of São Paulo's RPS of version 2, as its published schema (TiposNFe_v02.xsd,
+// tpRPS) has it. Stated otherwise than an issued note's: a municipal registration of more
+// than the first version's eight digits, the initial amount charged other than the services'
+// value, an instalment paid ahead, stated zeros, the rate as a fraction with three decimals, the
+// place of a service taxed in the city, the note referred to, and the tax reform's group with a
+// recipient of an address in the country and abroad, an acquirer by CPF, a service not provided
+// in person, a property, a government purchase and both classifications.
 constexpr const char* kRpsSaoPaulo2 =
     "<RPS xmlns=\"\"><Assinatura>QUJDRA==</Assinatura><ChaveRPS><InscricaoPrestador>39616924</InscricaoPrestador>"
     "<SerieRPS>BB</SerieRPS><NumeroRPS>4105</NumeroRPS></ChaveRPS><TipoRPS>RPS</TipoRPS><DataEmissao>2026-03-10"
-    "</DataEmissao><StatusRPS>N</StatusRPS><TributacaoRPS>T</TributacaoRPS><ValorDeducoes>0</ValorDeducoes>"
-    "<ValorPIS>9.75</ValorPIS><ValorCOFINS>0</ValorCOFINS><ValorINSS>10</ValorINSS><ValorIR>15.00</ValorIR>"
-    "<ValorCSLL>4.5</ValorCSLL><CodigoServico>02660</CodigoServico><AliquotaServicos>0.029</AliquotaServicos>"
-    "<ISSRetido>false</ISSRetido><CPFCNPJTomador><CNPJ>98765432000110</CNPJ></CPFCNPJTomador>"
-    "<InscricaoMunicipalTomador>99887766</InscricaoMunicipalTomador><InscricaoEstadualTomador>254123456"
+    "</DataEmissao><StatusRPS>N</StatusRPS><TributacaoRPS>T</TributacaoRPS><ValorServicos>1500.5</ValorServicos>"
+    "<ValorDeducoes>0</ValorDeducoes><ValorPIS>9.75</ValorPIS><ValorCOFINS>0</ValorCOFINS><ValorINSS>10</ValorINSS>"
+    "<ValorIR>15.00</ValorIR><ValorCSLL>4.5</ValorCSLL><CodigoServico>02660</CodigoServico><AliquotaServicos>0.029"
+    "</AliquotaServicos><ISSRetido>false</ISSRetido><CPFCNPJTomador><CNPJ>98765432000110</CNPJ></CPFCNPJTomador>"
+    "<InscricaoMunicipalTomador>998877665</InscricaoMunicipalTomador><InscricaoEstadualTomador>254123456"
     "</InscricaoEstadualTomador><RazaoSocialTomador>Tomador &amp; Filhos Ltda</RazaoSocialTomador><EnderecoTomador>"
     "<TipoLogradouro>R</TipoLogradouro><Logradouro>das Flores</Logradouro><NumeroEndereco>100</NumeroEndereco>"
     "<ComplementoEndereco>Sala 2</ComplementoEndereco><Bairro>Centro</Bairro><Cidade>3550308</Cidade><UF>SP</UF>"
     "<CEP>1001000</CEP></EnderecoTomador><EmailTomador>tomador@example.com</EmailTomador><CPFCNPJIntermediario>"
-    "<CNPJ>99888777000166</CNPJ></CPFCNPJIntermediario><InscricaoMunicipalIntermediario>11223344"
-    "</InscricaoMunicipalIntermediario><EmailIntermediario>intermediario@example.com</EmailIntermediario>"
-    "<Discriminacao>Consultoria|Suporte &amp; manutencao</Discriminacao><ValorCargaTributaria>120.5"
-    "</ValorCargaTributaria><PercentualCargaTributaria>8.03</PercentualCargaTributaria><FonteCargaTributaria>IBPT"
-    "</FonteCargaTributaria><CodigoCEI>123456789012</CodigoCEI><MatriculaObra>998877</MatriculaObra>"
-    "<MunicipioPrestacao>3550308</MunicipioPrestacao><NumeroEncapsulamento>4455</NumeroEncapsulamento>"
-    "<ValorTotalRecebido>1400</ValorTotalRecebido><ValorFinalCobrado>1500.5</ValorFinalCobrado><ValorMulta>0"
-    "</ValorMulta><ValorJuros>2.5</ValorJuros><ValorIPI>0</ValorIPI><ExigibilidadeSuspensa>1"
-    "</ExigibilidadeSuspensa><PagamentoParceladoAntecipado>1</PagamentoParceladoAntecipado><NCM>84713012</NCM>"
-    "<NBS>115022000</NBS><cLocPrestacao>3550308</cLocPrestacao>"
-    "<IBSCBS><finNFSe>0</finNFSe><indFinal>1</indFinal><cIndOp>100301</cIndOp><tpOper>1</tpOper>"
-    "<gRefNFSe><refNFSe>11111111111111111111111111111111111111111111111111</refNFSe></gRefNFSe>"
-    "<tpEnteGov>4</tpEnteGov><indDest>1</indDest>"
-    "<dest><CNPJ>11222333000181</CNPJ><xNome>Destinatario Ltda</xNome><end><endNac><cMun>3550308</cMun>"
-    "<CEP>01001000</CEP></endNac><xLgr>Praca da Se</xLgr><nro>1</nro><xBairro>Se</xBairro></end>"
-    "<fone>11999998888</fone><email>dest@example.com</email></dest>"
-    "<imovel><cCIB>12345678</cCIB></imovel>"
-    "<valores><trib><gIBSCBS><cClassTrib>200001</cClassTrib></gIBSCBS></trib></valores></IBSCBS></RPS>";
+    "<CPF>12345678909</CPF></CPFCNPJIntermediario><InscricaoMunicipalIntermediario>11223344"
+    "</InscricaoMunicipalIntermediario><ISSRetidoIntermediario>false</ISSRetidoIntermediario><EmailIntermediario>"
+    "intermediario@example.com</EmailIntermediario><Discriminacao>Consultoria|Suporte &amp; manutencao"
+    "</Discriminacao><ValorCargaTributaria>120.5</ValorCargaTributaria><PercentualCargaTributaria>8.03"
+    "</PercentualCargaTributaria><FonteCargaTributaria>IBPT</FonteCargaTributaria><CodigoCEI>123456789012"
+    "</CodigoCEI><MatriculaObra>998877</MatriculaObra><MunicipioPrestacao>3550308</MunicipioPrestacao>"
+    "<NumeroEncapsulamento>4455</NumeroEncapsulamento><ValorTotalRecebido>1400</ValorTotalRecebido>"
+    "<ValorInicialCobrado>1480</ValorInicialCobrado><ValorMulta>0</ValorMulta><ValorJuros>2.5</ValorJuros>"
+    "<ValorDeducaoCIBS>12.3</ValorDeducaoCIBS><ValorIPI>0</ValorIPI><ExigibilidadeSuspensa>1</ExigibilidadeSuspensa>"
+    "<Onerosidade>1</Onerosidade><PagamentoParceladoAntecipado>1</PagamentoParceladoAntecipado><NCM>84713012</NCM>"
+    "<NBS>115022000</NBS><NotaReferenciada><TipoReferencia>0</TipoReferencia><TipoNotaReferenciada>0"
+    "</TipoNotaReferenciada><NumeroNFe>17943</NumeroNFe><CodigoVerificacao>PH5GL6XU</CodigoVerificacao>"
+    "</NotaReferenciada><IBSCBS><dest><CNPJ>11222333000181</CNPJ><xNome>Destinatario Ltda</xNome><end>"
+    "<TipoLogradouro>Pca</TipoLogradouro><Logradouro>da Se</Logradouro><NumeroEndereco>1</NumeroEndereco>"
+    "<ComplementoEndereco>Andar 3</ComplementoEndereco><Bairro>Se</Bairro><Cidade>3550308</Cidade><UF>SP</UF>"
+    "<CEP>01001000</CEP><EnderecoExterior><cPais>PT</cPais><cEndPost>1000-001</cEndPost><xCidade>Lisboa</xCidade>"
+    "<xEstProvReg>Lisboa</xEstProvReg></EnderecoExterior></end><email>dest@example.com</email></dest><adq><CPF>"
+    "12345678909</CPF><xNome>Adquirente da Silva</xNome><email>adq@example.com</email></adq><serv><modoPrestServ>2"
+    "</modoPrestServ><clocalPrestServ>3550308</clocalPrestServ><cCIB>1234567A</cCIB><indCompGov>1</indCompGov>"
+    "<tpEnteGov>4</tpEnteGov></serv><valores><trib><gIBSCBS><cClassTribIBSCBS>200001</cClassTribIBSCBS>"
+    "<CClassTribReg>000001</CClassTribReg></gIBSCBS></trib></valores></IBSCBS></RPS>";
+
+// The other branches of version 2's choices: a taker by CPF with an address abroad, an
+// intermediary by CNPJ that withholds, the final amount charged, a recipient by its foreign tax
+// number and an acquirer without one, the service's country. Stated otherwise than an issued
+// note's: a government purchase without the entity's kind.
+constexpr const char* kRpsSaoPaulo2Exterior =
+    "<RPS xmlns=\"\"><Assinatura>QUJDRA==</Assinatura><ChaveRPS><InscricaoPrestador>39616924</InscricaoPrestador>"
+    "<NumeroRPS>4106</NumeroRPS></ChaveRPS><TipoRPS>RPS-C</TipoRPS><DataEmissao>2026-03-11</DataEmissao><StatusRPS>C"
+    "</StatusRPS><TributacaoRPS>P</TributacaoRPS><ValorServicos>800</ValorServicos><ValorDeducoes>0</ValorDeducoes>"
+    "<CodigoServico>2660</CodigoServico><AliquotaServicos>0</AliquotaServicos><ISSRetido>true</ISSRetido>"
+    "<CPFCNPJTomador><CPF>12345678909</CPF></CPFCNPJTomador><RazaoSocialTomador>Fulano de Tal</RazaoSocialTomador>"
+    "<EnderecoTomador><TipoLogradouro>Av</TipoLogradouro><Logradouro>da Liberdade</Logradouro><NumeroEndereco>10"
+    "</NumeroEndereco><Bairro>Baixa</Bairro><EnderecoExterior><cPais>PT</cPais><cEndPost>1250-096</cEndPost>"
+    "<xCidade>Lisboa</xCidade><xEstProvReg>Lisboa</xEstProvReg></EnderecoExterior></EnderecoTomador>"
+    "<CPFCNPJIntermediario><CNPJ>99888777000166</CNPJ></CPFCNPJIntermediario><ISSRetidoIntermediario>true"
+    "</ISSRetidoIntermediario><Discriminacao>Consultoria no exterior</Discriminacao><ValorFinalCobrado>812.40"
+    "</ValorFinalCobrado><ExigibilidadeSuspensa>0</ExigibilidadeSuspensa><Onerosidade>0</Onerosidade>"
+    "<PagamentoParceladoAntecipado>0</PagamentoParceladoAntecipado><IBSCBS><dest><NIF>PT501234567</NIF><xNome>"
+    "Destinataria Lda</xNome></dest><adq><NaoNIF>2</NaoNIF><xNome>Adquirente Lda</xNome></adq><serv><modoPrestServ>1"
+    "</modoPrestServ><cPaisPrestServ>PT</cPaisPrestServ><indCompGov>1</indCompGov></serv><valores><trib><gIBSCBS>"
+    "<cClassTribIBSCBS>410001</cClassTribIBSCBS></gIBSCBS></trib></valores></IBSCBS></RPS>";
 
 // The same layout's conjugated note: no RPS identification, the day of the service instead.
 constexpr const char* kRpsSigISS101Conjugada =
@@ -244,15 +247,6 @@ constexpr const char* kRpsSigISSWeb =
     "</pais_intermediario><fone_intermediario>1944445555</fone_intermediario><email_intermediario>"
     "intermediario@example.com</email_intermediario></notafiscal>";
 
-// A component of SigISSWeb for its test city.
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteSigISSWeb(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderSigISSWeb;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
-
 namespace detalhe_barueri {
 
 // A field of the fixed-width file: left-aligned with blanks, or right-aligned with that fill.
@@ -294,16 +288,6 @@ inline std::string FormaRegistros(const std::string& texto) {
     if (c != '\r') forma += c;
   while (!forma.empty() && forma.back() == '\n') forma.pop_back();
   return forma;
-}
-
-// A component of Barueri (SP).
-inline std::unique_ptr<TZUReNFSeX> NovoComponenteBarueri(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSBarueri;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3505708);
-  c->SetProvider();
-  return c;
 }
 
 }  // namespace tarvo::nfse::teste

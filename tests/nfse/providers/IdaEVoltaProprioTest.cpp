@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/providers/IdaEVoltaProprioComponente.h"
 #include "nfse/providers/IdaEVoltaProprioRestEOutros.h"
 #include "nfse/providers/IdaEVoltaProprioNOTAEOutros.h"
 #include "nfse/providers/IdaEVoltaProprioOutrosLeiautes.h"
@@ -22,6 +23,7 @@
 #include "nfse/providers/el/ELTestSupport.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/ipm/IPMTestSupport.h"
+#include "nfse/providers/isssaopaulo/SaoPauloTestSupport.h"
 #include "nfse/providers/isssaopaulo/ZUReNFSeProviderISSSaoPaulo.h"
 #include "support/TestFiles.h"
 
@@ -187,25 +189,6 @@ constexpr const char* kRpsDSF =
     "<Quantidade>1</Quantidade><ValorUnitario>50.5000</ValorUnitario><ValorTotal>50.50</ValorTotal>"
     "<Tributavel>N</Tributavel></Item></Itens></RPS>";
 
-// A component of DSF's own class.
-std::unique_ptr<TZUReNFSeX> NovoComponenteDSF(const tarvo::teste::TTempFolder&,
-                                             TClasseProvedorNFSe AClasse = TClasseProprio::TZUReNFSeProviderISSDSF) {
-  TComponenteProprioLinha::Classe = AClasse;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  c->SetProvider();
-  return c;
-}
-
-// A component of Conam for Bebedouro (SP).
-std::unique_ptr<TZUReNFSeX> NovoComponenteConam(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderConam;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3506102);
-  c->SetProvider();
-  return c;
-}
-
 // Every element of Agili's declaration the model has a place for (nfse_v_1.00.xsd), a
 // person's number in the intermediary's Cpf, the taker's ISS withheld by the taker, zero stated
 // where an issued note leaves it out, a net value the note states otherwise than it would compute.
@@ -242,17 +225,6 @@ const std::string kRpsAgili =
     "Parceira</RazaoSocial></DadosProfissionalParceiro></DadosServico></ListaServico><Versao>1.00</Versao>"
     "</InfDeclaracaoPrestacaoServico></Rps>";
 
-// A component of Agili for Rondonópolis (MT), with its key.
-std::unique_ptr<TZUReNFSeX> NovoComponenteAgili(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderAgili;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(5107602);
-  c->Configuracoes().Geral().Emitente().WSChaveAcesso = kChaveAgili;
-  c->SetProvider();
-  return c;
-}
-
 // Every element of Equiplano's rps the model has a place for (the es layout's TiposEsnfs), one
 // service with its deduction, the service's city, a foreign taker's document, every withholding
 // and its rate, a net value the note states otherwise than it would compute.
@@ -275,17 +247,6 @@ constexpr const char* kRpsEquiplano =
     "<vlAliquotaInss>0.00</vlAliquotaInss><vlAliquotaIrrf>1.50</vlAliquotaIrrf><vlAliquotaPis>0.65</vlAliquotaPis>"
     "</retencoes><dsImpostos>Tributos aproximados: 16%</dsImpostos></rps>";
 
-// A signature of the form the xmldsig schema wants: its values are not checked here (the
-// provider's own tests verify real ones).
-constexpr const char* kAssinaturaDeForma =
-    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
-    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><ds:Reference URI=\"\">"
-    "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>AA=="
-    "</ds:DigestValue></ds:Reference></ds:SignedInfo><ds:SignatureValue>AA==</ds:SignatureValue><ds:KeyInfo>"
-    "<ds:X509Data><ds:X509Certificate>AA==</ds:X509Certificate></ds:X509Data></ds:KeyInfo></ds:Signature>";
-
 // The rps inside a batch of one, as the provider sends it, with a signature of the schema's form.
 std::string LoteEquiplano(const std::string& Rps) {
   return "<es:enviarLoteRpsEnvio xmlns:es=\"http://www.equiplano.com.br/esnfs\"><lote><nrLote>7</nrLote><qtRps>1"
@@ -294,17 +255,6 @@ std::string LoteEquiplano(const std::string& Rps) {
          "</idEntidade></prestador><listaRps>" +
          TrechoDoElemento(Rps, "rps") +
          "</listaRps></lote>" + kAssinaturaDeForma + "</es:enviarLoteRpsEnvio>";
-}
-
-// A component of Equiplano for Arapoti (PR), the city's entity 77.
-std::unique_ptr<TZUReNFSeX> NovoComponenteEquiplano(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderEquiplano;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(4101606);
-  c->Configuracoes().WebServices().SetParams({"[4101606]", "Params=CodigoCidade:77"});
-  c->SetProvider();
-  return c;
 }
 
 // SigISS 1.03's RPS (its published schema is of the note's mirror, not of the RPS): every element
@@ -337,19 +287,6 @@ constexpr const char* kRpsSigISS100 =
     "<retencao_iss>0,0000</retencao_iss><pis>9,7500</pis><cofins>0,0000</cofins><inss>0,0000</inss><irrf>0,0000"
     "</irrf><csll>0,0000</csll></DescricaoRps></GerarNota>";
 
-// A component of SigISS (the class of its version) for Brumadinho (MG), with the issuer's login.
-std::unique_ptr<TZUReNFSeX> NovoComponenteSigISS(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = AClasse;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3109006);
-  TEmitenteConfNFSe& e = c->Configuracoes().Geral().Emitente();
-  e.WSUser = "123.456.789-09";
-  e.WSSenha = "s3cr&ta";
-  c->SetProvider();
-  return c;
-}
-
 // RLZ's bare nota (the layout has no published schema): every element its writer writes, two
 // services, zeros stated, the taker's every field.
 constexpr const char* kRpsRLZ =
@@ -365,17 +302,6 @@ constexpr const char* kRpsRLZ =
     "<cidade>Sao Paulo</cidade><uf>SP</uf><nome>Fulano &amp; Cia</nome><nomefantasia>Fulano</nomefantasia>"
     "<inscricao>998877</inscricao><cpfcnpj>12345678909</cpfcnpj><rgie>123456</rgie><email>fulano@example.com</email>"
     "<ddd>11</ddd><fone>99998888</fone></tomador></nota>";
-
-// A component of RLZ for Barretos (SP), with the issuer's key.
-std::unique_ptr<TZUReNFSeX> NovoComponenteRLZ(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderRLZ;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3505500);
-  c->Configuracoes().Geral().Emitente().WSChaveAcesso = "chave-acesso";
-  c->SetProvider();
-  return c;
-}
 
 // Giap's notaFiscal (the layout has no published schema): every element its writer writes, the
 // place of the service, a note's numbers and link, zeros stated.
@@ -394,25 +320,17 @@ constexpr const char* kRpsGiap =
     "manutencao</descricao><valor>1000.00</valor></item><obs>Pedido 12</obs><pisPasep>6.50</pisPasep>"
     "</detalheServico></notaFiscal>";
 
-// A component of Giap for its test city.
-std::unique_ptr<TZUReNFSeX> NovoComponenteGiap(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderGiap;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
-
 // --- São Paulo's version 1, Cambé, CTAConsult, Governa, eGoverneISS, Lençóis, GeisWeb, Infisc's two
 // layouts and the WebFisco family (the DSF layout's other systems take the DSF document above; the
 // other rows' documents are in the headers included above).
 
-// São Paulo's RPS inside the signed request that carries one (the layout's schema has no RPS
-// root).
-std::string PedidoEnvioRPSSaoPaulo(const std::string& Rps) {
-  return "<PedidoEnvioRPS xmlns=\"http://www.prefeitura.sp.gov.br/nfe\"><Cabecalho xmlns=\"\" Versao=\"1\">"
-         "<CPFCNPJRemetente><CNPJ>11222333000181</CNPJ></CPFCNPJRemetente></Cabecalho>" +
-         TrechoDoElemento(Rps, "RPS") + kAssinaturaDeForma + "</PedidoEnvioRPS>";
+std::string ErrosDoRpsSaoPaulo1(const std::string& Rps) {
+  return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(Rps, "1"),
+                       tarvo::teste::SharedPath("schemas/nfse/saopaulo-1/PedidoEnvioRPS_v01.xsd"));
+}
+std::string ErrosDoRpsSaoPaulo2(const std::string& Rps) {
+  return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(Rps, "2"),
+                       tarvo::teste::SharedPath("schemas/nfse/saopaulo-2/PedidoEnvioRPS_v02.xsd"));
 }
 
 // Every element of São Paulo's RPS (version 1). Stated otherwise than an issued note's: a
@@ -440,16 +358,6 @@ constexpr const char* kRpsSaoPaulo =
     "</MunicipioPrestacao><NumeroEncapsulamento>4455</NumeroEncapsulamento><ValorTotalRecebido>1400"
     "</ValorTotalRecebido></RPS>";
 
-// A component of São Paulo's own layout, version 1.
-std::unique_ptr<TZUReNFSeX> NovoComponenteSaoPaulo(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3550308);
-  c->SetProvider();
-  return c;
-}
-
 // Cambé's declaration (the layout's schema is not published): every element its writer writes.
 // Stated otherwise than an issued note's: a cultural incentive, a deduction of kind 2, the rate
 // with two decimals, amounts with one, a stated zero.
@@ -469,16 +377,6 @@ constexpr const char* kRpsCambe =
     "</valorDeducao><valorIR>15.00</valorIR><valorPIS>6.50</valorPIS><valorCOFINS>30.00</valorCOFINS><valorCSLL>"
     "0.00</valorCSLL><valorINSS>11.0</valorINSS><servicoDiscriminacao>Consultoria;Suporte &amp; manutencao"
     "</servicoDiscriminacao></demaisDados></declaracaoPrestacaoServico>";
-
-// A component of ISSCambe for Cambé (PR).
-std::unique_ptr<TZUReNFSeX> NovoComponenteCambe(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSCambe;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(4103701);
-  c->SetProvider();
-  return c;
-}
 
 // CTAConsult's nfse (the layout has no published schema): every element its writer writes, an
 // intermediary, an item and a federal tax. Stated otherwise than an issued note's: the states'
@@ -516,16 +414,6 @@ constexpr const char* kRpsCTAConsult =
     "</codigoImposto><descricaoImposto>IRRF</descricaoImposto><aliquota>1.50</aliquota><valorImposto>1.50"
     "</valorImposto></imposto></impostosFederais></detalhamentoNota></nfse>";
 
-// A component of CTAConsult for Campinas (SP).
-std::unique_ptr<TZUReNFSeX> NovoComponenteCTAConsult(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderCTAConsult;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3509502);
-  c->SetProvider();
-  return c;
-}
-
 // Governa's tcRps of the layout 1.00 (no published schema): every element its writer writes,
 // with a collection regime, two items. Stated otherwise than an issued note's: a print version
 // of the document's own, the taker's telephone, a competence other than the RPS's month, amounts
@@ -544,15 +432,6 @@ constexpr const char* kRpsGoverna =
     "<tsSeqItem>1</tsSeqItem><tsDesSvc>Consultoria</tsDesSvc><tsVlrUnt>1000,00</tsVlrUnt></tcItemRps><tcItemRps>"
     "<tsSeqItem>2</tsSeqItem><tsDesSvc>Suporte &amp; manutencao</tsDesSvc><tsVlrUnt>50,5</tsVlrUnt></tcItemRps>"
     "</tcItensRps></tcInfRps></tcRps>";
-
-// A component of Governa (the layout 1.00).
-std::unique_ptr<TZUReNFSeX> NovoComponenteGoverna(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderGoverna;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
 
 // eGoverneISS's NotaFiscal (the layout has no published schema): every element its writer
 // writes, in the city's namespaces. Stated otherwise than an issued note's: a place of the
@@ -582,24 +461,6 @@ constexpr const char* kRpsEGoverneISS =
     "</eis1:ValorINSS><eis1:ValorIR>15.0</eis1:ValorIR><eis1:ValorOutrosImpostos>1.50</eis1:ValorOutrosImpostos>"
     "<eis1:ValorPisPasep>6.50</eis1:ValorPisPasep><eis1:ValorRepasse>0.00</eis1:ValorRepasse></eis:NotaFiscal>";
 
-// A component of eGoverneISS for Osasco (SP), with the city's namespaces and the issuer's key.
-std::unique_ptr<TZUReNFSeX> NovoComponenteEGoverneISS(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProvidereGoverneISS;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3534401);
-  std::vector<std::string> cidade = {"[3534401]"};
-  for (const char* ambiente : {"Pro", "Hom"})
-    for (const auto& [prefixo, uri] : {std::pair{"eis", "http://eis.teste/mensagens"},
-                                       std::pair{"eis1", "http://eis.teste/emissor"},
-                                       std::pair{"eis2", "http://eis.teste/contribuinte"}})
-      cidade.push_back(std::string(ambiente) + "NameSpace." + prefixo + "=" + uri);
-  c->Configuracoes().WebServices().SetParams(cidade);
-  c->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-EGOV";
-  c->SetProvider();
-  return c;
-}
-
 // ISSLencois's Nota (the layout has no published schema): every element its writer writes, a
 // tax collected in another city. Stated otherwise than an issued note's: PIS and COFINS other
 // than the withheld ones, no e-mail to send, a tax form 1, a rate with one decimal.
@@ -614,16 +475,6 @@ constexpr const char* kRpsLencois =
     "</RetencaoINSS><RetencaoPIS>0.00</RetencaoPIS><RetencaoCOFINS>0.00</RetencaoCOFINS><RetencaoCSLL>10.00"
     "</RetencaoCSLL><EnviarEmail>0</EnviarEmail><TributacaoISS>1</TributacaoISS><RecolhimentoFora><Aliquota>2.5"
     "</Aliquota><Obrigacao>1</Obrigacao></RecolhimentoFora></Nota>";
-
-// A component of ISSLencois for Lençóis Paulista (SP).
-std::unique_ptr<TZUReNFSeX> NovoComponenteLencois(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderISSLencois;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCodigoMunicipio(3526803);
-  c->SetProvider();
-  return c;
-}
 
 // GeisWeb's Rps (the layout has no published schema): every element its writer writes. Stated
 // otherwise than an issued note's: amounts with one decimal, stated zeros, the taker's city by
@@ -640,15 +491,6 @@ constexpr const char* kRpsGeisWeb =
     "</Cidade><Estado>PR</Estado><Cep>80010000</Cep></Endereco></TomadorServico><OrgaoGerador><CodigoMunicipio>"
     "4119905</CodigoMunicipio><Uf>PR</Uf></OrgaoGerador><OutrosImpostos><Pis>6.50</Pis><Cofins>30.0</Cofins><Csll>"
     "0.00</Csll><Irrf>15.00</Irrf><Inss>0.00</Inss></OutrosImpostos></Rps>";
-
-// A component of GeisWeb (its namespace is the city's: none here).
-std::unique_ptr<TZUReNFSeX> NovoComponenteGeisWeb(const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = TClasseProprio::TZUReNFSeProviderGeisWeb;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
 
 // Infisc's NFS-e of layout 1.0 (NFSe-Infisc-v1.xsd): every element of the schema, the work's
 // registrations in Id, the place of delivery, a carrier, two lines (the second with ISS-ST),
@@ -772,15 +614,6 @@ std::string LoteInfisc(const std::string& Nfse, const char* Schema) {
                        tarvo::teste::SharedPath(Schema));
 }
 
-// A component of Infisc (the class of its version).
-std::unique_ptr<TZUReNFSeX> NovoComponenteInfisc(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = AClasse;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->SetProvider();
-  return c;
-}
-
 // The WebFisco family's EnvNfe as it goes in homologation (the family publishes no schema):
 // every parameter, each typed xsd:string, an empty one bare. Stated otherwise than an issued
 // note's: a taxable value other than the services', the bases and rates of the federal
@@ -867,16 +700,6 @@ std::string EnvNfeWebFisco() {
   return xml + "</EnvNfe>";
 }
 
-// A component of the WebFisco family (the class of the system), with the city hall's CNPJ.
-std::unique_ptr<TZUReNFSeX> NovoComponenteWebFisco(TClasseProprio AClasse, const tarvo::teste::TTempFolder& pasta) {
-  TComponenteProprioLinha::Classe = AClasse;
-  auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
-  ConfigurarComponenteProprio(*c, pasta);
-  c->Configuracoes().Geral().SetCNPJPrefeitura("46.634.242/0001-05");
-  c->SetProvider();
-  return c;
-}
-
 // Faults mended. DSF's RPS with a digest of its own, not the one of its fields (which the issue
 // computes); Conam's record with a tax of an acronym the note has no field of its own for.
 const std::string kRpsDSFDigestProprio =
@@ -885,6 +708,36 @@ const std::string kRpsConamOutroTributo =
     StringReplace(kRpsConam, "</Reg30Item></Reg30>",
                   "</Reg30Item><Reg30Item><TributoSigla>CLL</TributoSigla><TributoAliquota>1.00</TributoAliquota>"
                   "<TributoValor>10.01</TributoValor></Reg30Item></Reg30>");
+
+using P = TClasseProprio;
+
+// SigISS (the class of its version) for Brumadinho (MG), with the issuer's login.
+auto ComponenteSigISS(TClasseProprio AClasse) {
+  return ComponenteDaLinha(AClasse, {NaCidade(3109006), ComUsuario("123.456.789-09"), ComSenha("s3cr&ta")});
+}
+
+// The WebFisco family (the class of the system), with the city hall's CNPJ.
+auto ComponenteWebFisco(TClasseProprio AClasse) {
+  return ComponenteDaLinha(AClasse, {ComCNPJPrefeitura("46.634.242/0001-05")});
+}
+
+// eGoverneISS for Osasco (SP), with the city's namespaces and the issuer's key.
+std::vector<TAjusteDaLinha> AjustesEGoverneISS() {
+  std::vector<std::string> cidade = {"[3534401]"};
+  for (const char* ambiente : {"Pro", "Hom"})
+    for (const auto& [prefixo, uri] : {std::pair{"eis", "http://eis.teste/mensagens"},
+                                       std::pair{"eis1", "http://eis.teste/emissor"},
+                                       std::pair{"eis2", "http://eis.teste/contribuinte"}})
+      cidade.push_back(std::string(ambiente) + "NameSpace." + prefixo + "=" + uri);
+  return {NaCidade(3534401), ComParametros(cidade), ComChaveAcesso("CHAVE-EGOV")};
+}
+
+// Conam for Bebedouro (SP), São Paulo's own layout in each version, SigISSWeb: each in two rows.
+const auto kComponenteConam = ComponenteDaLinha(P::TZUReNFSeProviderConam, {NaCidade(3506102)});
+const auto kComponenteSaoPaulo1 = ComponenteDaLinha(P::TZUReNFSeProviderISSSaoPaulo, {NaCidade(3550308)});
+const auto kComponenteSaoPaulo2 =
+    ComponenteDaLinha(P::TZUReNFSeProviderISSSaoPaulo, {NaCidade(3550308), NaVersao(TVersaoNFSe::ve200)});
+const auto kComponenteSigISSWeb = ComponenteDaLinha(P::TZUReNFSeProviderSigISSWeb);
 
 struct TCasoIdaEVolta {
   const char* Provedor;
@@ -908,12 +761,17 @@ const TCasoIdaEVolta kCasos[] = {
      "Rps", [](const std::string& xml) { return ErrosDeSchema(LoteEL(xml), SchemaEL()); }},
     {"IPM", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteIPM(p, "https://127.0.0.1:1/ipm"); }, kRpsIPM,
      "nfse", nullptr},
-    {"Conam", NovoComponenteConam, kRpsConam, "Reg20Item", nullptr},
-    {"DSF", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p); }, kRpsDSF, "RPS",
+    {"Conam", kComponenteConam, kRpsConam, "Reg20Item", nullptr},
+    {"DSF", ComponenteDaLinha(P::TZUReNFSeProviderISSDSF), kRpsDSF, "RPS",
      [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
-    {"Agili", NovoComponenteAgili, kRpsAgili, "Rps",
+    {"Agili", ComponenteDaLinha(P::TZUReNFSeProviderAgili, {NaCidade(5107602), ComChaveAcesso(kChaveAgili)}),
+     kRpsAgili, "Rps",
      [](const std::string& xml) { return ErrosDeSchema(GerarNfseEnvioAgili(xml), SchemaAgili().Xsd()); }},
-    {"Equiplano", NovoComponenteEquiplano, kRpsEquiplano, "rps",
+    // Arapoti (PR), the city's entity 77.
+    {"Equiplano",
+     ComponenteDaLinha(P::TZUReNFSeProviderEquiplano,
+                       {NaCidade(4101606), ComParametros({"[4101606]", "Params=CodigoCidade:77"})}),
+     kRpsEquiplano, "rps",
      [](const std::string& xml) {
        return ErrosDeSchema(LoteEquiplano(xml),
                             tarvo::teste::SharedPath("schemas/nfse/equiplano-1.0/esRecepcionarLoteRpsEnvio_v01.xsd"));
@@ -921,119 +779,98 @@ const TCasoIdaEVolta kCasos[] = {
      [](TZUReNFSeX& c, const std::string& xml) {
        return dynamic_cast<TZUReNFSeProviderEquiplano&>(*c.Provider()).PrepararRpsParaLote(xml);
      }},
-    {"SigISS 1.00",
-     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS, p); },
-     kRpsSigISS100, "DescricaoRps", nullptr},
-    {"SigISS 1.03",
-     [](const tarvo::teste::TTempFolder& p) {
-       return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS103, p);
-     },
-     kRpsSigISS103, "DescricaoRps", nullptr},
-    {"RLZ", NovoComponenteRLZ, kRpsRLZ, "nota", nullptr},
-    {"Giap", NovoComponenteGiap, kRpsGiap, "notaFiscal", nullptr},
+    {"SigISS 1.00", ComponenteSigISS(P::TZUReNFSeProviderSigISS), kRpsSigISS100, "DescricaoRps", nullptr},
+    {"SigISS 1.03", ComponenteSigISS(P::TZUReNFSeProviderSigISS103), kRpsSigISS103, "DescricaoRps", nullptr},
+    {"RLZ", ComponenteDaLinha(P::TZUReNFSeProviderRLZ, {NaCidade(3505500), ComChaveAcesso("chave-acesso")}), kRpsRLZ,
+     "nota", nullptr},
+    {"Giap", ComponenteDaLinha(P::TZUReNFSeProviderGiap), kRpsGiap, "notaFiscal", nullptr},
     // SmarAPD (compared as the service receives it), SoftPlan, Siappa and Simple.
-    {"SmarAPD", NovoComponenteSmarAPD, kRpsSmarAPD, "nfd",
+    {"SmarAPD", ComponenteDaLinha(P::TZUReNFSeProviderSmarAPD, {NaCidade(3205002)}), kRpsSmarAPD, "nfd",
      [](const std::string& xml) { return ErrosDeSchema(LoteSmarAPD(xml), SchemaSmarAPD()); }, EnviadoSmarAPD},
-    {"SoftPlan", NovoComponenteSoftPlan, kRpsSoftPlan, "xmlProcessamentoNfpse", nullptr},
-    {"Siappa", NovoComponenteSiappa, kRpsSiappa, "Sdt_ws_001_in_gera_nfse_token", nullptr},
-    {"Simple", NovoComponenteSimple, kRpsSimple, "Nota", nullptr},
+    {"SoftPlan", ComponenteDaLinha(P::TZUReNFSeProviderSoftPlan, {NaCidade(4205407), ComChaveAutoriz("123456")}),
+     kRpsSoftPlan, "xmlProcessamentoNfpse", nullptr},
+    {"Siappa",
+     ComponenteDaLinha(P::TZUReNFSeProviderSiappa,
+                       {ComUsuario("4711"), ComSenha("se<n>ha&1"), ComChaveAutoriz("TOKEN-123")}),
+     kRpsSiappa, "Sdt_ws_001_in_gera_nfse_token", nullptr},
+    {"Simple", ComponenteDaLinha(P::TZUReNFSeProviderSimple), kRpsSimple, "Nota", nullptr},
     // São Paulo's version 1, its RPS taken out of the signed request.
-    {"ISSSaoPaulo 1", NovoComponenteSaoPaulo, kRpsSaoPaulo, "RPS",
-     [](const std::string& xml) {
-       return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(xml),
-                            tarvo::teste::SharedPath("schemas/nfse/saopaulo-1/PedidoEnvioRPS_v01.xsd"));
-     },
+    {"ISSSaoPaulo 1", kComponenteSaoPaulo1, kRpsSaoPaulo, "RPS", ErrosDoRpsSaoPaulo1,
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
     // The DSF layout's other systems write and read its RPS with the same classes.
-    {"ISSCampinas",
-     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p, TClasseProprio::TZUReNFSeProviderISSCampinas); },
-     kRpsDSF, "RPS",
+    {"ISSCampinas", ComponenteDaLinha(P::TZUReNFSeProviderISSCampinas), kRpsDSF, "RPS",
      [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
-    {"Siat", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p, TClasseProprio::TZUReNFSeProviderSiat); },
-     kRpsDSF, "RPS",
+    {"Siat", ComponenteDaLinha(P::TZUReNFSeProviderSiat), kRpsDSF, "RPS",
      [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
-    // Cambé, CTAConsult, Governa, eGoverneISS, Lençóis and GeisWeb.
-    {"ISSCambe", NovoComponenteCambe, kRpsCambe, "declaracaoPrestacaoServico", nullptr},
-    {"CTAConsult", NovoComponenteCTAConsult, kRpsCTAConsult, "nfse", nullptr},
-    {"Governa", NovoComponenteGoverna, kRpsGoverna, "tcRps", nullptr},
-    {"eGoverneISS", NovoComponenteEGoverneISS, kRpsEGoverneISS, "NotaFiscal", nullptr},
+    // Cambé, CTAConsult (Campinas), Governa, eGoverneISS, Lençóis Paulista and GeisWeb.
+    {"ISSCambe", ComponenteDaLinha(P::TZUReNFSeProviderISSCambe, {NaCidade(4103701)}), kRpsCambe,
+     "declaracaoPrestacaoServico", nullptr},
+    {"CTAConsult", ComponenteDaLinha(P::TZUReNFSeProviderCTAConsult, {NaCidade(3509502)}), kRpsCTAConsult, "nfse",
+     nullptr},
+    {"Governa", ComponenteDaLinha(P::TZUReNFSeProviderGoverna), kRpsGoverna, "tcRps", nullptr},
+    {"eGoverneISS", ComponenteDaLinha(P::TZUReNFSeProvidereGoverneISS, AjustesEGoverneISS()), kRpsEGoverneISS,
+     "NotaFiscal", nullptr},
     // The layout's namespace is a relative reference the canonical form refuses: compared
     // without it.
-    {"ISSLencois", NovoComponenteLencois, kRpsLencois, "Nota", nullptr,
+    {"ISSLencois", ComponenteDaLinha(P::TZUReNFSeProviderISSLencois, {NaCidade(3526803)}), kRpsLencois, "Nota", nullptr,
      [](TZUReNFSeX&, const std::string& xml) { return StringReplace(xml, " xmlns=\"NotaFiscal-Geracao.xsd\"", ""); }},
-    {"GeisWeb", NovoComponenteGeisWeb, kRpsGeisWeb, "Rps", nullptr},
+    // GeisWeb's namespace is the city's: none here.
+    {"GeisWeb", ComponenteDaLinha(P::TZUReNFSeProviderGeisWeb), kRpsGeisWeb, "Rps", nullptr},
     // The DadosNota family's JSON (compared member by member), SigISS 1.01, São Paulo's version 2,
     // SigISSWeb and Barueri's file of fixed-width records.
-    {"Bauhaus", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderBauhaus, 4205407), kRpsBauhaus, nullptr, nullptr,
-     nullptr, FormaJson},
-    {"Aspec", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderAspec, 5103403), kRpsAspec, nullptr, nullptr,
-     nullptr, FormaJson},
-    {"eISS", ComponenteDadosNota(TClasseProprio::TZUReNFSeProvidereISS, 3550308), kRpsEISS, nullptr, nullptr,
-     nullptr, FormaJson},
-    {"XTRTecnologia", ComponenteDadosNota(TClasseProprio::TZUReNFSeProviderXTRTecnologia, 3550308), kRpsXTRTecnologia,
-     nullptr, nullptr, nullptr, FormaJson},
-    {"SigISS 1.01",
-     [](const tarvo::teste::TTempFolder& p) {
-       return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
-     },
-     kRpsSigISS101, "DescricaoRps", nullptr},
-    {"SigISS 1.01, conjugated note",
-     [](const tarvo::teste::TTempFolder& p) {
-       return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
-     },
-     kRpsSigISS101Conjugada, "DescricaoRps", nullptr},
-    // The published version-2 schema describes another edition of the RPS than the one the
-    // system takes (it has no NBS or place of the service, and wants an IBSCBS group and the
-    // services' value): compared only.
-    {"ISSSaoPaulo 2", NovoComponenteSaoPaulo2, kRpsSaoPaulo2, "RPS", nullptr,
+    {"Bauhaus", ComponenteDadosNota(P::TZUReNFSeProviderBauhaus, 4205407), kRpsBauhaus, nullptr, nullptr, nullptr,
+     FormaJson},
+    {"Aspec", ComponenteDadosNota(P::TZUReNFSeProviderAspec, 5103403), kRpsAspec, nullptr, nullptr, nullptr, FormaJson},
+    {"eISS", ComponenteDadosNota(P::TZUReNFSeProvidereISS, 3550308), kRpsEISS, nullptr, nullptr, nullptr, FormaJson},
+    {"XTRTecnologia", ComponenteDadosNota(P::TZUReNFSeProviderXTRTecnologia, 3550308), kRpsXTRTecnologia, nullptr,
+     nullptr, nullptr, FormaJson},
+    {"SigISS 1.01", ComponenteSigISS(P::TZUReNFSeProviderSigISS101), kRpsSigISS101, "DescricaoRps", nullptr},
+    {"SigISS 1.01, conjugated note", ComponenteSigISS(P::TZUReNFSeProviderSigISS101), kRpsSigISS101Conjugada,
+     "DescricaoRps", nullptr},
+    // São Paulo's version 2 against its own schema; the other branches of its choices in a
+    // second RPS.
+    {"ISSSaoPaulo 2", kComponenteSaoPaulo2, kRpsSaoPaulo2, "RPS", ErrosDoRpsSaoPaulo2,
      [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
-    {"SigISSWeb", NovoComponenteSigISSWeb, kRpsSigISSWeb, "notafiscal", nullptr},
-    {"ISSBarueri", NovoComponenteBarueri, RpsBarueri(), nullptr, nullptr, nullptr, FormaRegistros},
-    // IPM 1.01, the NOTA layouts (AssessorPublico, Smart4), ISSMap, Prescon's JSON, CTA200 and
-    // Intertec.
+    {"ISSSaoPaulo 2, exterior", kComponenteSaoPaulo2, kRpsSaoPaulo2Exterior, "RPS", ErrosDoRpsSaoPaulo2,
+     [](TZUReNFSeX&, const std::string& xml) { return TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml); }},
+    {"SigISSWeb", kComponenteSigISSWeb, kRpsSigISSWeb, "notafiscal", nullptr},
+    {"ISSBarueri", ComponenteDaLinha(P::TZUReNFSeProviderISSBarueri, {NaCidade(3505708)}), RpsBarueri(), nullptr,
+     nullptr, nullptr, FormaRegistros},
+    // IPM 1.01, the NOTA layouts (AssessorPublico, Smart4), ISSMap (Campinas), Prescon's JSON,
+    // CTA200 (layout 2.00, São Paulo) and Intertec (rates with four decimals).
     {"IPM101", NovoComponenteIPM101, kRpsIPM101, "nfse", nullptr},
-    {"AssessorPublico", NovoComponenteAssessorPublico, kRpsAssessorPublico, "NOTA", nullptr},
-    {"Smart4", NovoComponenteSmart4, kRpsSmart4, "NOTA", nullptr},
-    {"ISSMap", NovoComponenteISSMap, kRpsISSMap, "rps", nullptr},
-    {"Prescon", NovoComponentePrescon, kRpsPrescon, nullptr, nullptr, nullptr, FormaJson},
-    {"CTA200", NovoComponenteCTA200, kRpsCTA200, "Rps", nullptr},
-    {"Intertec", NovoComponenteIntertec, kRpsIntertec, "notaFiscal", nullptr},
+    {"AssessorPublico", ComponenteDaLinha(P::TZUReNFSeProviderAssessorPublico), kRpsAssessorPublico, "NOTA", nullptr},
+    {"Smart4", ComponenteDaLinha(P::TZUReNFSeProviderSmart4), kRpsSmart4, "NOTA", nullptr},
+    {"ISSMap",
+     ComponenteDaLinha(P::TZUReNFSeProviderISSMap,
+                       {NaCidade(3509502), ComChaveAcesso("CHAVE-ACESSO-1"), ComChaveAutoriz("0123456789abcdef")}),
+     kRpsISSMap, "rps", nullptr},
+    {"Prescon", ComponenteDaLinha(P::TZUReNFSeProviderPrescon), kRpsPrescon, nullptr, nullptr, nullptr, FormaJson},
+    {"CTA200",
+     ComponenteDaLinha(P::TZUReNFSeProviderCTA200,
+                       {NaCidade(3550308), NaVersao(TVersaoNFSe::ve200), ComChaveAcesso("CHAVE-CTA")}),
+     kRpsCTA200, "Rps", nullptr},
+    {"Intertec",
+     ComponenteDaLinha(P::TZUReNFSeProviderIntertec,
+                       {NaCidade(3509502), ComParametros({"[3509502]", "Params=Aliquota4Casas:"})}),
+     kRpsIntertec, "notaFiscal", nullptr},
     // Infisc's layouts 1.0 and 1.1, each against its schema.
-    {"Infisc 1.0",
-     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc, p); },
-     kNfseInfisc100, "NFS-e",
+    {"Infisc 1.0", ComponenteDaLinha(P::TZUReNFSeProviderInfisc), kNfseInfisc100, "NFS-e",
      [](const std::string& xml) { return LoteInfisc(xml, "schemas/nfse/infisc-1.0/NFSe-Infisc-v1.xsd"); }},
-    {"Infisc 1.1",
-     [](const tarvo::teste::TTempFolder& p) {
-       return NovoComponenteInfisc(TClasseProprio::TZUReNFSeProviderInfisc101, p);
-     },
-     kNfseInfisc101, "NFS-e",
+    {"Infisc 1.1", ComponenteDaLinha(P::TZUReNFSeProviderInfisc101), kNfseInfisc101, "NFS-e",
      [](const std::string& xml) {
        return LoteInfisc(xml, "schemas/nfse/infisc-caxias-1.0/SchemaCaxias-NFSe.xsd");
      }},
     // The WebFisco family: the five systems write and read EnvNfe with the same classes.
-    {"WebFisco",
-     [](const tarvo::teste::TTempFolder& p) {
-       return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderWebFisco, p);
-     },
-     EnvNfeWebFisco(), "EnvNfe", nullptr},
-    {"Facundo",
-     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderFacundo, p); },
-     EnvNfeWebFisco(), "EnvNfe", nullptr},
-    {"FGMaiss",
-     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderFGMaiss, p); },
-     EnvNfeWebFisco(), "EnvNfe", nullptr},
-    {"PriMax",
-     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderPriMax, p); },
-     EnvNfeWebFisco(), "EnvNfe", nullptr},
-    {"Sam",
-     [](const tarvo::teste::TTempFolder& p) { return NovoComponenteWebFisco(TClasseProprio::TZUReNFSeProviderSam, p); },
-     EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"WebFisco", ComponenteWebFisco(P::TZUReNFSeProviderWebFisco), EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"Facundo", ComponenteWebFisco(P::TZUReNFSeProviderFacundo), EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"FGMaiss", ComponenteWebFisco(P::TZUReNFSeProviderFGMaiss), EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"PriMax", ComponenteWebFisco(P::TZUReNFSeProviderPriMax), EnvNfeWebFisco(), "EnvNfe", nullptr},
+    {"Sam", ComponenteWebFisco(P::TZUReNFSeProviderSam), EnvNfeWebFisco(), "EnvNfe", nullptr},
     // Faults mended.
-    {"DSF, digest do RPS lido", [](const tarvo::teste::TTempFolder& p) { return NovoComponenteDSF(p); },
-     kRpsDSFDigestProprio, "RPS",
+    {"DSF, digest do RPS lido", ComponenteDaLinha(P::TZUReNFSeProviderISSDSF), kRpsDSFDigestProprio, "RPS",
      [](const std::string& xml) { return ErrosDeSchema(LoteDSF(xml), SchemaDSF("ReqEnvioLoteRPS.xsd")); }},
-    {"Conam, tributo de outra sigla", NovoComponenteConam, kRpsConamOutroTributo, "Reg20Item", nullptr},
+    {"Conam, tributo de outra sigla", kComponenteConam, kRpsConamOutroTributo, "Reg20Item", nullptr},
 };
 
 TEST(IdaEVoltaProprioTest, DocumentoLidoEEscritoDizOMesmo) {
@@ -1106,13 +943,12 @@ TEST(IdaEVoltaProprioTest, ValorAlteradoDepoisDaLeituraSegueAsRegrasDaEmissao) {
        [](TNFSe& n) { n.Servico.ItemServico.Items(0)->Descricao = "Auditoria"; }, R"("descricao":"Auditoria")",
        "fase 1"},
       {"SigISS 1.01: a new value in the layout's four decimals",
-       [](const tarvo::teste::TTempFolder& p) {
-         return NovoComponenteSigISS(TClasseProprio::TZUReNFSeProviderSigISS101, p);
-       },
-       kRpsSigISS101, [](TNFSe& n) { n.Servico.Valores.ValorServicos = 1600; }, "<valor>1600,0000</valor>",
-       "1500,50"},
-      {"SigISSWeb: a new base for every federal tax", NovoComponenteSigISSWeb, kRpsSigISSWeb,
+       ComponenteSigISS(P::TZUReNFSeProviderSigISS101), kRpsSigISS101,
+       [](TNFSe& n) { n.Servico.Valores.ValorServicos = 1600; }, "<valor>1600,0000</valor>", "1500,50"},
+      {"SigISSWeb: a new base for every federal tax", kComponenteSigISSWeb, kRpsSigISSWeb,
        [](TNFSe& n) { n.Servico.Valores.BaseCalculo = 800; }, "<bc_inss>800,00</bc_inss>", "<bc_irrf>900,00"},
+      {"ISSSaoPaulo 2: without the entity's kind, no government purchase", kComponenteSaoPaulo2, kRpsSaoPaulo2,
+       [](TNFSe& n) { n.IBSCBS.tpEnteGov = TtpEnteGov::tcgNenhum; }, "<indCompGov>0</indCompGov>", "<tpEnteGov>"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Caso);

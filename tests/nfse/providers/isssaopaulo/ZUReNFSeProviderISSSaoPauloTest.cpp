@@ -13,6 +13,7 @@
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/comum/DSFTestSupport.h"
 #include "nfse/providers/isssaopaulo/NFSeW_ISSSaoPaulo.h"
+#include "nfse/providers/isssaopaulo/SaoPauloTestSupport.h"
 #include "nfse/providers/isssaopaulo/ZUReNFSeProviderISSSaoPaulo.h"
 
 namespace tarvo::nfse::teste {
@@ -48,6 +49,11 @@ void NovaNotaSP(TNotasFiscais& notas, const std::string& numero = "1",
   n.Tomador.Endereco.UF = "SP";
   n.Tomador.Endereco.CEP = "01001-000";
   n.Tomador.Contato.Email = "tomador@example.com";
+  // What version 2 asks beyond version 1's: an onerous service provided in person, of the
+  // reform's classification 000001.
+  n.Servico.Onerosa = TnfseSimNao::snSim;
+  n.IBSCBS.modoPrestServ = "1";
+  n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
 }
 
 // The system's SOAP answer: the document escaped in RetornoXML.
@@ -88,6 +94,16 @@ public:
     C->Configuracoes().Geral().Emitente().InscMun = "3100.0000";
   }
   TZUReNFSeProviderISSSaoPaulo& SP() const { return static_cast<TZUReNFSeProviderISSSaoPaulo&>(C->P()); }
+  // The worked note, changed by Ajustar, as the component's version writes it.
+  std::string EscreverNota(const std::function<void(TNFSe&)>& Ajustar, std::string& alertas) {
+    Notas().Clear();
+    NovaNotaSP(Notas());
+    TNFSe n = Notas().Items(0)->NFSe();
+    Ajustar(n);
+    std::string xml;
+    EXPECT_TRUE(C->P().GerarXml(n, xml, alertas));
+    return xml;
+  }
   void ConferirPedido(const std::string& xsd, const std::string& golden) {
     const auto pedido = Pedido();
     ConferirGolden(pedido, golden, "isssaopaulo");
@@ -209,13 +225,19 @@ TEST_F(ISSSaoPauloTest, Lote) {
   }
 }
 
-// The unit and test sends, and every query and the cancellation, in both versions.
+// The lot, unit and test sends, and every query and the cancellation, in both versions, each
+// request as sent valid against its version's schema.
 TEST_F(ISSSaoPauloTest, DemaisPedidos) {
   const struct {
     const char* Operacao;
     const char* Schema;
     std::function<TNFSeWebserviceResponse&(ISSSaoPauloTest&)> Executar;
   } casos[] = {
+      {"EnvioLoteRPS", "PedidoEnvioLoteRPS",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         NovaNotaSP(t.Notas());
+         return t.Emitir("7", TmodoEnvio::meLoteAssincrono);
+       }},
       {"EnvioRPS", "PedidoEnvioRPS",
        [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
          NovaNotaSP(t.Notas());
@@ -267,18 +289,9 @@ TEST_F(ISSSaoPauloTest, DemaisPedidos) {
       Notas().Clear();
       Servidor->ClearRequests();
       Responder({RespostaSP("Resposta", "<Retorno><Cabecalho><Sucesso>true</Sucesso></Cabecalho></Retorno>")});
-      // The published version-2 set describes another edition of the RPS than the one its
-      // system takes: the documents holding an RPS are compared with their golden texts only.
-      const bool comRps = std::string(c.Schema).find("Envio") != std::string::npos;
-      C->P().ConfigSchemas().Validar = !(versao == TVersaoNFSe::ve200 && comRps);
       c.Executar(*this);
       ASSERT_EQ(Servidor->RequestCount(), 1u);
-      if (versao == TVersaoNFSe::ve200 && comRps) {
-        ConferirGolden(Pedido(), "ISSSaoPaulo_" + nome + ".txt", "isssaopaulo");
-        EXPECT_EQ(VerificarAssinaturaSP(MensagemSP(Pedido())), "");
-      } else {
-        ConferirPedido("saopaulo-" + v + "/" + c.Schema + "_v0" + v + ".xsd", "ISSSaoPaulo_" + nome + ".txt");
-      }
+      ConferirPedido("saopaulo-" + v + "/" + c.Schema + "_v0" + v + ".xsd", "ISSSaoPaulo_" + nome + ".txt");
       EXPECT_NE(Pedido().Body.find("<nfe:VersaoSchema>" + v + "</nfe:VersaoSchema>"), std::string::npos);
     }
   }
@@ -491,6 +504,167 @@ TEST_F(ISSSaoPauloTest, ConsultaDeLote) {
   EXPECT_EQ(Lista(ConsultarLoteSP().Erros), "X203|Não foi retornado nenhuma NFSe.|\n");
 }
 
+// An NFS-e of version 2 with every element its schema has (TiposNFe_v02.xsd, tpNFe): cancelled,
+// from a conjugated RPS, with a taxable event before the issue, a guide, an intermediary, the
+// final amount charged, the note referred to and the tax reform's group.
+const std::string kNFeV2 =
+    "<NFe xmlns=\"\"><Assinatura>QUJDRA==</Assinatura><ChaveNFe><InscricaoPrestador>31000000</InscricaoPrestador>"
+    "<NumeroNFe>17943</NumeroNFe><CodigoVerificacao>PH5GL6XU</CodigoVerificacao></ChaveNFe><DataEmissaoNFe>"
+    "2026-03-10T13:03:57</DataEmissaoNFe><NumeroLote>42686544</NumeroLote><ChaveRPS><InscricaoPrestador>31000000"
+    "</InscricaoPrestador><SerieRPS>A</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS><TipoRPS>RPS-M</TipoRPS>"
+    "<DataEmissaoRPS>2026-03-09</DataEmissaoRPS><DataFatoGeradorNFe>2026-03-01T00:00:00</DataFatoGeradorNFe>"
+    "<CPFCNPJPrestador><CNPJ>11222333000181</CNPJ></CPFCNPJPrestador><RazaoSocialPrestador>Prestadora Ltda"
+    "</RazaoSocialPrestador><EnderecoPrestador><TipoLogradouro>R</TipoLogradouro><Logradouro>Direita</Logradouro>"
+    "<NumeroEndereco>5</NumeroEndereco><Bairro>Se</Bairro><Cidade>3550308</Cidade><UF>SP</UF><CEP>1001000</CEP>"
+    "</EnderecoPrestador><EmailPrestador>prestadora@example.com</EmailPrestador><StatusNFe>C</StatusNFe>"
+    "<DataCancelamento>2026-03-12T09:00:00</DataCancelamento><TributacaoNFe>T</TributacaoNFe><OpcaoSimples>4"
+    "</OpcaoSimples><NumeroGuia>9988</NumeroGuia><DataQuitacaoGuia>2026-04-10</DataQuitacaoGuia><ValorServicos>1500"
+    "</ValorServicos><ValorDeducoes>0</ValorDeducoes><ValorPIS>9.75</ValorPIS><ValorCOFINS>45</ValorCOFINS>"
+    "<ValorINSS>0</ValorINSS><ValorIR>15</ValorIR><ValorCSLL>15</ValorCSLL><CodigoServico>2800</CodigoServico>"
+    "<AliquotaServicos>0.05</AliquotaServicos><ValorISS>75</ValorISS><ValorCredito>3.5</ValorCredito><ISSRetido>"
+    "false</ISSRetido><CPFCNPJTomador><CNPJ>98765432000110</CNPJ></CPFCNPJTomador><InscricaoMunicipalTomador>"
+    "998877665</InscricaoMunicipalTomador><InscricaoEstadualTomador>254123456</InscricaoEstadualTomador>"
+    "<RazaoSocialTomador>Tomador Ltda</RazaoSocialTomador><EnderecoTomador><Cidade>3509502</Cidade></EnderecoTomador>"
+    "<EmailTomador>tomador@example.com</EmailTomador><CPFCNPJIntermediario><CPF>12345678909</CPF>"
+    "</CPFCNPJIntermediario><InscricaoMunicipalIntermediario>11223344</InscricaoMunicipalIntermediario>"
+    "<ISSRetidoIntermediario>true</ISSRetidoIntermediario><EmailIntermediario>intermediario@example.com"
+    "</EmailIntermediario><Discriminacao>Consultoria|Suporte</Discriminacao><ValorCargaTributaria>120.5"
+    "</ValorCargaTributaria><PercentualCargaTributaria>8.03</PercentualCargaTributaria><FonteCargaTributaria>IBPT"
+    "</FonteCargaTributaria><CodigoCEI>123456789012</CodigoCEI><MatriculaObra>998877</MatriculaObra>"
+    "<MunicipioPrestacao>3550308</MunicipioPrestacao><NumeroEncapsulamento>4455</NumeroEncapsulamento>"
+    "<ValorTotalRecebido>1400</ValorTotalRecebido><ValorFinalCobrado>1530</ValorFinalCobrado><ValorMulta>20"
+    "</ValorMulta><ValorJuros>10</ValorJuros><ValorDeducaoCIBS>5</ValorDeducaoCIBS><ValorIPI>1</ValorIPI>"
+    "<ExigibilidadeSuspensa>1</ExigibilidadeSuspensa><Onerosidade>0</Onerosidade><PagamentoParceladoAntecipado>1"
+    "</PagamentoParceladoAntecipado><NCM>84713012</NCM><NBS>115022000</NBS><NotaReferenciada><TipoReferencia>1"
+    "</TipoReferencia><TipoNotaReferenciada>0</TipoNotaReferenciada><NumeroNFe>17900</NumeroNFe><CodigoVerificacao>"
+    "AB12CD34</CodigoVerificacao></NotaReferenciada><IBSCBS><dest><CNPJ>11222333000181</CNPJ><xNome>"
+    "Destinatario Ltda</xNome><end><Cidade>3550308</Cidade><UF>SP</UF></end></dest><adq><NIF>PT501234567</NIF>"
+    "<xNome>Adquirente Lda</xNome></adq><serv><modoPrestServ>2</modoPrestServ><clocalPrestServ>3509502"
+    "</clocalPrestServ><cCIB>1234567A</cCIB><indCompGov>1</indCompGov><tpEnteGov>2</tpEnteGov></serv><valores><trib>"
+    "<gIBSCBS><cClassTribIBSCBS>200001</cClassTribIBSCBS><CClassTribReg>000001</CClassTribReg></gIBSCBS></trib>"
+    "</valores></IBSCBS></NFe>";
+
+// The answers of version 2, each valid against its schema (Retorno*_v02.xsd), read into the
+// response and the notes.
+TEST_F(ISSSaoPauloTest, RespostasDaVersao2) {
+  const std::string cabecalho = "<Cabecalho xmlns=\"\" Versao=\"2\"><Sucesso>true</Sucesso>";
+  const std::string lote =
+      "<InformacoesLote><NumeroLote>42686544</NumeroLote><InscricaoPrestador>31000000</InscricaoPrestador>"
+      "<CPFCNPJRemetente><CNPJ>11222333000181</CNPJ></CPFCNPJRemetente><DataEnvioLote>2026-03-10T15:42:44"
+      "</DataEnvioLote><QtdNotasProcessadas>1</QtdNotasProcessadas><TempoProcessamento>1</TempoProcessamento>"
+      "<ValorTotalServicos>1500</ValorTotalServicos><ValorTotalDeducoes>0</ValorTotalDeducoes></InformacoesLote>";
+  const std::string alerta =
+      "<Alerta xmlns=\"\"><Codigo>224</Codigo><Descricao>Aviso</Descricao><ChaveNFe><InscricaoPrestador>31000000"
+      "</InscricaoPrestador><NumeroNFe>17943</NumeroNFe></ChaveNFe></Alerta>";
+  const std::string chaves =
+      "<ChaveNFeRPS xmlns=\"\"><ChaveNFe><InscricaoPrestador>31000000</InscricaoPrestador><NumeroNFe>17943"
+      "</NumeroNFe><CodigoVerificacao>PH5GL6XU</CodigoVerificacao></ChaveNFe><ChaveRPS><InscricaoPrestador>31000000"
+      "</InscricaoPrestador><SerieRPS>A</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS></ChaveNFeRPS>";
+  auto raiz = [&](const char* nome, const std::string& conteudo) {
+    return std::string("<") + nome + " xmlns=\"" + kNsSP + "\">" + conteudo + "</" + nome + ">";
+  };
+  const struct {
+    const char* Raiz;
+    const char* Operacao;
+    std::string Documento;
+    std::function<TNFSeWebserviceResponse&(ISSSaoPauloTest&)> Executar;
+    std::function<void(ISSSaoPauloTest&, TNFSeWebserviceResponse&)> Conferir;
+  } casos[] = {
+      {"RetornoEnvioLoteRPS", "EnvioLoteRPS",
+       raiz("RetornoEnvioLoteRPS", cabecalho + lote + "</Cabecalho>" + alerta + chaves),
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         NovaNotaSP(t.Notas());
+         return t.Emitir();
+       },
+       [](ISSSaoPauloTest&, TNFSeWebserviceResponse& r) {
+         auto& e = static_cast<TNFSeEmiteResponse&>(r);
+         EXPECT_EQ(e.Situacao, "true");
+         EXPECT_EQ(e.NumeroLote, "42686544");
+         EXPECT_EQ(e.NumeroNota, "17943");
+         EXPECT_EQ(e.CodigoVerificacao, "PH5GL6XU");
+         EXPECT_EQ(e.SerieRps, "A");
+         EXPECT_EQ(Lista(e.Alertas), "224|Aviso|\n");
+       }},
+      {"RetornoEnvioRPS", "EnvioRPS", raiz("RetornoEnvioRPS", cabecalho + "</Cabecalho>" + chaves),
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         NovaNotaSP(t.Notas());
+         return t.Emitir("7", TmodoEnvio::meUnitario);
+       },
+       [](ISSSaoPauloTest&, TNFSeWebserviceResponse& r) {
+         EXPECT_TRUE(r.Sucesso) << Lista(r.Erros);
+         EXPECT_EQ(r.NumeroNota, "17943");
+         EXPECT_EQ(r.NumeroRps, "1");
+       }},
+      {"RetornoInformacoesLote", "ConsultaInformacoesLote",
+       raiz("RetornoInformacoesLote", StringReplace(cabecalho, "true", "false") + lote + "</Cabecalho>" +
+                                          ErroSP("1206", "Data inválida", true)),
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarSituacao(); },
+       [](ISSSaoPauloTest&, TNFSeWebserviceResponse& r) {
+         auto& s = static_cast<TNFSeConsultaSituacaoResponse&>(r);
+         EXPECT_EQ(s.DescSituacao, "Lote Processado com Erro");
+         EXPECT_EQ(s.NumeroLote, "42686544");
+         EXPECT_EQ(Lista(s.Erros), "1206|Data inválida|Numero/Série Rps: 15/A\n");
+       }},
+      {"RetornoCancelamentoNFe", "CancelamentoNFe", raiz("RetornoCancelamentoNFe", cabecalho + "</Cabecalho>" + alerta),
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.Cancelar("17943", "", ""); },
+       [](ISSSaoPauloTest&, TNFSeWebserviceResponse& r) {
+         EXPECT_TRUE(r.Sucesso) << Lista(r.Erros);
+         EXPECT_EQ(r.Situacao, "true");
+         EXPECT_EQ(Lista(r.Alertas), "224|Aviso|\n");
+       }},
+      {"RetornoConsulta", "ConsultaLote", raiz("RetornoConsulta", cabecalho + "</Cabecalho>" + kNFeV2),
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarLoteSP(); },
+       [](ISSSaoPauloTest& t, TNFSeWebserviceResponse& r) {
+         ASSERT_TRUE(r.Sucesso) << Lista(r.Erros);
+         ASSERT_EQ(t.Notas().Count(), 1);
+         const TNFSe& n = t.Notas().Items(0)->NFSe();
+         const TValores& v = n.Servico.Valores;
+         EXPECT_EQ(n.Numero, "17943");
+         EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
+         EXPECT_EQ(n.NfseCancelamento.DataHora, EncodeDateTime(2026, 3, 12, 9, 0, 0));
+         EXPECT_EQ(n.IdentificacaoRps.Tipo, TTipoRPS::trNFConjugada);
+         EXPECT_EQ(n.Competencia, EncodeDateTime(2026, 3, 1, 0, 0, 0));
+         EXPECT_EQ(n.ValorCredito, 3.5);
+         EXPECT_EQ(n.Tomador.IdentificacaoTomador.InscricaoMunicipal, "998877665");
+         EXPECT_EQ(n.Intermediario.Identificacao.CpfCnpj, "12345678909");
+         EXPECT_EQ(n.Intermediario.IssRetido, TnfseSituacaoTributaria::stRetencao);
+         EXPECT_EQ(n.Servico.ValorCargaTributaria, 120.5);
+         EXPECT_EQ(n.ConstrucaoCivil.nCei, "123456789012");
+         EXPECT_EQ(v.ValorServicos, 1500);
+         EXPECT_EQ(v.ValorFinalCobrado, 1530);
+         EXPECT_EQ(v.ValorMulta, 20);
+         EXPECT_EQ(v.ValorDeducaoIBSCBS, 5);
+         EXPECT_EQ(v.ValorIPI, 1);
+         EXPECT_EQ(n.Servico.ExigibilidadeISS, TnfseExigibilidadeISS::exiSuspensaProcessoAdministrativo);
+         EXPECT_TRUE(n.Servico.Onerosa.Informado());
+         EXPECT_EQ(n.Servico.Onerosa, TnfseSimNao::snNao);
+         EXPECT_EQ(n.PagamentoParceladoAntecipado, TnfseSimNao::snSim);
+         EXPECT_EQ(n.Servico.CodigoNBS, "115022000");
+         EXPECT_EQ(n.NotaReferenciada.NumeroNFe, "17900");
+         EXPECT_EQ(n.NotaReferenciada.TipoReferencia, "1");
+         EXPECT_EQ(n.IBSCBS.dest.xNome, "Destinatario Ltda");
+         EXPECT_EQ(n.IBSCBS.dest.ender.endNac.cMun, 3550308);
+         EXPECT_EQ(n.IBSCBS.adq.NIF, "PT501234567");
+         EXPECT_EQ(n.IBSCBS.modoPrestServ, "2");
+         EXPECT_EQ(n.Servico.CodigoMunicipio, "3509502");
+         EXPECT_EQ(n.IBSCBS.imovel.cCIB, "1234567A");
+         EXPECT_EQ(n.IBSCBS.tpEnteGov, TtpEnteGov::tcgEstados);
+         EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.cClassTrib, "200001");
+         EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.gTribRegular.cClassTribReg, "000001");
+       }},
+  };
+  NovoSP(TVersaoNFSe::ve200);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Raiz);
+    EXPECT_EQ(ErrosDeSchema(c.Documento,
+                            tarvo::teste::SharedPath(std::string("schemas/nfse/saopaulo-2/") + c.Raiz + "_v02.xsd")),
+              "");
+    Notas().Clear();
+    Responder({RespostaSP(c.Operacao, c.Documento)});
+    c.Conferir(*this, c.Executar(*this));
+  }
+}
+
 // The reader: the kind from the root, rates as fractions, a flag left out left unset.
 TEST_F(ISSSaoPauloTest, Leitor) {
   auto ler = [&](const std::string& xml, TNFSe& n) {
@@ -541,10 +715,10 @@ TEST_F(ISSSaoPauloTest, EscritorELeitor) {
     std::string xml, alertas;
     ASSERT_TRUE(C->P().GerarXml(original, xml, alertas));
     const bool v2 = versao == TVersaoNFSe::ve200;
-    EXPECT_EQ(TextoDe(xml, "ValorServicos"), v2 ? "(ausente)" : "1500");
+    EXPECT_EQ(TextoDe(xml, "ValorServicos"), "1500");
     EXPECT_EQ(TextoDe(xml, "ValorInicialCobrado"), v2 ? "1500" : "(ausente)");
     EXPECT_EQ(TextoDe(xml, "ValorPIS"), v2 ? "0" : "(ausente)");
-    EXPECT_EQ(TextoDe(xml, "cLocPrestacao"), v2 ? "3550308" : "(ausente)");
+    EXPECT_EQ(TextoDe(xml, "clocalPrestServ"), v2 ? "3550308" : "(ausente)");
     EXPECT_EQ(TextoDe(xml, "ExigibilidadeSuspensa"), v2 ? "0" : "(ausente)");
     TNFSe n;
     TtpXML tipo;
@@ -558,6 +732,14 @@ TEST_F(ISSSaoPauloTest, EscritorELeitor) {
     EXPECT_EQ(n.Tomador.RazaoSocial, "Tomador <Filhos> & Cia");
     // The component removes accents from what it writes (RetirarAcentos, on by default).
     EXPECT_EQ(n.Servico.Discriminacao, "Desenvolvimento\r\nSuporte & manutencao");
+    if (v2) {
+      EXPECT_EQ(n.Servico.Valores.ValorServicos, 1500);
+      EXPECT_EQ(n.Servico.Valores.ValorInicialCobrado, 1500);
+      EXPECT_EQ(n.IBSCBS.modoPrestServ, "1");
+      EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.cClassTrib, "000001");
+      EXPECT_TRUE(n.Servico.Onerosa.Informado());
+      EXPECT_EQ(n.Servico.CodigoMunicipio, "3550308");
+    }
     Notas().Clear();
   }
 }
@@ -566,10 +748,10 @@ TEST_F(ISSSaoPauloTest, EscritorELeitor) {
 // cents only when it has them, the taker without document or address, the long series and the
 // place of service of a note taxed in the city.
 TEST_F(ISSSaoPauloTest, EscritorCasosDeFronteira) {
-  const std::vector<const char*> kSoDaVersao2 = {"ValorInicialCobrado", "ValorFinalCobrado",
-                                                 "ValorIPI",            "ExigibilidadeSuspensa",
-                                                 "PagamentoParceladoAntecipado", "NBS",
-                                                 "cLocPrestacao",       "cPaisPrestacao"};
+  const std::vector<const char*> kSoDaVersao2 = {"ValorInicialCobrado", "ValorFinalCobrado", "ValorDeducaoCIBS",
+                                                 "ValorIPI", "ExigibilidadeSuspensa", "Onerosidade",
+                                                 "PagamentoParceladoAntecipado", "NBS", "NotaReferenciada",
+                                                 "IBSCBS"};
   const struct {
     const char* Nome;
     TVersaoNFSe Versao;
@@ -580,10 +762,12 @@ TEST_F(ISSSaoPauloTest, EscritorCasosDeFronteira) {
       {"versão 1: valor dos serviços, PIS zero omitido", TVersaoNFSe::ve100,
        [](TNFSe& x) { x.Servico.Valores.ValorPis = 0; },
        {{"ValorServicos", "1500"}, {"ValorPIS", "(ausente)"}}, false},
-      {"versão 2: valor cobrado, PIS zero escrito", TVersaoNFSe::ve200,
+      {"versão 2: valor dos serviços e valor cobrado, PIS zero escrito", TVersaoNFSe::ve200,
        [](TNFSe& x) { x.Servico.Valores.ValorPis = 0; },
-       {{"ValorServicos", "(ausente)"}, {"ValorInicialCobrado", "1500"}, {"ValorPIS", "0"}, {"ValorIPI", "0"},
-        {"ExigibilidadeSuspensa", "0"}, {"PagamentoParceladoAntecipado", "0"}, {"cLocPrestacao", "3550308"}},
+       {{"ValorServicos", "1500"}, {"ValorInicialCobrado", "1500"}, {"ValorPIS", "0"}, {"ValorIPI", "0"},
+        {"ExigibilidadeSuspensa", "0"}, {"Onerosidade", "1"}, {"PagamentoParceladoAntecipado", "0"},
+        {"NBS", "(ausente)"}, {"clocalPrestServ", "3550308"}, {"indCompGov", "0"}, {"tpEnteGov", "(ausente)"},
+        {"cClassTribIBSCBS", "000001"}},
        false},
       {"versão 2, serviço zero: valor final cobrado", TVersaoNFSe::ve200,
        [](TNFSe& x) { x.Servico.Valores.ValorServicos = 0; },
@@ -593,7 +777,7 @@ TEST_F(ISSSaoPauloTest, EscritorCasosDeFronteira) {
          x.Servico.CodigoMunicipio.clear();
          x.Servico.CodigoPais = 1058;
        },
-       {{"cLocPrestacao", "(ausente)"}, {"cPaisPrestacao", "BR"}}, false},
+       {{"clocalPrestServ", "(ausente)"}, {"cPaisPrestServ", "BR"}}, false},
       {"alíquota 5: 0.05", TVersaoNFSe::ve100, [](TNFSe&) {}, {{"AliquotaServicos", "0.05"}}, false},
       {"alíquota 0: 0", TVersaoNFSe::ve100, [](TNFSe& x) { x.Servico.Valores.Aliquota = 0; },
        {{"AliquotaServicos", "0"}}, false},
@@ -614,11 +798,8 @@ TEST_F(ISSSaoPauloTest, EscritorCasosDeFronteira) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
     NovoSP(c.Versao);
-    NovaNotaSP(Notas());
-    TNFSe n = Notas().Items(0)->NFSe();
-    c.Ajustar(n);
-    std::string xml, alertas;
-    ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
+    std::string alertas;
+    const std::string xml = EscreverNota(c.Ajustar, alertas);
     for (const auto& [elemento, valor] : c.Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
     if (c.Versao == TVersaoNFSe::ve100) {
       for (const char* elemento : kSoDaVersao2)
@@ -638,6 +819,123 @@ TEST_F(ISSSaoPauloTest, EnderecoDoTomadorVazio) {
   std::string xml, alertas;
   ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
   EXPECT_TRUE(std::regex_search(xml, std::regex("<EnderecoTomador( xmlns=\"\")?(/>|></EnderecoTomador>)"))) << xml;
+}
+
+// Version 2 as its schema has it where the note leaves something out, states a choice's two
+// branches, an alphanumeric CNPJ or what the layout has no place for: the element as stated, the
+// empty element of a required value with its alert, the alert of what was not written. The RPS
+// of every case whose note states what the schema requires is valid against it.
+TEST_F(ISSSaoPauloTest, Versao2CasosDeFronteira) {
+  const struct {
+    const char* Nome;
+    std::function<void(TNFSe&)> Ajustar;
+    std::vector<std::pair<const char*, const char*>> Esperados;
+    // A text every alert of the case holds together (empty: the case adds none).
+    std::vector<const char*> Alertas;
+    bool Valido;
+  } casos[] = {
+      {"nota da emissão: valida", [](TNFSe&) {}, {{"ValorServicos", "1500"}, {"SerieRPS", "A"}}, {}, true},
+      {"sem onerosidade, modo e classificação: vazios, com alerta",
+       [](TNFSe& x) {
+         x.Servico.Onerosa = TSimNaoInformado(TnfseSimNao::snSim);
+         x.IBSCBS.modoPrestServ.clear();
+         x.IBSCBS.valores.trib.gIBSCBS.cClassTrib.clear();
+       },
+       {{"Onerosidade", ""}, {"modoPrestServ", ""}, {"cClassTribIBSCBS", ""}},
+       {"Onerosidade", "modoPrestServ", "cClassTribIBSCBS", "Nenhum valor informado"}, false},
+      {"sem município nem país: o país vazio, com alerta",
+       [](TNFSe& x) {
+         x.Servico.CodigoMunicipio.clear();
+         x.Servico.CodigoPais = 0;
+       },
+       {{"clocalPrestServ", "(ausente)"}, {"cPaisPrestServ", ""}}, {"cPaisPrestServ", "Nenhum valor informado"},
+       false},
+      {"sem série: sem SerieRPS", [](TNFSe& x) { x.IdentificacaoRps.Serie.clear(); }, {{"SerieRPS", "(ausente)"}},
+       {}, true},
+      {"CNPJ alfanumérico do tomador e do intermediário",
+       [](TNFSe& x) {
+         x.Tomador.IdentificacaoTomador.CpfCnpj = "12.ABC.345/01DE-35";
+         x.Intermediario.Identificacao.CpfCnpj = "12ABC34501DE35";
+       },
+       {{"CNPJ", "12ABC34501DE35"}, {"CPF", "(ausente)"}}, {}, true},
+      {"suspensa por decisão judicial",
+       [](TNFSe& x) { x.Servico.ExigibilidadeISS = TnfseExigibilidadeISS::exiSuspensaDecisaoJudicial; },
+       {{"ExigibilidadeSuspensa", "1"}}, {}, true},
+      {"os dois valores cobrados: o inicial, com alerta",
+       [](TNFSe& x) {
+         x.Servico.Valores.ValorInicialCobrado = 1490;
+         x.Servico.Valores.ValorFinalCobrado = 1520;
+       },
+       {{"ValorInicialCobrado", "1490"}, {"ValorFinalCobrado", "(ausente)"}}, {"ValorFinalCobrado", "valor final"},
+       true},
+      {"só o valor final cobrado", [](TNFSe& x) { x.Servico.Valores.ValorFinalCobrado = 1520.4; },
+       {{"ValorInicialCobrado", "(ausente)"}, {"ValorFinalCobrado", "1520.40"}}, {}, true},
+      {"parcelado antecipado, NBS, dedução do IBS/CBS e nota referenciada",
+       [](TNFSe& x) {
+         x.PagamentoParceladoAntecipado = TnfseSimNao::snSim;
+         x.Servico.CodigoNBS = "115022000";
+         x.Servico.Valores.ValorDeducaoIBSCBS = 10;
+         x.NotaReferenciada = {"1", "0", "17943", "PH5GL6XU"};
+       },
+       {{"PagamentoParceladoAntecipado", "1"}, {"NBS", "115022000"}, {"ValorDeducaoCIBS", "10"},
+        {"TipoReferencia", "1"}, {"NumeroNFe", "17943"}},
+       {}, true},
+      {"ente governamental: compra governamental",
+       [](TNFSe& x) { x.IBSCBS.tpEnteGov = TtpEnteGov::tcgMunicipios; },
+       {{"indCompGov", "1"}, {"tpEnteGov", "4"}}, {}, true},
+      {"destinatário sem documento: sem NIF por motivo",
+       [](TNFSe& x) {
+         x.IBSCBS.dest.xNome = "Destinatario";
+         x.IBSCBS.dest.cNaoNIF = TNaoNIF::tnnDispensado;
+       },
+       {{"xNome", "Destinatario"}, {"NaoNIF", "1"}}, {}, true},
+      {"o que o leiaute não tem: alertas",
+       [](TNFSe& x) {
+         x.IBSCBS.cIndOp = "100301";
+         x.IBSCBS.tpOper = TtpOperGov::togFornecimento;
+         x.IBSCBS.valores.trib.gIBSCBS.gDif.pDifCBS = 10;
+         x.IBSCBS.dest.xNome = "Destinatario";
+         x.IBSCBS.dest.CNPJCPF = "11222333000181";
+         x.IBSCBS.dest.fone = "11999998888";
+       },
+       {{"cIndOp", "(ausente)"}, {"tpOper", "(ausente)"}, {"pDifCBS", "(ausente)"}, {"fone", "(ausente)"}},
+       {"o indicador da operação", "o tipo de operação", "o diferimento", "telefone do destinatário"}, true},
+  };
+  NovoSP(TVersaoNFSe::ve200);
+  // The alerts of a case beyond the worked note's own (it has no signature yet, and its taker's
+  // number is made up), one a line.
+  std::string daNota;
+  auto novos = [&](const std::string& alertas) {
+    std::string r;
+    for (std::size_t a = 0, b; a < alertas.size(); a = b + 1) {
+      b = alertas.find('\n', a);
+      if (b == std::string::npos) b = alertas.size();
+      const std::string linha = alertas.substr(a, b - a + 1);
+      if (daNota.find(linha) == std::string::npos) r += linha;
+    }
+    return r;
+  };
+  EscreverNota([](TNFSe&) {}, daNota);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    std::string alertas;
+    const std::string xml = EscreverNota(c.Ajustar, alertas);
+    for (const auto& [elemento, valor] : c.Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
+    const std::string doCaso = novos(alertas);
+    for (const char* alerta : c.Alertas) EXPECT_NE(doCaso.find(alerta), std::string::npos) << alerta << "\n" << doCaso;
+    if (c.Alertas.empty()) {
+      EXPECT_EQ(doCaso, "");
+    }
+    if (c.Valido) {
+      const std::string pedido = PedidoEnvioRPSSaoPaulo(TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml), "2");
+      EXPECT_EQ(ErrosDeSchema(pedido, tarvo::teste::SharedPath("schemas/nfse/saopaulo-2/PedidoEnvioRPS_v02.xsd")), "")
+          << pedido;
+    }
+  }
+  // The signed string takes the taker's document as the RPS writes it.
+  TNFSe n = Notas().Items(0)->NFSe();
+  n.Tomador.IdentificacaoTomador.CpfCnpj = "12.ABC.345/01DE-35";
+  EXPECT_EQ(SP().TextoAssinaturaRps(n), kTexto86.substr(0, 71) + "212ABC34501DE35");
 }
 
 TEST(ProvedoresSaoPaulo, ACidadeChegaAoSeuProvedor) {
