@@ -181,13 +181,18 @@ std::vector<TPendente> NotasPendentes() {
   return r;
 }
 
+// A statement that finds its notes by key also names their environment: as "TPAMB + 0", which
+// keeps the value and stops the engine joining the index of the environment's situation, whose
+// first column matches every note the environment keeps, to the key's own: every run would walk
+// that whole range (every note ever stored in the environment) for the few rows of the key.
+
 // The stored texts of the notes of a batch: those expected to go read in one statement
 // beforehand, any other through one statement prepared for the batch.
 class TTextosDasNotas {
 public:
   TTextosDasNotas() : FQuery(DmConnect->dbxConexao.Banco()) {
     FQuery.setForwardOnly(true);
-    PrepararOuErro(FQuery, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+    PrepararOuErro(FQuery, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
   }
   // Reads the texts of these notes at once.
   void Antecipar(const std::vector<std::string>& chaves) {
@@ -196,7 +201,7 @@ public:
     for (std::size_t i = 0; i < chaves.size(); ++i) marcas += i == 0 ? "?" : ", ?";
     QSqlQuery q(DmConnect->dbxConexao.Banco());
     q.setForwardOnly(true);
-    PrepararOuErro(q, "SELECT CHNFE, FILE_REC FROM NOTA WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" + marcas + ")");
+    PrepararOuErro(q, "SELECT CHNFE, FILE_REC FROM NOTA WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" + marcas + ")");
     int p = 0;
     q.bindValue(p++, AmbienteNFe());
     for (const std::string& chave : chaves) q.bindValue(p++, ParaQString(chave));
@@ -1182,7 +1187,7 @@ void MontaEnvio(bool novoLote) {
       if (Trim(nfe.procNFe.nProt).empty()) {
         // The authority has it not: the note counts as never sent.
         QSqlQuery q(DmConnect->dbxConexao.Banco());
-        PrepararOuErro(q, "UPDATE NOTA SET NREC = NULL WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+        PrepararOuErro(q, "UPDATE NOTA SET NREC = NULL WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
         q.bindValue(":CHNFE", ParaQString(p.Chave));
         q.bindValue(":TPAMB", AmbienteNFe());
         ExecutarOuErro(q);
@@ -1521,15 +1526,20 @@ bool SendSefaz(int lote) {
       auto registrar = [&] {
         numeros.clear();
         for (const std::vector<const TNotaDoLote*>& doRegistro : registros) {
-          GravarLog(2, "Chama Lote_Edit");
-          Lote_Edit(lote);
           TRowSet& rs = DmDao->cdsLote;
-          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
           const TDateTime agora = Now();
-          rs.Edit();
-          rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
-          rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
-          rs.Post();
+          if (lote == 0) {
+            // A new record is dated by its insert.
+            Lote_Novo(agora);
+          } else {
+            GravarLog(2, "Chama Lote_Edit");
+            Lote_Edit(lote);
+            rs.Edit();
+            rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
+            rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
+            rs.Post();
+          }
+          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
           // Each note remembers the batch it went in, so that a lost answer is consulted before
           // the note is sent again: the notes sent as they were stored, in one statement.
           std::vector<const std::string*> inalteradas;
@@ -1541,7 +1551,7 @@ bool SendSefaz(int lote) {
             }
             TComando comando(DmConnect->dbxConexao,
                              "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
-                             "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+                             "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
             QSqlQuery& q = comando.Query();
             q.bindValue(":FILE_REC", Texto(d.Texto));
             q.bindValue(":CHAVE", Texto(d.Chave));
@@ -1554,7 +1564,7 @@ bool SendSefaz(int lote) {
           if (!inalteradas.empty()) {
             std::string chaves;
             for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
-            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
+            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" +
                                                         chaves + ")");
             QSqlQuery& q = comando.Query();
             int p = 0;

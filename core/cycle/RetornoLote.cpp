@@ -270,14 +270,16 @@ void TarvoProc() {
       }
     }
     if (conflito) continue;
-    GravarLog(2, "Passo 1.3 -- Lote_Edit");
-    Lote_Edit(lote.ALote);
-    // A batch without protocols is kept for the later cycles of the day it was sent.
+    // A batch without protocols is kept for the later cycles of the day it was sent. The stamp
+    // is one statement: the record's texts (its request, receipt and answer) are not read again
+    // for it.
     if (!(lote.PROTOCOLO_DH == 0 && FormatDateTime("dd/mm/yyyy", lote.DATA) == FormatDateTime("dd/mm/yyyy", Now()))) {
-      TRowSet& rs = DmDao->cdsLote;
-      rs.Edit();
-      rs.FieldByName("TARVO_DH").SetAsDateTime(Now());
-      rs.Post();
+      GravarLog(2, "Passo 1.3 -- TARVO_DH do lote " + std::to_string(lote.ALote));
+      DmDao->cdsLote.Close();
+      TComando carimbo(DmConnect->dbxConexao, "UPDATE LOTE SET TARVO_DH = :TARVO_DH WHERE ALOTE = :ALOTE");
+      carimbo.Query().bindValue(":TARVO_DH", ParaQDateTime(Now()));
+      carimbo.Query().bindValue(":ALOTE", QVariant::fromValue<qlonglong>(lote.ALote));
+      carimbo.Executar();
     }
     ++protocolos;
     if (protocolos >= kProtocolosPorTransacao) concluir();
