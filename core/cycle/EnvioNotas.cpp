@@ -924,7 +924,10 @@ namespace {
 // sent in that batch, to be consulted by its key before it goes again; nothing of the answer is
 // reported (return lines, print-outs) before the commit. SendSefaz opens it right before the
 // request; the pass commits it once the answer is settled. An error commits what was stored
-// before it, as the steps' own commits did.
+// before it, as the steps' own commits did. The synchronous requests' answers join it the same
+// way: a pass (or the passes' end) that stores the answers of an earlier pass's requests stores
+// them and settles their protocols in one commit, a crash before it leaving those notes marked
+// as sent in their batches, to be consulted by their keys.
 class TEnvioELiquidacao {
 public:
   TEnvioELiquidacao() { Atual() = this; }
@@ -1350,6 +1353,8 @@ public:
   // its batch number and is consulted before it goes again.
   void Guardar() {
     Aguardar();
+    // Inside a pass, with the settling that follows.
+    TEnvioELiquidacao::Abrir();
     std::vector<TEnvioGuardado> envios;
     for (const TResultado& r : FResultados) envios.push_back(r.Envio);
     GuardarEnviosSincronos(envios);
@@ -1475,7 +1480,12 @@ TPassagensDoCiclo::~TPassagensDoCiclo() {
 }
 
 void TPassagensDoCiclo::Concluir() {
-  if (ConcluirEnviosSincronos()) TarvoProc();
+  {
+    // The answers and their settling in one commit, as inside a pass.
+    TEnvioELiquidacao liquidacao;
+    if (ConcluirEnviosSincronos()) TarvoProc();
+    liquidacao.Concluir();
+  }
   EncerrarPreparosAFrente();
 }
 

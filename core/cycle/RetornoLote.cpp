@@ -210,7 +210,8 @@ void TarvoProc() {
   // Batches are settled together, their protocols and stamps in one transaction until it holds
   // about a batch of 50 notes' (each protocol under a savepoint of its own): every commit costs
   // the engine a round of synchronous writes, and once each note goes in a synchronous request
-  // of its own, each is a batch. Inside a transaction of the caller's (the pass that sent the
+  // of its own, each is a batch. A batch counts its protocols, one without any counts as one:
+  // 50 synchronous notes share a commit, as the 50 of one batch do. Inside a transaction of the caller's (the pass that sent the
   // batch and stored its answer) they join it. The prints come after the commit.
   constexpr int kProtocolosPorTransacao = 50;
   std::optional<TTransacaoLocal> transacao;
@@ -236,6 +237,7 @@ void TarvoProc() {
       transacao.emplace(DmConnect->dbxConexao);
     }
     bool conflito = false;
+    const int protocolosAntes = protocolos;
     if (lote.RECIBO_DH != 0 && lote.PROTOCOLO_DH != 0) {
       GravarLog(2, "Envio do Registro: " + std::to_string(linha));
       TRetConsReciDFe retorno("NFe");
@@ -281,7 +283,7 @@ void TarvoProc() {
       carimbo.Query().bindValue(":ALOTE", QVariant::fromValue<qlonglong>(lote.ALote));
       carimbo.Executar();
     }
-    ++protocolos;
+    if (protocolos == protocolosAntes) ++protocolos;
     if (protocolos >= kProtocolosPorTransacao) concluir();
     GravarLog(2, "Passo 1.3 -- Next");
   }
