@@ -120,16 +120,17 @@ bool EmissaoComChamadas(TZUReTipoEmissao forma) {
 QVariant Texto(const std::string& s) { return QVariant(ParaQString(s)); }
 
 // The batches sent whose result has not come yet: their notes wait for it.
+// The statements a pass runs every time go through TComando: inside a transaction they are
+// prepared once and kept (preparing costs the engine more than most executions).
 std::set<std::int64_t> LotesAguardandoResultado() {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  q.setForwardOnly(true);
   std::string sql = "SELECT ALOTE FROM LOTE WHERE NREC IS NOT NULL AND NREC <> '' AND PROTOCOLO_DH IS NULL AND "
                     "TARVO_DH IS NULL AND TPAMB = :TPAMB";
   if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
-  PrepararOuErro(q, sql);
+  TComando comando(DmConnect->dbxConexao, sql);
+  QSqlQuery& q = comando.Query();
   q.bindValue(":TPAMB", AmbienteNFe());
   if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
-  ExecutarOuErro(q);
+  comando.Executar();
   std::set<std::int64_t> lotes;
   while (q.next()) lotes.insert(q.value(0).toLongLong());
   return lotes;
@@ -162,13 +163,12 @@ std::string SqlPendentes(bool comTexto) {
 }
 
 std::vector<TPendente> NotasPendentes() {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  q.setForwardOnly(true);
-  PrepararOuErro(q, SqlPendentes(false));
+  TComando comando(DmConnect->dbxConexao, SqlPendentes(false));
+  QSqlQuery& q = comando.Query();
   q.bindValue(":TPAMB", AmbienteNFe());
   q.bindValue(":DTLIMITE", ParaQDate(DateOf(Now()) - Geral.DiasPendente));
   if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
-  ExecutarOuErro(q);
+  comando.Executar();
   std::vector<TPendente> r;
   while (q.next()) {
     TPendente p;
@@ -187,25 +187,21 @@ std::vector<TPendente> NotasPendentes() {
 // that whole range (every note ever stored in the environment) for the few rows of the key.
 
 // The stored texts of the notes of a batch: those expected to go read in one statement
-// beforehand, any other through one statement prepared for the batch.
+// beforehand, any other through a statement of its own.
 class TTextosDasNotas {
 public:
-  TTextosDasNotas() : FQuery(DmConnect->dbxConexao.Banco()) {
-    FQuery.setForwardOnly(true);
-    PrepararOuErro(FQuery, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
-  }
   // Reads the texts of these notes at once.
   void Antecipar(const std::vector<std::string>& chaves) {
     if (chaves.empty()) return;
     std::string marcas;
     for (std::size_t i = 0; i < chaves.size(); ++i) marcas += i == 0 ? "?" : ", ?";
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    q.setForwardOnly(true);
-    PrepararOuErro(q, "SELECT CHNFE, FILE_REC FROM NOTA WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" + marcas + ")");
+    TComando comando(DmConnect->dbxConexao,
+                     "SELECT CHNFE, FILE_REC FROM NOTA WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" + marcas + ")");
+    QSqlQuery& q = comando.Query();
     int p = 0;
     q.bindValue(p++, AmbienteNFe());
     for (const std::string& chave : chaves) q.bindValue(p++, ParaQString(chave));
-    ExecutarOuErro(q);
+    comando.Executar();
     while (q.next()) FLidos.emplace(DeQString(q.value(0).toString()), DeQString(q.value(1).toString()));
   }
   std::string Texto(const std::string& chave) {
@@ -214,16 +210,16 @@ public:
       FLidos.erase(lido);
       return texto;
     }
-    FQuery.bindValue(":CHNFE", ParaQString(chave));
-    FQuery.bindValue(":TPAMB", AmbienteNFe());
-    ExecutarOuErro(FQuery);
-    std::string texto = FQuery.next() ? DeQString(FQuery.value(0).toString()) : std::string();
-    FQuery.finish();
-    return texto;
+    TComando comando(DmConnect->dbxConexao,
+                     "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
+    QSqlQuery& q = comando.Query();
+    q.bindValue(":CHNFE", ParaQString(chave));
+    q.bindValue(":TPAMB", AmbienteNFe());
+    comando.Executar();
+    return q.next() ? DeQString(q.value(0).toString()) : std::string();
   }
 
 private:
-  QSqlQuery FQuery;
   std::map<std::string, std::string> FLidos;
 };
 

@@ -203,6 +203,36 @@ protected:
     }
     ConferirTodasAutorizadas(largadas);
   }
+  int Contar(const std::string& sql) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, sql);
+    const int n = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return n;
+  }
+  // Killed at the commit that stores the answers of the notes' requests with the protocols they
+  // brought, once the authority authorised every note: each note stays stored and marked as
+  // sent, without protocol, and no batch record holds anything of an exchange, neither the
+  // request nor the receipt nor the answer. After the restart each note is consulted by its key,
+  // never sent again, and settled with the authority's protocol.
+  void ConferirRespostasPerdidas(const std::vector<int>& largadas) {
+    EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
+    const auto guardadas = Guardadas();
+    ASSERT_EQ(guardadas.size(), largadas.size());
+    for (const auto& [numero, g] : guardadas) {
+      SCOPED_TRACE("note " + std::to_string(numero));
+      EXPECT_EQ(g.NProt, "") << g.Historia;
+      EXPECT_EQ(g.Status, 10) << g.Historia;
+    }
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM NOTA WHERE NREC IS NULL OR NREC = ''"), 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL OR NREC IS NOT NULL OR RET_PROTOCOLO IS NOT NULL"), 0);
+    ConferirDepoisDoReinicio(largadas);
+    if (HasFatalFailure()) return;
+
+    LevarAteOFim(largadas);
+    if (HasFatalFailure()) return;
+    for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+  }
 };
 
 TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
@@ -245,73 +275,26 @@ TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfABatchsAnswerLeavesItsNotesToBeCon
   Largar(largadas.front());
   MatarNoPonto(::tarvo::teste::NovaPasta("filho-ciclo-resposta"), "retornos-pendentes/|criação|2");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
-  const auto guardadas = Guardadas();
-  ASSERT_EQ(guardadas.size(), largadas.size());
-  for (const auto& [numero, g] : guardadas) {
-    SCOPED_TRACE("note " + std::to_string(numero));
-    EXPECT_EQ(g.NProt, "") << g.Historia;
-    EXPECT_EQ(g.Status, 10) << g.Historia;
-  }
-  auto contar = [](const std::string& sql) {
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    ExecutarOuErro(q, sql);
-    const int n = q.next() ? q.value(0).toInt() : -1;
-    q.finish();
-    return n;
-  };
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTA WHERE NREC IS NULL OR NREC = ''"), 0);
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL OR NREC IS NOT NULL OR RET_PROTOCOLO IS NOT NULL"), 0);
-  ConferirDepoisDoReinicio(largadas);
-  if (HasFatalFailure()) return;
-
-  LevarAteOFim(largadas);
-  if (HasFatalFailure()) return;
-  for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+  ConferirRespostasPerdidas(largadas);
 }
 
 // The same on the synchronous road (two notes, each in its own synchronous request and its own
-// batch record): killed at the commit that stores the answers of the pass's requests with the
-// protocols they brought (the mark of its return lines, the first after the return lines of
-// both notes' storing were put in place, whether their storing took one commit or two), once
-// the authority authorised both. Each note stays stored
-// and marked as sent in its own batch, and no batch record holds anything of its exchange,
-// neither the request nor the receipt nor the answer: the answers and their settling are
-// committed together or not at all. After the restart each note is consulted by its key, never
-// sent again, and settled with the authority's protocol.
+// batch record), killed at the commit that stores the answers of the pass's requests with their
+// settling (the mark of its return lines, the first after the return lines of both notes'
+// storing were put in place, whether their storing took one commit or two): the answers and
+// their settling are committed together or not at all, and each note is marked with its own
+// batch, whose record holds nothing of the exchange.
 TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfTheSynchronousAnswersLeavesTheirNotesToBeConsultedNotSentAgain) {
   const std::vector<int> largadas = {3100, 3101};
   for (int numero : largadas) Largar(numero);
   MatarNoPonto(::tarvo::teste::NovaPasta("filho-ciclo-sincrono"), "retornos-pendentes/|criação|1|/retorno/|troca|2",
                {{"TARVO_CICLO_SINCRONO", "1"}});
   if (HasFatalFailure()) return;
-  EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
-  const auto guardadas = Guardadas();
-  ASSERT_EQ(guardadas.size(), largadas.size());
-  for (const auto& [numero, g] : guardadas) {
-    SCOPED_TRACE("note " + std::to_string(numero));
-    EXPECT_EQ(g.NProt, "") << g.Historia;
-    EXPECT_EQ(g.Status, 10) << g.Historia;
-  }
-  auto contar = [](const std::string& sql) {
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    ExecutarOuErro(q, sql);
-    const int n = q.next() ? q.value(0).toInt() : -1;
-    q.finish();
-    return n;
-  };
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTA WHERE NREC IS NULL OR NREC = ''"), 0);
-  EXPECT_EQ(contar("SELECT COUNT(DISTINCT NREC) FROM NOTA"), 2);
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM LOTE L WHERE EXISTS (SELECT 1 FROM NOTA N WHERE N.NREC = "
+  EXPECT_EQ(Contar("SELECT COUNT(DISTINCT NREC) FROM NOTA"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LOTE L WHERE EXISTS (SELECT 1 FROM NOTA N WHERE N.NREC = "
                    "CAST(L.ALOTE AS VARCHAR(20)))"),
             2);
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL OR NREC IS NOT NULL OR RET_PROTOCOLO IS NOT NULL"), 0);
-  ConferirDepoisDoReinicio(largadas);
-  if (HasFatalFailure()) return;
-
-  LevarAteOFim(largadas);
-  if (HasFatalFailure()) return;
-  for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+  ConferirRespostasPerdidas(largadas);
 }
 
 // Killed while the return line of the group that stored the note is flushed, right after the
