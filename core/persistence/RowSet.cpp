@@ -701,6 +701,15 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
           devolvidas.push_back(i);
           ret += (ret.empty() ? "" : ", ") + FColunas[i].Nome;
         }
+      // The key must come back, to tell a row found from one that is not: else the update
+      // returns nothing and the row is read again.
+      const bool comChave = std::all_of(FChave.begin(), FChave.end(), [&](const std::string& k) {
+        return std::find(devolvidas.begin(), devolvidas.end(), indiceChave(k)) != devolvidas.end();
+      });
+      if (!comChave) {
+        devolvidas.clear();
+        ret.clear();
+      }
       const std::string sql = "UPDATE " + FTabela + " SET " + sets + " WHERE " + ClausulaChave();
       TComando comando(FConexao, ret.empty() ? sql : sql + " RETURNING " + ret);
       QSqlQuery& q = comando.Query();
