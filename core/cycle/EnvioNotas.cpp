@@ -120,16 +120,17 @@ bool EmissaoComChamadas(TZUReTipoEmissao forma) {
 QVariant Texto(const std::string& s) { return QVariant(ParaQString(s)); }
 
 // The batches sent whose result has not come yet: their notes wait for it.
+// The statements a pass runs every time go through TComando: inside a transaction they are
+// prepared once and kept (preparing costs the engine more than most executions).
 std::set<std::int64_t> LotesAguardandoResultado() {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  q.setForwardOnly(true);
   std::string sql = "SELECT ALOTE FROM LOTE WHERE NREC IS NOT NULL AND NREC <> '' AND PROTOCOLO_DH IS NULL AND "
                     "TARVO_DH IS NULL AND TPAMB = :TPAMB";
   if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
-  PrepararOuErro(q, sql);
+  TComando comando(DmConnect->dbxConexao, sql);
+  QSqlQuery& q = comando.Query();
   q.bindValue(":TPAMB", AmbienteNFe());
   if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
-  ExecutarOuErro(q);
+  comando.Executar();
   std::set<std::int64_t> lotes;
   while (q.next()) lotes.insert(q.value(0).toLongLong());
   return lotes;
@@ -162,13 +163,12 @@ std::string SqlPendentes(bool comTexto) {
 }
 
 std::vector<TPendente> NotasPendentes() {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  q.setForwardOnly(true);
-  PrepararOuErro(q, SqlPendentes(false));
+  TComando comando(DmConnect->dbxConexao, SqlPendentes(false));
+  QSqlQuery& q = comando.Query();
   q.bindValue(":TPAMB", AmbienteNFe());
   q.bindValue(":DTLIMITE", ParaQDate(DateOf(Now()) - Geral.DiasPendente));
   if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
-  ExecutarOuErro(q);
+  comando.Executar();
   std::vector<TPendente> r;
   while (q.next()) {
     TPendente p;
@@ -181,26 +181,27 @@ std::vector<TPendente> NotasPendentes() {
   return r;
 }
 
+// A statement that finds its notes by key also names their environment: as "TPAMB + 0", which
+// keeps the value and stops the engine joining the index of the environment's situation, whose
+// first column matches every note the environment keeps, to the key's own: every run would walk
+// that whole range (every note ever stored in the environment) for the few rows of the key.
+
 // The stored texts of the notes of a batch: those expected to go read in one statement
-// beforehand, any other through one statement prepared for the batch.
+// beforehand, any other through a statement of its own.
 class TTextosDasNotas {
 public:
-  TTextosDasNotas() : FQuery(DmConnect->dbxConexao.Banco()) {
-    FQuery.setForwardOnly(true);
-    PrepararOuErro(FQuery, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
-  }
   // Reads the texts of these notes at once.
   void Antecipar(const std::vector<std::string>& chaves) {
     if (chaves.empty()) return;
     std::string marcas;
     for (std::size_t i = 0; i < chaves.size(); ++i) marcas += i == 0 ? "?" : ", ?";
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    q.setForwardOnly(true);
-    PrepararOuErro(q, "SELECT CHNFE, FILE_REC FROM NOTA WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" + marcas + ")");
+    TComando comando(DmConnect->dbxConexao,
+                     "SELECT CHNFE, FILE_REC FROM NOTA WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" + marcas + ")");
+    QSqlQuery& q = comando.Query();
     int p = 0;
     q.bindValue(p++, AmbienteNFe());
     for (const std::string& chave : chaves) q.bindValue(p++, ParaQString(chave));
-    ExecutarOuErro(q);
+    comando.Executar();
     while (q.next()) FLidos.emplace(DeQString(q.value(0).toString()), DeQString(q.value(1).toString()));
   }
   std::string Texto(const std::string& chave) {
@@ -209,16 +210,16 @@ public:
       FLidos.erase(lido);
       return texto;
     }
-    FQuery.bindValue(":CHNFE", ParaQString(chave));
-    FQuery.bindValue(":TPAMB", AmbienteNFe());
-    ExecutarOuErro(FQuery);
-    std::string texto = FQuery.next() ? DeQString(FQuery.value(0).toString()) : std::string();
-    FQuery.finish();
-    return texto;
+    TComando comando(DmConnect->dbxConexao,
+                     "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
+    QSqlQuery& q = comando.Query();
+    q.bindValue(":CHNFE", ParaQString(chave));
+    q.bindValue(":TPAMB", AmbienteNFe());
+    comando.Executar();
+    return q.next() ? DeQString(q.value(0).toString()) : std::string();
   }
 
 private:
-  QSqlQuery FQuery;
   std::map<std::string, std::string> FLidos;
 };
 
@@ -919,7 +920,10 @@ namespace {
 // sent in that batch, to be consulted by its key before it goes again; nothing of the answer is
 // reported (return lines, print-outs) before the commit. SendSefaz opens it right before the
 // request; the pass commits it once the answer is settled. An error commits what was stored
-// before it, as the steps' own commits did.
+// before it, as the steps' own commits did. The synchronous requests' answers join it the same
+// way: a pass (or the passes' end) that stores the answers of an earlier pass's requests stores
+// them and settles their protocols in one commit, a crash before it leaving those notes marked
+// as sent in their batches, to be consulted by their keys.
 class TEnvioELiquidacao {
 public:
   TEnvioELiquidacao() { Atual() = this; }
@@ -1182,7 +1186,7 @@ void MontaEnvio(bool novoLote) {
       if (Trim(nfe.procNFe.nProt).empty()) {
         // The authority has it not: the note counts as never sent.
         QSqlQuery q(DmConnect->dbxConexao.Banco());
-        PrepararOuErro(q, "UPDATE NOTA SET NREC = NULL WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+        PrepararOuErro(q, "UPDATE NOTA SET NREC = NULL WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
         q.bindValue(":CHNFE", ParaQString(p.Chave));
         q.bindValue(":TPAMB", AmbienteNFe());
         ExecutarOuErro(q);
@@ -1345,6 +1349,8 @@ public:
   // its batch number and is consulted before it goes again.
   void Guardar() {
     Aguardar();
+    // Inside a pass, with the settling that follows.
+    TEnvioELiquidacao::Abrir();
     std::vector<TEnvioGuardado> envios;
     for (const TResultado& r : FResultados) envios.push_back(r.Envio);
     GuardarEnviosSincronos(envios);
@@ -1470,7 +1476,12 @@ TPassagensDoCiclo::~TPassagensDoCiclo() {
 }
 
 void TPassagensDoCiclo::Concluir() {
-  if (ConcluirEnviosSincronos()) TarvoProc();
+  {
+    // The answers and their settling in one commit, as inside a pass.
+    TEnvioELiquidacao liquidacao;
+    if (ConcluirEnviosSincronos()) TarvoProc();
+    liquidacao.Concluir();
+  }
   EncerrarPreparosAFrente();
 }
 
@@ -1521,15 +1532,20 @@ bool SendSefaz(int lote) {
       auto registrar = [&] {
         numeros.clear();
         for (const std::vector<const TNotaDoLote*>& doRegistro : registros) {
-          GravarLog(2, "Chama Lote_Edit");
-          Lote_Edit(lote);
           TRowSet& rs = DmDao->cdsLote;
-          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
           const TDateTime agora = Now();
-          rs.Edit();
-          rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
-          rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
-          rs.Post();
+          if (lote == 0) {
+            // A new record is dated by its insert.
+            Lote_Novo(agora);
+          } else {
+            GravarLog(2, "Chama Lote_Edit");
+            Lote_Edit(lote);
+            rs.Edit();
+            rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
+            rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
+            rs.Post();
+          }
+          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
           // Each note remembers the batch it went in, so that a lost answer is consulted before
           // the note is sent again: the notes sent as they were stored, in one statement.
           std::vector<const std::string*> inalteradas;
@@ -1541,7 +1557,7 @@ bool SendSefaz(int lote) {
             }
             TComando comando(DmConnect->dbxConexao,
                              "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
-                             "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+                             "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB + 0 = :TPAMB");
             QSqlQuery& q = comando.Query();
             q.bindValue(":FILE_REC", Texto(d.Texto));
             q.bindValue(":CHAVE", Texto(d.Chave));
@@ -1554,7 +1570,7 @@ bool SendSefaz(int lote) {
           if (!inalteradas.empty()) {
             std::string chaves;
             for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
-            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
+            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" +
                                                         chaves + ")");
             QSqlQuery& q = comando.Query();
             int p = 0;

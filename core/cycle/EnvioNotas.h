@@ -34,8 +34,9 @@ void EncerrarPreparosAFrente();
 
 // The cycle's passes, from its first to its last: while they run, the synchronous requests of
 // a pass go on while the next pass reads and stores its files; their answers are stored before
-// the next requests go, and at the passes' end (Concluir, which settles them as a pass does),
-// or, the passes stopped by an error, when this ends. The preparers left working end with it.
+// the next requests go, and at the passes' end (Concluir), each time in one commit with their
+// settling, or, the passes stopped by an error, when this ends. The preparers left working end
+// with it.
 class TPassagensDoCiclo {
 public:
   TPassagensDoCiclo();

@@ -210,7 +210,8 @@ void TarvoProc() {
   // Batches are settled together, their protocols and stamps in one transaction until it holds
   // about a batch of 50 notes' (each protocol under a savepoint of its own): every commit costs
   // the engine a round of synchronous writes, and once each note goes in a synchronous request
-  // of its own, each is a batch. Inside a transaction of the caller's (the pass that sent the
+  // of its own, each is a batch. A batch counts its protocols, one without any counts as one:
+  // 50 synchronous notes share a commit, as the 50 of one batch do. Inside a transaction of the caller's (the pass that sent the
   // batch and stored its answer) they join it. The prints come after the commit.
   constexpr int kProtocolosPorTransacao = 50;
   std::optional<TTransacaoLocal> transacao;
@@ -236,6 +237,7 @@ void TarvoProc() {
       transacao.emplace(DmConnect->dbxConexao);
     }
     bool conflito = false;
+    const int protocolosAntes = protocolos;
     if (lote.RECIBO_DH != 0 && lote.PROTOCOLO_DH != 0) {
       GravarLog(2, "Envio do Registro: " + std::to_string(linha));
       TRetConsReciDFe retorno("NFe");
@@ -270,16 +272,18 @@ void TarvoProc() {
       }
     }
     if (conflito) continue;
-    GravarLog(2, "Passo 1.3 -- Lote_Edit");
-    Lote_Edit(lote.ALote);
-    // A batch without protocols is kept for the later cycles of the day it was sent.
+    // A batch without protocols is kept for the later cycles of the day it was sent. The stamp
+    // is one statement: the record's texts (its request, receipt and answer) are not read again
+    // for it.
     if (!(lote.PROTOCOLO_DH == 0 && FormatDateTime("dd/mm/yyyy", lote.DATA) == FormatDateTime("dd/mm/yyyy", Now()))) {
-      TRowSet& rs = DmDao->cdsLote;
-      rs.Edit();
-      rs.FieldByName("TARVO_DH").SetAsDateTime(Now());
-      rs.Post();
+      GravarLog(2, "Passo 1.3 -- TARVO_DH do lote " + std::to_string(lote.ALote));
+      DmDao->cdsLote.Close();
+      TComando carimbo(DmConnect->dbxConexao, "UPDATE LOTE SET TARVO_DH = :TARVO_DH WHERE ALOTE = :ALOTE");
+      carimbo.Query().bindValue(":TARVO_DH", ParaQDateTime(Now()));
+      carimbo.Query().bindValue(":ALOTE", QVariant::fromValue<qlonglong>(lote.ALote));
+      carimbo.Executar();
     }
-    ++protocolos;
+    if (protocolos == protocolosAntes) ++protocolos;
     if (protocolos >= kProtocolosPorTransacao) concluir();
     GravarLog(2, "Passo 1.3 -- Next");
   }

@@ -107,9 +107,8 @@ void TDmDao::ConfigurarRegras() {
   cdsNotaLog.AfterDelete = [this](TRowSet& rs) {
     if (!cdsNota.Apagando()) AplicarOuErro(rs);
   };
-  cdsLote.BeforePost = [](TRowSet& rs) {
-    if (rs.FieldByName("ALOTE").IsNull()) rs.FieldByName("ALOTE").SetAsInteger(ProximoGenerator("GEN_LOTE_ALOTE"));
-  };
+  // A batch record's number is drawn by its insert, and read back with it.
+  cdsLote.SetGeradorDaColuna("ALOTE", "GEN_LOTE_ALOTE");
   cdsLote.AfterPost = [](TRowSet& rs) { AplicarOuErro(rs); };
   cdsLote.AfterDelete = [](TRowSet& rs) { AplicarOuErro(rs); };
   cdsNotaInu.BeforePost = [](TRowSet& rs) {

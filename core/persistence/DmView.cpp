@@ -459,11 +459,17 @@ void Nota_Close() {
 
 namespace {
 
-void NovoLote(TRowSet& lote) {
+// The record's number comes from the generator in its insert, and so does its date and time
+// when given: one statement.
+void NovoLote(TRowSet& lote, TDateTime momento = 0) {
   GravarLog(2, "Append na tabela de LOTE");
   lote.Append();
   lote.FieldByName("TPAMB").SetAsInteger(AmbienteNFe());
   lote.FieldByName("USULOGIN").SetAsString(LoginUsuarioAtivo());
+  if (momento > 0) {
+    lote.FieldByName("DATA").SetAsDateTime(DateOf(momento));
+    lote.FieldByName("HORA").SetValor(QVariant(ParaQTime(momento)));
+  }
   GravarLog(2, "Post na tabela LOTE");
   lote.Post();
 }
@@ -481,6 +487,17 @@ void Lote_Edit(std::int64_t numero) {
   GravarLog(2, "Tabela LOTE Aberta");
   if (lote.IsEmpty()) NovoLote(lote);
   GravarLog(3, "Lote_Edit encerrado");
+}
+
+void Lote_Novo(TDateTime momento) {
+  GravarLog(1, "Lote_Novo");
+  TRowSet& lote = Dao().cdsLote;
+  lote.Close();
+  lote.SetCommandText("SELECT * FROM LOTE WHERE ALOTE = :ALOTE");
+  // No record has number 0: the row set opens empty, with its columns.
+  lote.SetParametro("ALOTE", QVariant::fromValue<qlonglong>(0));
+  lote.Open();
+  NovoLote(lote, momento);
 }
 
 void Lote_Edit_Recibo(const std::string& recibo) {

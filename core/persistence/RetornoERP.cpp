@@ -301,40 +301,82 @@ int ConcluirEntrega(TEntregaPreparada& p, const std::vector<std::string>& gravac
   return static_cast<int>(p.Notas.size() - falhas.size());
 }
 
-// The delivery of this thread whose files a thread of their own flushes and puts in place, and
+// A delivery whose files are written, flushed and put in place: what ConcluirEntrega needs.
+struct TEntregaGravada {
+  TEntregaPreparada Entrega;
+  std::vector<std::string> Gravacoes;
+};
+
+// The delivery of this thread whose files a thread of their own writes (or only flushes) and
+// puts in place, the rows it writes them from (freed here, on the thread that read them), and
 // the TEntregasAoLado alive on this thread.
 struct TEntregaEmCurso {
-  TEntregaPreparada Entrega;
-  std::future<std::vector<std::string>> Gravacoes;
+  std::future<std::optional<TEntregaGravada>> Gravada;
+  std::shared_ptr<TNotasLidas> Lidas;
 };
 thread_local std::optional<TEntregaEmCurso> gEmCurso;
 thread_local int gAoLado = 0;
 
 // Writes the files of the notes of one mark and removes the mark once all are in place (see
 // ConcluirEntrega). Inside a TEntregasAoLado, a delivery after a commit leaves the flushes to a
-// thread of its own and returns, counting every note. Never raises; answers how many notes
-// were written.
-int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNotasLidas* lidas = nullptr,
-             bool depoisDoCommit = false) noexcept {
+// thread of its own and returns, counting every note; when every note's row was read before the
+// commit, that thread writes the files too (it needs nothing of the database), and this one goes
+// on at once. Never raises; answers how many notes were written.
+int Entregar(const std::string& marca, const std::vector<TEntrega>& notas,
+             const std::shared_ptr<TNotasLidas>& lidas = nullptr, bool depoisDoCommit = false) noexcept {
   // The files of a note are put in place in the order of its deliveries.
   AguardarEntregaEmCurso();
+  const bool aoLado = depoisDoCommit && gAoLado > 0;
+  if (aoLado && lidas &&
+      std::all_of(notas.begin(), notas.end(), [&](const TEntrega& n) { return lidas->Lida(n.Id); })) {
+    try {
+      auto gravada = std::async(std::launch::async, [marca, notas, l = lidas.get()]() -> std::optional<TEntregaGravada> {
+        std::optional<TEntregaGravada> g;
+        try {
+          g.emplace(TEntregaGravada{PrepararEntrega(marca, notas, l), {}});
+        } catch (...) {
+          return std::nullopt;  // the mark stays whole
+        }
+        // The group is let go, to be ended on the thread that concludes the delivery.
+        g->Entrega.Juntas->Soltar();
+        try {
+          g->Gravacoes = g->Entrega.Juntas->Concluir();
+        } catch (...) {
+          return std::nullopt;
+        }
+        return g;
+      });
+      gEmCurso.emplace(TEntregaEmCurso{std::move(gravada), lidas});
+      return static_cast<int>(notas.size());
+    } catch (...) {
+      // No thread to be had: the files are written here.
+    }
+  }
   std::optional<TEntregaPreparada> p;
   try {
-    p = PrepararEntrega(marca, notas, lidas);
+    p = PrepararEntrega(marca, notas, lidas.get());
   } catch (...) {
     return 0;  // the mark stays whole
   }
-  if (depoisDoCommit && gAoLado > 0) {
-    std::future<std::vector<std::string>> gravacoes;
+  if (aoLado) {
+    std::future<std::optional<TEntregaGravada>> gravada;
     try {
       p->Juntas->Soltar();
-      TGravacoesJuntas* juntas = p->Juntas.get();
-      gravacoes = std::async(std::launch::async, [juntas] { return juntas->Concluir(); });
+      auto preparada = std::make_shared<TEntregaPreparada>(std::move(*p));
+      gravada = std::async(std::launch::async, [preparada]() -> std::optional<TEntregaGravada> {
+        std::vector<std::string> gravacoes;
+        try {
+          gravacoes = preparada->Juntas->Concluir();
+        } catch (...) {
+          return std::nullopt;  // the mark stays whole
+        }
+        return TEntregaGravada{std::move(*preparada), std::move(gravacoes)};
+      });
     } catch (...) {
       // No thread to be had: the files are flushed here.
     }
-    if (gravacoes.valid()) {
-      gEmCurso.emplace(TEntregaEmCurso{std::move(*p), std::move(gravacoes)});
+    if (gravada.valid()) {
+      gEmCurso.emplace(TEntregaEmCurso{std::move(gravada), lidas});
       return static_cast<int>(notas.size());
     }
   }
@@ -351,13 +393,13 @@ void AguardarEntregaEmCurso() noexcept {
   if (!gEmCurso) return;
   TEntregaEmCurso emCurso = std::move(*gEmCurso);
   gEmCurso.reset();
-  std::vector<std::string> gravacoes;
+  std::optional<TEntregaGravada> gravada;
   try {
-    gravacoes = emCurso.Gravacoes.get();
+    gravada = emCurso.Gravada.get();
   } catch (...) {
     return;  // the mark stays whole
   }
-  ConcluirEntrega(emCurso.Entrega, gravacoes);
+  if (gravada) ConcluirEntrega(gravada->Entrega, gravada->Gravacoes);
 }
 
 // A note's id as a mark names it: digits only.
@@ -442,7 +484,7 @@ bool GerarArquivoRetorno(int status) {
         [notas, lidas] {
           EntregasDaTransacao().reset();
           for (const TEntrega& n : *notas) Agendadas().erase(n.Id);
-          Entregar(ArquivoMarca(*notas), *notas, lidas.get(), true);
+          Entregar(ArquivoMarca(*notas), *notas, lidas, true);
         },
         [notas] {
           EntregasDaTransacao().reset();

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/base/QtTexto.h"
 #include "core/persistence/Conexao.h"
@@ -35,6 +36,7 @@ struct TRowSet::TLinha {
   std::vector<QVariant> Originais;
   TSituacaoLinha Situacao = TSituacaoLinha::slInalterada;
   std::vector<QVariant> Relidos;  // read back during an apply, kept once it commits
+  bool Devolvida = false;         // Relidos came back with its update, in the apply under way
 };
 
 namespace {
@@ -689,13 +691,46 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
         valores.push_back(l.Valores[i]);
       }
       if (sets.empty()) continue;
-      TComando comando(FConexao, "UPDATE " + FTabela + " SET " + sets + " WHERE " + ClausulaChave());
+      // The row comes back with the update itself, as the details' triggers applied before it
+      // left it: no statement of its own to read it again. A key the update did not find comes
+      // back empty.
+      std::vector<std::size_t> devolvidas;
+      std::string ret;
+      for (std::size_t i = 0; i < FColunas.size(); ++i)
+        if (Relida(FColunas[i])) {
+          devolvidas.push_back(i);
+          ret += (ret.empty() ? "" : ", ") + FColunas[i].Nome;
+        }
+      // The key must come back, to tell a row found from one that is not: else the update
+      // returns nothing and the row is read again.
+      const bool comChave = std::all_of(FChave.begin(), FChave.end(), [&](const std::string& k) {
+        return std::find(devolvidas.begin(), devolvidas.end(), indiceChave(k)) != devolvidas.end();
+      });
+      if (!comChave) {
+        devolvidas.clear();
+        ret.clear();
+      }
+      const std::string sql = "UPDATE " + FTabela + " SET " + sets + " WHERE " + ClausulaChave();
+      TComando comando(FConexao, ret.empty() ? sql : sql + " RETURNING " + ret);
       QSqlQuery& q = comando.Query();
       int p = 0;
       for (const auto& v : valores) q.bindValue(p++, v);
       for (const auto& k : FChave) q.bindValue(p++, l.Originais[indiceChave(k)]);
       comando.Executar();
-      if (q.numRowsAffected() != 1)
+      bool achada = false;
+      if (ret.empty()) {
+        achada = q.numRowsAffected() == 1;
+      } else if (q.next()) {
+        std::vector<QVariant> novos = l.Relidos.empty() ? l.Valores : l.Relidos;
+        int j = 0;
+        for (std::size_t i : devolvidas) novos[i] = Normalizar(i, q.value(j++));
+        achada = std::all_of(FChave.begin(), FChave.end(), [&](const std::string& k) { return !novos[indiceChave(k)].isNull(); });
+        if (achada) {
+          l.Relidos = std::move(novos);
+          l.Devolvida = true;
+        }
+      }
+      if (!achada)
         throw EDatabaseError("Registro não encontrado na tabela " + FTabela + ": foi alterado ou apagado por outro usuário", "", "");
     }
   }
@@ -739,13 +774,14 @@ void TRowSet::Aplicar() {
   for (auto& d : FDetalhes) d.Detalhe->AplicarLinhasProprias(false, true);
   if (!inseridas) AplicarLinhasProprias(false, true);
   AplicarLinhasProprias(true, false);
-  // An inserted row came back with its insert; an updated one is read again, and so is the
-  // current row when its details changed: their triggers may have changed it (status,
-  // situation).
+  // An inserted row came back with its insert, an updated one with its update; the current
+  // row is read again when its details changed after that (or without a statement of its own):
+  // their triggers may have changed it (status, situation).
   for (auto& l : FLinhas) {
     bool alterada = l->Situacao == TSituacaoLinha::slAlterada;
     bool atual = FAtual >= 0 && l.get() == FLinhas[static_cast<std::size_t>(FAtual)].get();
-    if (alterada || (detalhesMudaram && atual)) ReleLinha(*l);
+    const bool devolvida = std::exchange(l->Devolvida, false) && !(inseridas && detalhesMudaram && atual);
+    if (!devolvida && (alterada || (detalhesMudaram && atual))) ReleLinha(*l);
   }
 }
 
@@ -770,7 +806,10 @@ void TRowSet::ApplyUpdates(int maxErros) {
   if (FEstado != TEstadoRowSet::dsBrowse) Post();
   if (ChangeCount() == 0) return;
   auto descartarRelidos = [](TRowSet& rs) {
-    for (auto& l : rs.FLinhas) l->Relidos.clear();
+    for (auto& l : rs.FLinhas) {
+      l->Relidos.clear();
+      l->Devolvida = false;
+    }
   };
   try {
     TTransacaoLocal transacao(FConexao);

@@ -140,11 +140,65 @@ std::string ErroOpenSSL(unsigned long* primeiroCodigo) {
   return out;
 }
 
+namespace {
+
+// The last content opened whole, with the digest of its bytes and password (never the password
+// itself): every component that signs with or presents the same certificate (the preparers and
+// the senders of the cycle, one each) would otherwise decrypt it again, a key derivation of
+// thousands of rounds. Its OpenSSL objects are shared, each counted once more, as contexts
+// share them for a TLS exchange; another file, or another password, is opened and checked as
+// ever.
+struct TPKCS12Aberto {
+  std::mutex Trava;
+  std::string Resumo;
+  std::shared_ptr<const TDFeCertContext> Contexto;
+};
+
+TPKCS12Aberto& UltimoPKCS12() {
+  static TPKCS12Aberto aberto;
+  return aberto;
+}
+
+// SHA-256 of the content followed by SHA-256 of the password; empty when it cannot be had.
+std::string ResumoPKCS12(std::string_view dados, const std::string& senha) {
+  unsigned char d[2 * EVP_MAX_MD_SIZE];
+  unsigned int n1 = 0, n2 = 0;
+  if (EVP_Digest(dados.data(), dados.size(), d, &n1, EVP_sha256(), nullptr) != 1 ||
+      EVP_Digest(senha.data(), senha.size(), d + n1, &n2, EVP_sha256(), nullptr) != 1) {
+    ERR_clear_error();
+    return {};
+  }
+  return std::string(reinterpret_cast<const char*>(d), n1 + n2);
+}
+
+// The context's objects in ctx, each counted once more.
+void CopiarContexto(const TDFeCertContext& origem, TDFeCertContext& ctx) {
+  X509_up_ref(origem.Certificado());
+  EVP_PKEY_up_ref(origem.ChavePrivada());
+  std::vector<X509*> cadeia;
+  for (X509* c : origem.Cadeia()) {
+    X509_up_ref(c);
+    cadeia.push_back(c);
+  }
+  ctx.Assumir(origem.Certificado(), origem.ChavePrivada(), std::move(cadeia));
+}
+
+}  // namespace
+
 TResultadoPKCS12 LerPKCS12(std::string_view dados, const std::string& senha, TDFeCertContext& ctx,
                            std::string& erro) {
   InicializarOpenSSL();
   ctx.Liberar();
   erro.clear();
+  const std::string resumo = dados.empty() ? std::string() : ResumoPKCS12(dados, senha);
+  TPKCS12Aberto& aberto = UltimoPKCS12();
+  if (!resumo.empty()) {
+    std::lock_guard<std::mutex> trava(aberto.Trava);
+    if (aberto.Contexto && aberto.Resumo == resumo) {
+      CopiarContexto(*aberto.Contexto, ctx);
+      return TResultadoPKCS12::Ok;
+    }
+  }
   ERR_clear_error();
   const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.data());
   std::unique_ptr<PKCS12, Pkcs12Free> p12(
@@ -180,6 +234,12 @@ TResultadoPKCS12 LerPKCS12(std::string_view dados, const std::string& senha, TDF
   if (!par) {
     ctx.Liberar();
     return TResultadoPKCS12::SemChavePrivada;
+  }
+  if (!resumo.empty()) {
+    std::shared_ptr<const TDFeCertContext> compartilhado = ctx.Compartilhar();
+    std::lock_guard<std::mutex> trava(aberto.Trava);
+    aberto.Resumo = resumo;
+    aberto.Contexto = std::move(compartilhado);
   }
   return TResultadoPKCS12::Ok;
 }

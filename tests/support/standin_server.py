@@ -201,6 +201,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # A client that opens its connections at once (the synchronous senders, one each) must not
+    # find the listening queue full: the kernel drops a connection beyond it, and the client
+    # tries it again only a second later. socketserver's own queue is five.
+    request_queue_size = 128
 
     def __init__(self, address, context, script, recorder, verbose):
         self.context = context

@@ -34,6 +34,7 @@
 #include "core/support/ProcessoFilho.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
 
@@ -56,16 +57,29 @@ TEST(CicloMorteFilhoTest, RunsTheCycleUntilKilled) {
   ::tarvo::teste::ApontarParaServicos(dmNfe->RAVuZEv(), std::string(pasta) + "/Docs", std::getenv("TARVO_CICLO_SERVICOS"),
                                       std::getenv("TARVO_CICLO_PFX"), std::getenv("TARVO_CICLO_SENHA"),
                                       std::getenv("TARVO_CICLO_CA"), 30000);
+  // Asked to, the child issues after the end of asynchronous authorisation: each note in its
+  // own synchronous request.
+  if (std::getenv("TARVO_CICLO_SINCRONO")) {
+    static const TCalendarioLeiautes sincrono = TCalendarioLeiautes::Ler(
+        "[NFe Homologacao 2018-08-02]\nPacote = PL_010h_v1.03\nAutorizacaoAssincrona = 0\nFonte = teste\n");
+    dmNfe->RAVuZEv().SetCalendario(&sincrono);
+  }
   // Asked to, the child kills itself at the n-th step of a durable write whose file names the
-  // text given ("text|step|n"): a kill at a chosen point of the road.
+  // text given ("text|step|n"): a kill at a chosen point of the road. With three parts more
+  // ("...|text|step|m"), the steps are counted only once the other step was seen m times: a
+  // point that follows another, however many commits the road took before it.
   if (const char* ponto = std::getenv("TARVO_CICLO_MORTE_EM")) {
     const std::vector<std::string> partes = Split(ponto, '|');
-    ASSERT_EQ(partes.size(), 3u) << ponto;
+    ASSERT_TRUE(partes.size() == 3u || partes.size() == 6u) << ponto;
     // Asked from the thread that flushes a commit's files too.
     auto vistas = std::make_shared<std::atomic<int>>(0);
+    auto antes = std::make_shared<std::atomic<int>>(0);
     const int n = std::stoi(partes[2]);
-    DefinirFalhaGravacao([partes, n, vistas](const std::string& arquivo, const std::string& etapa) {
-      if (etapa == partes[1] && arquivo.find(partes[0]) != std::string::npos && ++*vistas == n) ::raise(SIGKILL);
+    const int m = partes.size() == 6u ? std::stoi(partes[5]) : 0;
+    DefinirFalhaGravacao([partes, n, m, vistas, antes](const std::string& arquivo, const std::string& etapa) {
+      if (m > 0 && etapa == partes[4] && arquivo.find(partes[3]) != std::string::npos) ++*antes;
+      if (*antes >= m && etapa == partes[1] && arquivo.find(partes[0]) != std::string::npos && ++*vistas == n)
+        ::raise(SIGKILL);
       return 0;
     });
   }
@@ -158,21 +172,21 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
 class CicloMorteGrupoTest : public CicloMorteTest {
 protected:
   // Runs the cycle in a child over the database until the child kills itself at the point
-  // ("text|step|n"); the database is open again afterwards.
-  void MatarNoPonto(const std::string& raizFilho, const char* ponto) {
+  // ("text|step|n"); the database is open again afterwards. mais: the child's other variables.
+  void MatarNoPonto(const std::string& raizFilho, const char* ponto,
+                    const std::vector<std::pair<std::string, std::string>>& mais = {}) {
     const auto& certs = ::tarvo::teste::TTestCertificates::Get();
     const std::string saida = raizFilho + "/saida.txt";
     banco->Fechar();
     {
-      ::tarvo::teste::TProcessoFilho filho(
-          "CicloMorteFilhoTest.RunsTheCycleUntilKilled",
-          {{"TARVO_CICLO_PASTA", banco->Pasta},
-           {"TARVO_CICLO_SERVICOS", pasta.Path("servicos.ini")},
-           {"TARVO_CICLO_PFX", certs.IcpPfx()},
-           {"TARVO_CICLO_SENHA", certs.PfxPassword},
-           {"TARVO_CICLO_CA", certs.CA()},
-           {"TARVO_CICLO_MORTE_EM", ponto}},
-          raizFilho, saida);
+      std::vector<std::pair<std::string, std::string>> variaveis = {{"TARVO_CICLO_PASTA", banco->Pasta},
+                                                                    {"TARVO_CICLO_SERVICOS", pasta.Path("servicos.ini")},
+                                                                    {"TARVO_CICLO_PFX", certs.IcpPfx()},
+                                                                    {"TARVO_CICLO_SENHA", certs.PfxPassword},
+                                                                    {"TARVO_CICLO_CA", certs.CA()},
+                                                                    {"TARVO_CICLO_MORTE_EM", ponto}};
+      variaveis.insert(variaveis.end(), mais.begin(), mais.end());
+      ::tarvo::teste::TProcessoFilho filho("CicloMorteFilhoTest.RunsTheCycleUntilKilled", variaveis, raizFilho, saida);
       ASSERT_TRUE(filho.Iniciado());
       ASSERT_TRUE(filho.EsperarFim()) << "the child did not die at the point: " << ::tarvo::teste::ReadFile(saida);
     }
@@ -188,6 +202,36 @@ protected:
       ASSERT_EQ(ciclo->UltimoErro(), "");
     }
     ConferirTodasAutorizadas(largadas);
+  }
+  int Contar(const std::string& sql) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, sql);
+    const int n = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return n;
+  }
+  // Killed at the commit that stores the answers of the notes' requests with the protocols they
+  // brought, once the authority authorised every note: each note stays stored and marked as
+  // sent, without protocol, and no batch record holds anything of an exchange, neither the
+  // request nor the receipt nor the answer. After the restart each note is consulted by its key,
+  // never sent again, and settled with the authority's protocol.
+  void ConferirRespostasPerdidas(const std::vector<int>& largadas) {
+    EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
+    const auto guardadas = Guardadas();
+    ASSERT_EQ(guardadas.size(), largadas.size());
+    for (const auto& [numero, g] : guardadas) {
+      SCOPED_TRACE("note " + std::to_string(numero));
+      EXPECT_EQ(g.NProt, "") << g.Historia;
+      EXPECT_EQ(g.Status, 10) << g.Historia;
+    }
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM NOTA WHERE NREC IS NULL OR NREC = ''"), 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL OR NREC IS NOT NULL OR RET_PROTOCOLO IS NOT NULL"), 0);
+    ConferirDepoisDoReinicio(largadas);
+    if (HasFatalFailure()) return;
+
+    LevarAteOFim(largadas);
+    if (HasFatalFailure()) return;
+    for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
   }
 };
 
@@ -231,29 +275,26 @@ TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfABatchsAnswerLeavesItsNotesToBeCon
   Largar(largadas.front());
   MatarNoPonto(::tarvo::teste::NovaPasta("filho-ciclo-resposta"), "retornos-pendentes/|criação|2");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(autoridade.Autorizadas().size(), largadas.size());
-  const auto guardadas = Guardadas();
-  ASSERT_EQ(guardadas.size(), largadas.size());
-  for (const auto& [numero, g] : guardadas) {
-    SCOPED_TRACE("note " + std::to_string(numero));
-    EXPECT_EQ(g.NProt, "") << g.Historia;
-    EXPECT_EQ(g.Status, 10) << g.Historia;
-  }
-  auto contar = [](const std::string& sql) {
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    ExecutarOuErro(q, sql);
-    const int n = q.next() ? q.value(0).toInt() : -1;
-    q.finish();
-    return n;
-  };
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTA WHERE NREC IS NULL OR NREC = ''"), 0);
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL OR NREC IS NOT NULL OR RET_PROTOCOLO IS NOT NULL"), 0);
-  ConferirDepoisDoReinicio(largadas);
-  if (HasFatalFailure()) return;
+  ConferirRespostasPerdidas(largadas);
+}
 
-  LevarAteOFim(largadas);
+// The same on the synchronous road (two notes, each in its own synchronous request and its own
+// batch record), killed at the commit that stores the answers of the pass's requests with their
+// settling (the mark of its return lines, the first after the return lines of both notes'
+// storing were put in place, whether their storing took one commit or two): the answers and
+// their settling are committed together or not at all, and each note is marked with its own
+// batch, whose record holds nothing of the exchange.
+TEST_F(CicloMorteGrupoTest, AKillAtTheCommitOfTheSynchronousAnswersLeavesTheirNotesToBeConsultedNotSentAgain) {
+  const std::vector<int> largadas = {3100, 3101};
+  for (int numero : largadas) Largar(numero);
+  MatarNoPonto(::tarvo::teste::NovaPasta("filho-ciclo-sincrono"), "retornos-pendentes/|criação|1|/retorno/|troca|2",
+               {{"TARVO_CICLO_SINCRONO", "1"}});
   if (HasFatalFailure()) return;
-  for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
+  EXPECT_EQ(Contar("SELECT COUNT(DISTINCT NREC) FROM NOTA"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LOTE L WHERE EXISTS (SELECT 1 FROM NOTA N WHERE N.NREC = "
+                   "CAST(L.ALOTE AS VARCHAR(20)))"),
+            2);
+  ConferirRespostasPerdidas(largadas);
 }
 
 // Killed while the return line of the group that stored the note is flushed, right after the

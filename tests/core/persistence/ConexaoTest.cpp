@@ -96,6 +96,59 @@ protected:
   std::unique_ptr<TConexao> observador;
 };
 
+// An update applied after its row's details comes back with what their triggers left in the row
+// (the history's status and situation), in the update itself: no statement of its own reads the
+// row again. A row another attachment deleted meanwhile fails the update, and the change stays in
+// the cache to be applied again.
+TEST_F(ConexaoTest, AnUpdatedRowComesBackAsTheTriggersOfItsDetailsLeftItAndAMissingRowFails) {
+  ExecutarSQL("INSERT INTO NOTA (ID, TPAMB, ENV_REC, SERIE, NUMERO, CNPJ_EMITENTE, MODELO, TPEMIS, CHNFE, STSCOD, SITUACAO) "
+              "VALUES (7001, 2, 'E', 1, 7001, '11222333000181', 55, 1, 'CHAVE7001', 10, 'PENDENTE')");
+  TRowSet nota(Principal(), "cdsNotaTeste", "NOTA", {"ID"}, "SELECT * FROM NOTA WHERE ID = :ID");
+  TRowSet historia(Principal(), "cdsHistoriaTeste", "NOTALOG", {"SEQ"},
+                   "SELECT * FROM NOTALOG WHERE NOTA_ID = :ID ORDER BY SEQ");
+  historia.SetGeradorDaColuna("SEQ", "GEN_NOTALOG_SEQ");
+  nota.AdicionarDetalhe(historia, "ID", "ID");
+  nota.SetParametro("ID", 7001);
+  nota.Open();
+  nota.Edit();
+  nota.FieldByName("NPROT").SetAsString("135000000007001");
+  historia.Append();
+  historia.FieldByName("NOTA_ID").SetAsInteger(7001);
+  historia.FieldByName("STSCOD").SetAsInteger(25);
+  historia.FieldByName("LOG_DH").SetAsDateTime(Now());
+  historia.Post();
+  nota.Post();
+  const std::uint64_t antes = ComandosExecutados();
+  nota.ApplyUpdates();
+  // The history's insert and the note's update, nothing more.
+  EXPECT_EQ(ComandosExecutados() - antes, 2u);
+  EXPECT_EQ(nota.FieldByName("STSCOD").AsInteger(), 25);
+  EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "AUTORIZADA");
+  EXPECT_EQ(nota.FieldByName("NPROT").AsString(), "135000000007001");
+  EXPECT_EQ(TextoSQL("SELECT STSCOD || ' ' || SITUACAO || ' ' || NPROT FROM NOTA WHERE ID = 7001"),
+            "25 AUTORIZADA 135000000007001");
+  nota.Close();
+
+  NovoLote(7002, "R7002");
+  TRowSet lote(Principal(), "cdsLoteTeste", "LOTE", {"ALOTE"}, "SELECT ALOTE, NREC, TPAMB FROM LOTE WHERE ALOTE = 7002");
+  lote.Open();
+  {
+    QSqlQuery q(observador->Banco());
+    ExecutarOuErro(q, "DELETE FROM LOTE WHERE ALOTE = 7002");
+  }
+  lote.Edit();
+  lote.FieldByName("NREC").SetAsString("R7003");
+  lote.Post();
+  try {
+    lote.ApplyUpdates();
+    ADD_FAILURE() << "the update of a deleted row was taken as done";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()).find("Registro não encontrado na tabela LOTE"), 0u) << e.what();
+  }
+  EXPECT_EQ(lote.ChangeCount(), 1u);
+  EXPECT_EQ(lote.FieldByName("NREC").AsString(), "R7003");
+}
+
 TEST_F(ConexaoTest, AStatementKeptInATransactionReadsEachTransactionsRows) {
   NovoLote(1, "R1");
   {

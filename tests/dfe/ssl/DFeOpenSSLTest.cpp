@@ -187,3 +187,39 @@ TEST(DFeOpenSSLTest, VersionAndStorelessRefusals) {
   EXPECT_TRUE(StartsStr("Erro ao carregar Digest: md2\r\n", Mensagem([&] { ssl.CalcHash("abc", dgstMD2); })));
   EXPECT_EQ(ssl.CalcHash("abc", dgstRMD160), "8EB208F7E05D987A9B044A8E98C6B087F15A0BFC");
 }
+
+// The same file opened again with its password is the certificate opened before, its objects
+// shared (the last file opened is kept decoded, so that every component that signs with it does
+// not decrypt it again): a wrong password for those same bytes still fails as ever, another
+// file opens as its own, and each loaded copy signs on after another copy is unloaded.
+TEST(DFeOpenSSLTest, AFileOpenedAgainIsTheSameCertificateAndAWrongPasswordStillFails) {
+  const std::string empresa = ReadFile(Certificado("empresa.pfx"));
+  TDFeSSL primeiro, segundo, outro;
+  for (TDFeSSL* s : {&primeiro, &segundo, &outro}) s->SetSSLCryptLib(cryOpenSSL);
+  primeiro.SetDadosPFX(empresa);
+  primeiro.SetSenha("senha123");
+  ASSERT_NO_THROW(primeiro.CarregarCertificado());
+
+  segundo.SetDadosPFX(empresa);
+  segundo.SetSenha("senha-errada-XYZ");
+  EXPECT_TRUE(StartsStr("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n",
+                        Mensagem([&] { segundo.CarregarCertificado(); })));
+  EXPECT_FALSE(segundo.CertificadoLido());
+  segundo.SetSenha("senha123");
+  ASSERT_NO_THROW(segundo.CarregarCertificado());
+  EXPECT_EQ(segundo.CertNumeroSerie(), primeiro.CertNumeroSerie());
+  EXPECT_EQ(segundo.DadosCertificado().ThumbPrint(), ImpressaoDigitalOpenSSL(Certificado("empresa.crt")));
+
+  outro.SetDadosPFX(ReadFile(Fixture("cnpj-06157250000116.pfx")));
+  outro.SetSenha("minhasenha");
+  ASSERT_NO_THROW(outro.CarregarCertificado());
+  EXPECT_EQ(outro.CertNumeroSerie(), "1082E117E4D7811FCA45E4EDA0D757DD498C3F85");
+
+  const std::string dados = "<infNFe Id=\"NFe1\">conteúdo assinado</infNFe>";
+  const std::string assinatura = primeiro.CalcHash(dados, dgstSHA256, outBinary, true);
+  primeiro.DescarregarCertificado();
+  EXPECT_EQ(segundo.CalcHash(dados, dgstSHA256, outBinary, true), assinatura);
+  EXPECT_TRUE(segundo.ValidarHash(dados, dgstSHA256, assinatura, true));
+  // The other certificate's key signs otherwise.
+  EXPECT_NE(outro.CalcHash(dados, dgstSHA256, outBinary, true), assinatura);
+}
