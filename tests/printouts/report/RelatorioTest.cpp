@@ -170,6 +170,28 @@ TEST_F(RelatorioTest, BandsAndObjectsSwitchedByNameFromCode) {
   EXPECT_THROW(R.DefinirTexto("NaoExiste", "x"), ERelatorio);
 }
 
+// A growing text is measured for its band's height; when the print-out changes it just before
+// it is drawn, it is laid out as changed, in the band that grew for the text measured, and no
+// row shows another row's text.
+TEST_F(RelatorioTest, AGrowingTextChangedBeforePrintingShowsAsChanged) {
+  R.Banda("Observacao")->Visivel = true;
+  auto& itens = *R.Dados().Localizar("Itens");
+  itens.Anexar();
+  itens.Definir("Grupo", std::string("B"));
+  itens.Definir("Descricao", std::string("Produto sem observação"));
+  R.OnAntesImprimir = [](const TObjetoModelo& o, std::string& texto, bool&) {
+    if (o.Cresce && texto.rfind("uma observação longa", 0) == 0) texto = "OBSERVAÇÃO TROCADA";
+  };
+  R.Preparar();
+  const std::string texto = Executar("pdftotext -layout '" + GravarPDF("trocada.pdf") + "' -");
+  EXPECT_NE(texto.find("OBSERVAÇÃO TROCADA"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("observação longa"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("mostrar tudo"), std::string::npos) << texto;
+  std::size_t vezes = 0;
+  for (std::size_t p = texto.find("TROCADA"); p != std::string::npos; p = texto.find("TROCADA", p + 1)) ++vezes;
+  EXPECT_EQ(vezes, 1u);
+}
+
 // A receipt stub at the foot: on the first page only, under the page footer at the sheet's
 // edge, and the pages after it keep their whole body.
 TEST_F(RelatorioTest, TitleMovedToTheFootStandsOnTheFirstPageOnly) {
