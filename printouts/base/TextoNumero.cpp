@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <limits>
+#include <string_view>
 
 #include "dfe/base/Currency.h"
 #include "dfe/base/StrUtils.h"
@@ -12,37 +14,57 @@ namespace tarvo::printouts {
 
 namespace {
 
-// The decimal digits of |valor| rounded half away from zero at `casas` decimals. The value
-// goes through its shortest exact-enough decimal form first, so 1.005 rounds as the text
-// "1.005" reads and not as the binary fraction just below it.
-std::string DigitosArredondados(double valor, int casas, std::string& inteiro) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", std::fabs(valor));
-  std::string texto = buf;
-  if (texto.find_first_of("eE") != std::string::npos) {
-    std::snprintf(buf, sizeof buf, "%.*f", casas + 2, std::fabs(valor));
-    texto = buf;
-  }
-  auto ponto = texto.find('.');
-  std::string parteInt = ponto == std::string::npos ? texto : texto.substr(0, ponto);
-  std::string parteDec = ponto == std::string::npos ? std::string() : texto.substr(ponto + 1);
-  bool sobe = static_cast<int>(parteDec.size()) > casas && parteDec[static_cast<size_t>(casas)] >= '5';
-  parteDec.resize(static_cast<size_t>(casas), '0');
-  std::string todos = parteInt + parteDec;
-  if (sobe) {
-    int i = static_cast<int>(todos.size()) - 1;
-    for (; i >= 0; --i) {
-      if (todos[static_cast<size_t>(i)] == '9') {
-        todos[static_cast<size_t>(i)] = '0';
-      } else {
-        ++todos[static_cast<size_t>(i)];
-        break;
-      }
+// The decimal digits of |valor| rounded half away from zero at `casas` decimals, all of them
+// with the integer part in front (at least one digit): returns where the decimals start. The
+// value goes through its shortest exact-enough decimal form first (15 significant digits), so
+// 1.005 rounds as the text "1.005" reads and not as the binary fraction just below it.
+std::size_t DigitosArredondados(double valor, int casas, std::string& digitos) {
+  const double absoluto = std::fabs(valor);
+  const auto n = static_cast<std::size_t>(casas);
+  // A whole number of ten-thousandths below 10^15 of them (the amounts of a fiscal document, as
+  // read) has at most 15 digits, which its double gives back exactly: it is rounded from them
+  // straight.
+  if (absoluto < 1e11) {
+    const auto dezMilesimos = static_cast<std::uint64_t>(absoluto * 10000 + 0.5);
+    if (static_cast<double>(dezMilesimos) / 10000 == absoluto) {
+      static constexpr std::uint64_t kPotencias[] = {1, 10, 100, 1000, 10000};
+      const std::size_t decimais = std::min<std::size_t>(n, 4);
+      const std::uint64_t divisor = kPotencias[4 - decimais];
+      const std::uint64_t arredondado = dezMilesimos / divisor + (dezMilesimos % divisor >= divisor / 2 && divisor > 1);
+      char algarismos[24];
+      digitos.assign(algarismos, std::to_chars(algarismos, algarismos + sizeof algarismos, arredondado).ptr);
+      if (digitos.size() <= decimais) digitos.insert(0, decimais + 1 - digitos.size(), '0');
+      digitos.append(n - decimais, '0');
+      return digitos.size() - n;
     }
-    if (i < 0) todos.insert(todos.begin(), '1');
   }
-  inteiro = todos.substr(0, todos.size() - static_cast<size_t>(casas));
-  return todos.substr(todos.size() - static_cast<size_t>(casas));
+  char curto[32];
+  const auto [fimCurto, erro] = std::to_chars(curto, curto + sizeof curto, absoluto, std::chars_format::general, 15);
+  std::string_view texto(curto, erro == std::errc() ? static_cast<std::size_t>(fimCurto - curto) : 0);
+  // Too large or too small for 15 digits without an exponent: its fixed form, two decimals
+  // past the mask's.
+  std::string longo;
+  if (texto.find_first_of("eE") != std::string_view::npos) {
+    longo.resize(static_cast<std::size_t>(std::numeric_limits<double>::max_exponent10 + 2 + casas + 2));
+    const auto fixo = std::to_chars(longo.data(), longo.data() + longo.size(), absoluto, std::chars_format::fixed,
+                                    casas + 2);
+    longo.resize(static_cast<std::size_t>(fixo.ptr - longo.data()));
+    texto = longo;
+  }
+  const std::size_t ponto = texto.find('.');
+  const std::string_view parteInt = texto.substr(0, ponto);
+  const std::string_view parteDec = ponto == std::string_view::npos ? std::string_view() : texto.substr(ponto + 1);
+  const bool sobe = parteDec.size() > n && parteDec[n] >= '5';
+  digitos.assign(parteInt);
+  digitos.append(parteDec.substr(0, n));
+  digitos.append(n - std::min(n, parteDec.size()), '0');
+  if (sobe) {
+    std::size_t i = digitos.size();
+    while (i > 0 && digitos[i - 1] == '9') digitos[--i] = '0';
+    if (i > 0) ++digitos[i - 1];
+    else digitos.insert(digitos.begin(), '1');
+  }
+  return digitos.size() - n;
 }
 
 }  // namespace
@@ -62,19 +84,27 @@ std::string FormatarNumeroBR(double valor, std::string_view mascara) {
     if (c == '0') ++minInt;
   bool milhares = antes.find(',') != std::string_view::npos;
 
-  std::string inteiro;
-  std::string dec = DigitosArredondados(valor, maxDec, inteiro);
-  while (static_cast<int>(dec.size()) > minDec && dec.back() == '0') dec.pop_back();
-  while (inteiro.size() > 1 && inteiro.front() == '0') inteiro.erase(inteiro.begin());
-  if (inteiro == "0" && minInt == 0) inteiro.clear();
-  while (static_cast<int>(inteiro.size()) < minInt) inteiro.insert(inteiro.begin(), '0');
-  if (milhares) {
-    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3) inteiro.insert(static_cast<size_t>(i), ".");
+  std::string digitos;
+  const std::size_t virgula = DigitosArredondados(valor, maxDec, digitos);
+  std::string_view inteiro(digitos.data(), virgula), dec(digitos.data() + virgula, digitos.size() - virgula);
+  while (static_cast<int>(dec.size()) > minDec && dec.back() == '0') dec.remove_suffix(1);
+  while (inteiro.size() > 1 && inteiro.front() == '0') inteiro.remove_prefix(1);
+  if (inteiro == "0" && minInt == 0) inteiro = {};
+  const std::size_t zerosAFrente = static_cast<std::size_t>(std::max(0, minInt - static_cast<int>(inteiro.size())));
+  const bool zero = inteiro.find_first_not_of('0') == std::string_view::npos &&
+                    dec.find_first_not_of('0') == std::string_view::npos;
+  const std::size_t algarismos = zerosAFrente + inteiro.size();
+  std::string r;
+  r.reserve(1 + algarismos + algarismos / 3 + 1 + dec.size());
+  if (valor < 0 && !zero) r += '-';
+  for (std::size_t i = 0; i < algarismos; ++i) {
+    if (milhares && i > 0 && (algarismos - i) % 3 == 0) r += '.';
+    r += i < zerosAFrente ? '0' : inteiro[i - zerosAFrente];
   }
-  bool zero = inteiro.find_first_not_of("0.") == std::string::npos && dec.find_first_not_of('0') == std::string::npos;
-  std::string r = (valor < 0 && !zero) ? "-" : "";
-  r += inteiro;
-  if (!dec.empty()) r += "," + dec;
+  if (!dec.empty()) {
+    r += ',';
+    r += dec;
+  }
   if (r.empty() || r == "-") r = "0";
   return r;
 }

@@ -110,7 +110,7 @@ TZUReCTeDACTEFR::TZUReCTeDACTEFR() : FRelatorio(std::make_unique<TRelatorio>()) 
 TZUReCTeDACTEFR::~TZUReCTeDACTEFR() = default;
 
 void TZUReCTeDACTEFR::DefinirCampos(const std::string& nome) {
-  FRelatorio->Dados().Criar(nome).DefinirCampos(DefinicoesDACTE().at(nome));
+  FRelatorio->Dados().Definir(nome, DefinicoesDACTE().at(nome));
 }
 
 void TZUReCTeDACTEFR::CriarDataSets() {

@@ -117,6 +117,10 @@ public:
     C.Definir(campo, v);
     return *this;
   }
+  TLinhaDANFE& T(const char* campo, std::string&& v) {
+    C.Definir(campo, std::move(v));
+    return *this;
+  }
   TLinhaDANFE& F(const char* campo, double v) { C.Definir(campo, v); return *this; }
   TLinhaDANFE& F(const char* campo, const Currency& v) { C.Definir(campo, v.ToDouble()); return *this; }
   TLinhaDANFE& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
@@ -215,7 +219,7 @@ TRAVuZEvFRClass::TRAVuZEvFRClass(TZUReDFeDANFeReport* AOwner) : FOwner(AOwner) {
 
 TRAVuZEvFRClass::~TRAVuZEvFRClass() = default;
 
-void TRAVuZEvFRClass::DefinirCampos(const std::string& nome) { Dados().Criar(nome).DefinirCampos(DefinicoesDANFE().at(nome)); }
+void TRAVuZEvFRClass::DefinirCampos(const std::string& nome) { Dados().Definir(nome, DefinicoesDANFE().at(nome)); }
 
 void TRAVuZEvFRClass::CriarConjuntos() {
   for (const char* nome : kConjuntosDANFE) {

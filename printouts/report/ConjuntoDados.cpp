@@ -1,5 +1,6 @@
 #include "printouts/report/ConjuntoDados.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "dfe/base/StrUtils.h"
@@ -8,15 +9,42 @@
 
 namespace tarvo::printouts {
 
+namespace {
+
+// FNV-1a of the name's bytes with the bit that tells an ASCII letter's case set: names that
+// SameText finds equal hash alike (and a few others, which the comparison then tells apart).
+std::size_t HashNome(std::string_view nome) {
+  std::size_t h = 14695981039346656037ull;
+  for (char c : nome) h = (h ^ (static_cast<unsigned char>(c) | 0x20u)) * 1099511628211ull;
+  return h;
+}
+
+void Inserir(std::vector<int>& tabela, std::string_view nome, int campo) {
+  const std::size_t mascara = tabela.size() - 1;
+  std::size_t i = HashNome(nome) & mascara;
+  while (tabela[i] >= 0) i = (i + 1) & mascara;
+  tabela[i] = campo;
+}
+
+}  // namespace
+
 void TConjuntoDados::AdicionarCampo(const std::string& nome, TTipoCampo tipo, std::size_t tamanho) {
+  FDefinicao.clear();
   if (IndiceCampo(nome) >= 0)
     throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + nome + "\" definido duas vezes");
   if (!FLinhas.empty())
     throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + nome + "\" definido depois das linhas");
   FCampos.push_back({nome, tipo, tipo == TTipoCampo::tcTexto ? tamanho : 0});
+  if (FTabela.size() < 2 * FCampos.size()) {
+    FTabela.assign(std::max<std::size_t>(16, 2 * FTabela.size()), -1);
+    for (std::size_t i = 0; i < FCampos.size(); ++i) Inserir(FTabela, FCampos[i].Nome, static_cast<int>(i));
+  } else {
+    Inserir(FTabela, nome, static_cast<int>(FCampos.size() - 1));
+  }
 }
 
 void TConjuntoDados::DefinirCampos(std::string_view definicao) {
+  const bool primeiros = FCampos.empty();
   std::istringstream campos{std::string(definicao)};
   std::string def;
   while (campos >> def) {
@@ -38,28 +66,42 @@ void TConjuntoDados::DefinirCampos(std::string_view definicao) {
     }
     AdicionarCampo(nome, tipo, tamanho);
   }
+  if (primeiros) FDefinicao = definicao;
 }
 
 int TConjuntoDados::IndiceCampo(std::string_view nome) const {
-  // No two fields share a name, so the search may start anywhere: from the field after the
-  // last one found, as a row's values are mostly set in the order of the fields.
-  const std::size_t n = FCampos.size();
-  for (std::size_t k = 0, i = FProcura; k < n; ++k, i = i + 1 < n ? i + 1 : 0)
-    if (FCampos[i].Nome.size() == nome.size() && SameText(FCampos[i].Nome, nome)) {
-      FProcura = i + 1 < n ? i + 1 : 0;
-      return static_cast<int>(i);
-    }
-  return -1;
+  if (FTabela.empty()) return -1;
+  const std::size_t mascara = FTabela.size() - 1;
+  for (std::size_t i = HashNome(nome) & mascara;; i = (i + 1) & mascara) {
+    const int campo = FTabela[i];
+    if (campo < 0) return -1;
+    const std::string& n = FCampos[static_cast<std::size_t>(campo)].Nome;
+    // The names are mostly written as the fields were defined.
+    if (n == nome || (n.size() == nome.size() && SameText(n, nome))) return campo;
+  }
 }
 
-void TConjuntoDados::Anexar() { FLinhas.emplace_back(FCampos.size()); }
+void TConjuntoDados::Anexar() {
+  FLinhas.emplace_back(FCampos.size());
+  FPasso = 0;
+}
 
 void TConjuntoDados::Definir(std::string_view campo, TValorCampo valor) {
-  int i = IndiceCampo(campo);
-  if (i < 0) throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + std::string(campo) + "\" não existe");
+  int i = -1;
+  if (FPasso < FOrdem.size() && FCampos[static_cast<std::size_t>(FOrdem[FPasso])].Nome == campo)
+    i = FOrdem[FPasso];
+  if (i < 0) {
+    i = IndiceCampo(campo);
+    if (i < 0)
+      throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + std::string(campo) + "\" não existe");
+    if (FPasso < FOrdem.size()) FOrdem[FPasso] = i;
+    else FOrdem.push_back(i);
+  }
+  ++FPasso;
   if (FLinhas.empty()) throw ERelatorio("Conjunto de dados \"" + FNome + "\": nenhuma linha anexada");
   std::size_t n = FCampos[static_cast<std::size_t>(i)].Tamanho;
-  if (auto* texto = std::get_if<std::string>(&valor); texto && n > 0 && Utf8Length(*texto) > n)
+  // A text of no more bytes than the field's characters fits whatever it holds.
+  if (auto* texto = std::get_if<std::string>(&valor); texto && n > 0 && texto->size() > n && Utf8Length(*texto) > n)
     *texto = Utf8Substr(*texto, 0, n);
   FLinhas.back()[static_cast<std::size_t>(i)] = std::move(valor);
 }
@@ -72,6 +114,17 @@ TConjuntoDados& TDadosRelatorio::Criar(const std::string& nome) {
   Remover(nome);
   FConjuntos.push_back(std::make_unique<TConjuntoDados>(nome));
   return *FConjuntos.back();
+}
+
+TConjuntoDados& TDadosRelatorio::Definir(const std::string& nome, std::string_view campos) {
+  TConjuntoDados* c = Localizar(nome);
+  if (c && c->Nome() == nome && !c->Definicao().empty() && c->Definicao() == campos) {
+    c->Limpar();
+    return *c;
+  }
+  TConjuntoDados& novo = Criar(nome);
+  novo.DefinirCampos(campos);
+  return novo;
 }
 
 TConjuntoDados* TDadosRelatorio::Localizar(std::string_view nome) const {

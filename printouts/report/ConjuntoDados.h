@@ -43,6 +43,9 @@ public:
   // C money, I whole number, D date-time, B Boolean, G image bytes, X text of any length. A name
   // holds no blank.
   void DefinirCampos(std::string_view definicao);
+  // The list the fields were defined from, when they were all defined by one DefinirCampos;
+  // empty otherwise.
+  const std::string& Definicao() const { return FDefinicao; }
   const std::vector<TDefinicaoCampo>& Campos() const { return FCampos; }
   // The field's position, or -1.
   int IndiceCampo(std::string_view nome) const;
@@ -60,9 +63,16 @@ public:
 private:
   std::string FNome;
   std::vector<TDefinicaoCampo> FCampos;
+  std::string FDefinicao;
   std::vector<std::vector<TValorCampo>> FLinhas;
-  // Where IndiceCampo starts its next search.
-  mutable std::size_t FProcura = 0;
+  // The fields' positions by a hash of their names without regard to case (open addressing, -1
+  // for a free slot, at least half of them free): a row is filled, and read, field by name.
+  std::vector<int> FTabela;
+  // The fields set, in the order they were set since the row was added: a loader fills every
+  // row in the same order, so each name is first compared with the field set at the same step
+  // of the row before.
+  std::vector<int> FOrdem;
+  std::size_t FPasso = 0;
 };
 
 // The data sets of one report, by name.
@@ -70,6 +80,10 @@ class TDadosRelatorio {
 public:
   // Creates (or empties and redefines) the data set of that name.
   TConjuntoDados& Criar(const std::string& nome);
+  // The data set of that name, empty, with the fields of the list (TConjuntoDados::DefinirCampos):
+  // created as Criar does, or only emptied when it was defined from the same list. A print-out
+  // defines its data sets again for every document it loads.
+  TConjuntoDados& Definir(const std::string& nome, std::string_view campos);
   TConjuntoDados* Localizar(std::string_view nome) const;
   void Remover(std::string_view nome);
 

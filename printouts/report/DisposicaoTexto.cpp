@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "dfe/base/Encoding.h"
 #include "printouts/report/Fontes.h"
 
 namespace tarvo::printouts {
+
+// A character's glyph and advances at one size, on the grid.
+struct TMetricaCaractere {
+  std::uint32_t Glifo = 0;
+  std::int64_t Avanco = 0;  // truncated, for measuring
+  std::int64_t Passo = 0;   // rounded, for placing
+};
 
 namespace {
 
@@ -25,35 +35,39 @@ double TamanhoNaGrade(const TFonteModelo& fonte) { return std::round(fonte.Taman
 
 using TCaractere = TTextoQuebrado::TCaractere;
 using TLinha = TTextoQuebrado::TLinha;
-using TParagrafo = TTextoQuebrado::TParagrafo;
 
-// The font at one size, on the grid.
-struct TMedida {
-  const TFaceFonte& Face;
-  double Escala;  // grid units per font unit
-  std::int64_t Ascendente, Altura, Passo;
+// The characters of nearly every text a print-out sets: Latin-1.
+constexpr char32_t kTabelados = 0x100;
 
-  explicit TMedida(const TFonteModelo& fonte)
-      : Face(FaceRelatorio(fonte)), Escala(TamanhoNaGrade(fonte) / Face.UnidadesPorEm()) {
-    Ascendente = std::llround(Face.Ascendente() * Escala);
-    Altura = Ascendente + std::llround(Face.Descendente() * Escala);
-    Passo = (Altura + 63) / 64 * 64;
-  }
-  std::int64_t Avanco(std::uint32_t glifo) const {
-    return static_cast<std::int64_t>(std::floor(Face.Avanco(glifo) * Escala));
-  }
-  std::int64_t Colocacao(std::uint32_t glifo) const { return std::llround(Face.Avanco(glifo) * Escala); }
-};
+TMetricaCaractere Medir(const TFaceFonte& face, double escala, char32_t c) {
+  const std::uint32_t glifo = face.Glifo(c);
+  const double avanco = face.Avanco(glifo) * escala;
+  return {glifo, static_cast<std::int64_t>(std::floor(avanco)), std::llround(avanco)};
+}
+
+// The tables of the faces at the sizes measured, shared by every measure of one: a few sizes of
+// a few faces serve all print-outs. Faces live as long as the process, so a face's address names
+// it; past a few hundred tables, those no measure holds any more are let go.
+std::shared_ptr<const TMetricaCaractere[]> TabelaMetricas(const TFaceFonte& face, double escala) {
+  static std::mutex trava;
+  static std::map<std::pair<const TFaceFonte*, double>, std::shared_ptr<const TMetricaCaractere[]>> tabelas;
+  std::lock_guard<std::mutex> guarda(trava);
+  const auto chave = std::make_pair(&face, escala);
+  if (auto it = tabelas.find(chave); it != tabelas.end()) return it->second;
+  if (tabelas.size() >= 256) std::erase_if(tabelas, [](const auto& t) { return t.second.use_count() == 1; });
+  std::shared_ptr<TMetricaCaractere[]> nova(new TMetricaCaractere[kTabelados]);
+  for (char32_t c = 0; c < kTabelados; ++c) nova[c] = Medir(face, escala, c);
+  tabelas.emplace(chave, nova);
+  return nova;
+}
+
+TMetricaCaractere Metrica(const TMedidaFonte& m, char32_t c) {
+  return c < kTabelados ? m.Tabela[c] : Medir(*m.Face, m.Escala, c);
+}
 
 // The lines' height: the first line whole, each further one a step down.
 std::int64_t AlturaDe(const TTextoQuebrado& t, std::size_t linhas) {
   return t.AlturaLinha + static_cast<std::int64_t>(std::max<std::size_t>(linhas, 1) - 1) * t.PassoLinha;
-}
-
-std::size_t ContarLinhas(const TTextoQuebrado& t) {
-  std::size_t n = 0;
-  for (const auto& p : t.Paragrafos) n += p.Linhas.size();
-  return n;
 }
 
 // One UTF-8 character at `i` (advanced past it); a byte that starts no valid character, an
@@ -112,10 +126,9 @@ bool PodeQuebrar(const TCaractere& anterior, const TCaractere& atual) {
   }
 }
 
-std::vector<TCaractere> LerParagrafo(std::string_view texto, std::size_t inicio, std::size_t fim, const TMedida& m) {
-  std::vector<TCaractere> r;
-  r.reserve(fim - inicio);
-  const std::uint32_t espaco = m.Face.Glifo(' ');
+// Reads the characters of texto[inicio, fim) onto the end of `destino`.
+void LerParagrafo(std::string_view texto, std::size_t inicio, std::size_t fim, const TMedidaFonte& m,
+                  std::vector<TCaractere>& destino) {
   for (std::size_t i = inicio; i < fim;) {
     char32_t c = LerCaractere(texto, i);
     // Control characters and the soft hyphen take no room and show nothing.
@@ -123,20 +136,20 @@ std::vector<TCaractere> LerParagrafo(std::string_view texto, std::size_t inicio,
     TCaractere k;
     k.Espaco = c == ' ' || c == '\t';
     k.Codigo = c == '\t' ? ' ' : c;
-    k.Glifo = k.Espaco ? espaco : m.Face.Glifo(k.Codigo);
-    k.Avanco = m.Avanco(k.Glifo);
-    k.Passo = m.Colocacao(k.Glifo);
-    r.push_back(k);
+    const TMetricaCaractere metrica = Metrica(m, k.Codigo);
+    k.Glifo = metrica.Glifo;
+    k.Avanco = metrica.Avanco;
+    k.Passo = metrica.Passo;
+    destino.push_back(k);
   }
-  return r;
 }
 
-// Greedy breaking: each line takes words while they fit; the spaces at a break hang past the
-// line's end and count for nothing. The spaces that end a paragraph count in its last line's
-// width, which moves a centred or right-aligned line by them, as the print-outs always had it.
-void Quebrar(TParagrafo& p, bool quebra, std::int64_t largura) {
-  const auto& c = p.Caracteres;
-  p.Linhas.clear();
+// Greedy breaking of the paragraph c[inicioParagrafo, fimParagrafo), its lines put at the end of
+// `linhas`: each line takes words while they fit; the spaces at a break hang past the line's end
+// and count for nothing. The spaces that end a paragraph count in its last line's width, which
+// moves a centred or right-aligned line by them, as the print-outs always had it.
+void Quebrar(const std::vector<TCaractere>& c, std::size_t inicioParagrafo, std::size_t fimParagrafo, bool quebra,
+             std::int64_t largura, std::vector<TLinha>& linhas) {
   auto fechar = [&](std::size_t inicio, std::size_t fim, bool quebrada) {
     TLinha l{inicio, inicio, 0, quebrada};
     std::int64_t x = 0;
@@ -148,11 +161,11 @@ void Quebrar(TParagrafo& p, bool quebra, std::int64_t largura) {
       }
     }
     if (!quebrada) l.Largura = x;
-    p.Linhas.push_back(l);
+    linhas.push_back(l);
   };
-  std::size_t inicio = 0, quebraEm = 0;
+  std::size_t inicio = inicioParagrafo, quebraEm = inicioParagrafo;
   std::int64_t x = 0;  // from the line's start to the end of the character just taken
-  for (std::size_t i = 0; i < c.size(); ++i) {
+  for (std::size_t i = inicioParagrafo; i < fimParagrafo; ++i) {
     if (quebra && i > inicio && PodeQuebrar(c[i - 1], c[i])) quebraEm = i;
     x += c[i].Avanco;
     if (!quebra || c[i].Espaco || x <= largura || quebraEm <= inicio) continue;
@@ -161,109 +174,141 @@ void Quebrar(TParagrafo& p, bool quebra, std::int64_t largura) {
     x = 0;
     for (std::size_t k = inicio; k <= i; ++k) x += c[k].Avanco;
   }
-  fechar(inicio, c.size(), false);
+  fechar(inicio, fimParagrafo, false);
 }
 
-std::vector<TParagrafo> Paragrafos(std::string_view texto, const TMedida& m, bool quebra, std::int64_t largura) {
-  std::vector<TParagrafo> r;
+// Every paragraph of the text broken again within `largura`.
+void QuebrarParagrafos(TTextoQuebrado& t, std::int64_t largura) {
+  t.Largura = largura;
+  t.Linhas.clear();
   std::size_t inicio = 0;
-  while (true) {
-    std::size_t fim = texto.find_first_of("\r\n", inicio);
-    TParagrafo p;
-    p.Caracteres = LerParagrafo(texto, inicio, fim == std::string_view::npos ? texto.size() : fim, m);
-    Quebrar(p, quebra, largura);
-    r.push_back(std::move(p));
-    if (fim == std::string_view::npos) break;
-    inicio = fim + (texto.compare(fim, 2, "\r\n") == 0 ? 2 : 1);
+  for (std::size_t fim : t.Paragrafos) {
+    Quebrar(t.Caracteres, inicio, fim, t.QuebraLinha, largura, t.Linhas);
+    inicio = fim;
   }
-  return r;
 }
+
+// The UTF-8 bytes of a character.
+std::size_t BytesUtf8(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 std::int64_t LarguraNaGrade(double mm) { return std::llround(MmParaGrade(std::max(0.0, mm))); }
 
 }  // namespace
 
+TMedidaFonte::TMedidaFonte(const TFonteModelo& fonte) : Face(&FaceRelatorio(fonte)) {
+  Escala = TamanhoNaGrade(fonte) / Face->UnidadesPorEm();
+  Ascendente = std::llround(Face->Ascendente() * Escala);
+  Altura = Ascendente + std::llround(Face->Descendente() * Escala);
+  PassoLinha = (Altura + 63) / 64 * 64;
+  Tabela = TabelaMetricas(*Face, Escala);
+}
+
 double TamanhoDesenhado(const TFonteModelo& fonte) { return GradeParaMm(TamanhoNaGrade(fonte)); }
 
+void QuebrarTexto(std::string_view texto, const TFormaTexto& forma, const TMedidaFonte& medida, double largura,
+                  TTextoQuebrado& t) {
+  t.Alinhamento = forma.Alinhamento;
+  t.AlinhamentoVertical = forma.AlinhamentoVertical;
+  t.QuebraLinha = forma.QuebraLinha;
+  t.Ascendente = medida.Ascendente;
+  t.AlturaLinha = medida.Altura;
+  t.PassoLinha = medida.PassoLinha;
+  t.Caracteres.clear();
+  t.Paragrafos.clear();
+  t.Caracteres.reserve(texto.size());
+  std::size_t inicio = 0;
+  while (true) {
+    std::size_t fim = inicio;
+    while (fim < texto.size() && texto[fim] != '\r' && texto[fim] != '\n') ++fim;
+    LerParagrafo(texto, inicio, fim, medida, t.Caracteres);
+    t.Paragrafos.push_back(t.Caracteres.size());
+    if (fim == texto.size()) break;
+    inicio = fim + (texto.compare(fim, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  QuebrarParagrafos(t, LarguraNaGrade(largura));
+}
+
 TTextoQuebrado QuebrarTexto(std::string_view texto, const TFormaTexto& forma, double largura) {
-  const TMedida m(forma.Fonte);
   TTextoQuebrado t;
-  t.Forma = forma;
-  t.Largura = LarguraNaGrade(largura);
-  t.Ascendente = m.Ascendente;
-  t.AlturaLinha = m.Altura;
-  t.PassoLinha = m.Passo;
-  t.Paragrafos = Paragrafos(texto, m, forma.QuebraLinha, t.Largura);
+  QuebrarTexto(texto, forma, TMedidaFonte(forma.Fonte), largura, t);
   return t;
 }
 
 double AlturaLinhas(const TTextoQuebrado& texto) {
-  return GradeParaMm(static_cast<double>(AlturaDe(texto, ContarLinhas(texto))));
+  return GradeParaMm(static_cast<double>(AlturaDe(texto, texto.Linhas.size())));
 }
 
 TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, const TRetanguloMm& caixa) {
   return DisporTexto(QuebrarTexto(texto, forma, caixa.Largura), caixa);
 }
 
-TTextoDisposto DisporTexto(TTextoQuebrado texto, const TRetanguloMm& caixa) {
-  TTextoDisposto r;
-  const TFormaTexto& forma = texto.Forma;
+TTextoDisposto DisporTexto(const TTextoQuebrado& quebrado, const TRetanguloMm& caixa) {
   const std::int64_t largura = LarguraNaGrade(caixa.Largura);
-  if (largura != texto.Largura) {
-    for (auto& p : texto.Paragrafos) Quebrar(p, forma.QuebraLinha, largura);
-    texto.Largura = largura;
+  if (largura != quebrado.Largura) {
+    TTextoQuebrado outro = quebrado;
+    QuebrarParagrafos(outro, largura);
+    return DisporTexto(outro, caixa);
   }
-  const std::vector<TParagrafo>& paragrafos = texto.Paragrafos;
-  std::size_t linhas = 0;
+  const TTextoQuebrado& texto = quebrado;
+  TTextoDisposto r;
   std::int64_t maisLarga = 0;
-  for (const auto& p : paragrafos) {
-    linhas += p.Linhas.size();
-    for (const auto& l : p.Linhas) maisLarga = std::max(maisLarga, l.Largura);
-  }
-  const std::int64_t altura = AlturaDe(texto, linhas);
+  for (const auto& l : texto.Linhas) maisLarga = std::max(maisLarga, l.Largura);
+  const std::int64_t altura = AlturaDe(texto, texto.Linhas.size());
   const double alturaCaixa = MmParaGrade(std::max(0.0, caixa.Altura));
   double y = 0;
-  if (forma.AlinhamentoVertical == TAlinhamentoVertical::tavCentro) y = (alturaCaixa - altura) / 2;
-  else if (forma.AlinhamentoVertical == TAlinhamentoVertical::tavBase) y = alturaCaixa - altura;
+  if (texto.AlinhamentoVertical == TAlinhamentoVertical::tavCentro) y = (alturaCaixa - altura) / 2;
+  else if (texto.AlinhamentoVertical == TAlinhamentoVertical::tavBase) y = alturaCaixa - altura;
   r.Excede = maisLarga > largura || altura > alturaCaixa + 0.5;
+  r.Trechos.reserve(texto.Linhas.size());
 
+  const std::vector<TCaractere>& cs = texto.Caracteres;
   std::size_t n = 0;
-  for (const auto& p : paragrafos) {
-    for (const auto& l : p.Linhas) {
-      const double base = caixa.Y + GradeParaMm(y + static_cast<double>(n) * texto.PassoLinha + texto.Ascendente);
-      ++n;
-      if (l.Fim <= l.Inicio) continue;
-      double x = 0, folga = 0;
-      switch (forma.Alinhamento) {
-        case TAlinhamento::taEsquerda: break;
-        case TAlinhamento::taCentro: x = (largura - l.Largura) / 2.0; break;
-        case TAlinhamento::taDireita: x = static_cast<double>(largura - l.Largura); break;
-        case TAlinhamento::taJustificado: {
-          // Every line but a paragraph's last is stretched to the width at its spaces.
-          std::size_t espacos = 0;
-          for (std::size_t k = l.Inicio; k < l.Fim; ++k) espacos += p.Caracteres[k].Espaco;
-          if (l.Quebrada && espacos > 0 && l.Largura < largura)
-            folga = static_cast<double>(largura - l.Largura) / static_cast<double>(espacos);
-          break;
-        }
+  for (const auto& l : texto.Linhas) {
+    const double base = caixa.Y + GradeParaMm(y + static_cast<double>(n) * texto.PassoLinha + texto.Ascendente);
+    ++n;
+    if (l.Fim <= l.Inicio) continue;
+    double x = 0, folga = 0;
+    switch (texto.Alinhamento) {
+      case TAlinhamento::taEsquerda: break;
+      case TAlinhamento::taCentro: x = (largura - l.Largura) / 2.0; break;
+      case TAlinhamento::taDireita: x = static_cast<double>(largura - l.Largura); break;
+      case TAlinhamento::taJustificado: {
+        // Every line but a paragraph's last is stretched to the width at its spaces.
+        std::size_t espacos = 0;
+        for (std::size_t k = l.Inicio; k < l.Fim; ++k) espacos += cs[k].Espaco;
+        if (l.Quebrada && espacos > 0 && l.Largura < largura)
+          folga = static_cast<double>(largura - l.Largura) / static_cast<double>(espacos);
+        break;
       }
-      // A stretched line is one run per word, so that each back-end puts each word in place.
-      TTrechoTexto* t = nullptr;
-      for (std::size_t k = l.Inicio; k < l.Fim; ++k) {
-        const TCaractere& c = p.Caracteres[k];
-        if (!t || (folga > 0 && k > l.Inicio && p.Caracteres[k - 1].Espaco && !c.Espaco)) {
-          r.Trechos.emplace_back();
-          t = &r.Trechos.back();
-          t->X = caixa.X + GradeParaMm(x);
-          t->Y = base;
-        }
-        if (!(folga > 0 && c.Espaco)) {
-          const std::size_t antes = t->Texto.size();
-          AppendUtf8(t->Texto, c.Codigo);
-          t->Glifos.push_back({c.Glifo, caixa.X + GradeParaMm(x), static_cast<std::uint8_t>(t->Texto.size() - antes)});
-        }
-        x += static_cast<double>(c.Passo) + (c.Espaco ? folga : 0);
+    }
+    // A stretched line is one run per word, so that each back-end puts each word in place.
+    const auto novoTrecho = [&](std::size_t k) {
+      return folga > 0 && k > l.Inicio && cs[k - 1].Espaco && !cs[k].Espaco;
+    };
+    const auto desenhado = [&](const TCaractere& c) { return !(folga > 0 && c.Espaco); };
+    TTrechoTexto* t = nullptr;
+    for (std::size_t k = l.Inicio; k < l.Fim; ++k) {
+      const TCaractere& c = cs[k];
+      if (!t || novoTrecho(k)) {
+        t = &r.Trechos.emplace_back();
+        t->X = caixa.X + GradeParaMm(x);
+        t->Y = base;
+        std::size_t glifos = 0, bytes = 0;
+        for (std::size_t j = k; j < l.Fim && (j == k || !novoTrecho(j)); ++j)
+          if (desenhado(cs[j])) {
+            ++glifos;
+            bytes += BytesUtf8(cs[j].Codigo);
+          }
+        t->Glifos.reserve(glifos);
+        t->Texto.reserve(bytes);
       }
+      if (desenhado(c)) {
+        const std::size_t antes = t->Texto.size();
+        if (c.Codigo < 0x80) t->Texto += static_cast<char>(c.Codigo);
+        else AppendUtf8(t->Texto, c.Codigo);
+        t->Glifos.push_back({c.Glifo, caixa.X + GradeParaMm(x), static_cast<std::uint8_t>(t->Texto.size() - antes)});
+      }
+      x += static_cast<double>(c.Passo) + (c.Espaco ? folga : 0);
     }
   }
   return r;

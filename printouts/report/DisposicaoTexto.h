@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,24 @@ struct TFormaTexto {
   bool QuebraLinha = true;
 };
 
+class TFaceFonte;
+struct TMetricaCaractere;
+
+// A font at the size the layout sets it, on the layout's grid: its face, its line heights and
+// the glyphs and advances of the common characters, looked up once. A style measures each of
+// its texts with one; copies share the table.
+struct TMedidaFonte {
+  explicit TMedidaFonte(const TFonteModelo& fonte);
+
+  const TFaceFonte* Face = nullptr;
+  double Escala = 0;  // grid units per font unit
+  std::int64_t Ascendente = 0, Altura = 0, PassoLinha = 0;
+  std::shared_ptr<const TMetricaCaractere[]> Tabela;
+};
+
 // A text read and broken into lines within a width, in one font: measured when its band's
-// height is decided, then laid out from the same lines when its box is placed.
+// height is decided, then laid out from the same lines when its box is placed. Breaking another
+// text into the same one reuses its room.
 struct TTextoQuebrado {
   struct TCaractere {
     char32_t Codigo = 0;
@@ -56,29 +73,33 @@ struct TTextoQuebrado {
     bool Espaco = false;
   };
   struct TLinha {
-    std::size_t Inicio = 0, Fim = 0;  // characters of the paragraph, trailing spaces left out
+    std::size_t Inicio = 0, Fim = 0;  // characters, trailing spaces left out
     std::int64_t Largura = 0;
     bool Quebrada = false;            // ends where the text was wrapped, not at its paragraph's end
   };
-  struct TParagrafo {
-    std::vector<TCaractere> Caracteres;
-    std::vector<TLinha> Linhas;
-  };
-  TFormaTexto Forma;
+  // How the lines stand in their box; the font is measured in the characters already.
+  TAlinhamento Alinhamento = TAlinhamento::taEsquerda;
+  TAlinhamentoVertical AlinhamentoVertical = TAlinhamentoVertical::tavTopo;
+  bool QuebraLinha = true;
   std::int64_t Largura = 0;  // grid units the lines were broken within
   std::int64_t Ascendente = 0, AlturaLinha = 0, PassoLinha = 0;
-  std::vector<TParagrafo> Paragrafos;
+  std::vector<TCaractere> Caracteres;  // every paragraph's, one after the other
+  std::vector<std::size_t> Paragrafos;  // where each paragraph's characters end
+  std::vector<TLinha> Linhas;           // every paragraph's, in order
 };
 
 // Breaks the text into lines as DisporTexto does, within `largura` mm.
 TTextoQuebrado QuebrarTexto(std::string_view texto, const TFormaTexto& forma, double largura);
+// The same into `destino`, in the font as `medida` measures it (that of forma.Fonte).
+void QuebrarTexto(std::string_view texto, const TFormaTexto& forma, const TMedidaFonte& medida, double largura,
+                  TTextoQuebrado& destino);
 
 // The height in mm its lines take.
 double AlturaLinhas(const TTextoQuebrado& texto);
 
-// Lays the broken text out in the box; broken again first when the box's width is not the one
-// it was broken within.
-TTextoDisposto DisporTexto(TTextoQuebrado texto, const TRetanguloMm& caixa);
+// Lays the broken text out in the box; broken again first (a copy) when the box's width is not
+// the one it was broken within.
+TTextoDisposto DisporTexto(const TTextoQuebrado& texto, const TRetanguloMm& caixa);
 
 // Lays the text out in the box. A line feed, a carriage return or both end a line; with
 // QuebraLinha a line also breaks, between words, where the next one would pass the box's

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "dfe/base/StrUtils.h"
 #include "printouts/base/TextoNumero.h"
@@ -35,6 +36,7 @@ constexpr const char* kMarcaTotalPaginas = "\x1E#TP#\x1E";
 
 struct TEstiloItem {
   TFormaTexto Forma;
+  std::optional<TMedidaFonte> Medida;  // a text's font, measured once for all its rows
   bool Moldura = false;
   double Espessura = 0.2;
   TCor Cor;
@@ -47,14 +49,15 @@ struct TItemDesenho {
   TTipoObjeto Tipo = TTipoObjeto::toTexto;
   double X = 0, Y = 0, Largura = 0, Altura = 0;  // mm from the paper's top left corner
   std::string Texto;
-  // A text's lines and glyphs, laid out once the page count is known.
+  // A text's lines and glyphs, laid out when it is placed; one that shows the page count, once
+  // the count is known.
   bool Disposto = false;
   TTextoDisposto Linhas;
-  std::optional<TTextoQuebrado> Quebrado;  // a growing text's lines as its band measured them
   std::shared_ptr<const TImagemRelatorio> Imagem;
   std::vector<TRetanguloMm> Partes;  // the bars of a Code 128, placed
   TSimboloQR QR;
-  TEstiloItem Estilo;
+  // Shared by the band's rows: an item row's dozen texts would copy their font's name each.
+  std::shared_ptr<const TEstiloItem> Estilo;
 };
 
 struct TPaginaPreparada {
@@ -67,8 +70,8 @@ namespace {
 constexpr double kFolgaTexto = 0.5;  // mm between a text and its box's sides
 
 // The text broken into lines within a box of that width, less the side margins.
-TTextoQuebrado QuebrarNaCaixa(const std::string& texto, const TEstiloItem& e, double largura) {
-  return QuebrarTexto(texto, e.Forma, std::max(0.1, largura - 2 * kFolgaTexto));
+void QuebrarNaCaixa(const std::string& texto, const TEstiloItem& e, double largura, TTextoQuebrado& destino) {
+  QuebrarTexto(texto, e.Forma, *e.Medida, std::max(0.1, largura - 2 * kFolgaTexto), destino);
 }
 
 // Height in mm the broken text needs.
@@ -127,13 +130,9 @@ public:
     for (auto& pg : Saida)
       for (auto& it : pg.Itens) {
         if (it.Tipo != TTipoObjeto::toTexto || it.Disposto) continue;
-        if (it.Texto.find(kMarcaTotalPaginas) != std::string::npos) {
-          it.Texto = StringReplace(it.Texto, kMarcaTotalPaginas, total);
-          it.Quebrado.reset();
-        }
-        it.Linhas = it.Quebrado ? DisporTexto(std::move(*it.Quebrado), AreaDoTexto(it))
-                                : DisporTexto(it.Texto, it.Estilo.Forma, AreaDoTexto(it));
-        it.Quebrado.reset();
+        it.Texto = StringReplace(it.Texto, kMarcaTotalPaginas, total);
+        QuebrarNaCaixa(it.Texto, *it.Estilo, it.Largura, FQuebrado);
+        it.Linhas = DisporTexto(FQuebrado, AreaDoTexto(it));
         it.Disposto = true;
       }
   }
@@ -166,8 +165,12 @@ private:
           std::size_t linha = 0;
           int campo = -1;
           const TConjuntoDados* c = Campo(p, linha, campo);
-          if (c && linha < c->Linhas())
-            r += FormatarValor(c->Valor(linha, campo), c->Campos()[static_cast<size_t>(campo)].Tipo, p.Formato);
+          if (c && linha < c->Linhas()) {
+            std::string valor = FormatarValor(c->Valor(linha, campo), c->Campos()[static_cast<size_t>(campo)].Tipo,
+                                              p.Formato);
+            if (r.empty()) r = std::move(valor);
+            else r += valor;
+          }
           break;
         }
       }
@@ -175,12 +178,20 @@ private:
     return r;
   }
 
+  // The data set and field of a reference are looked up once per preparation: the data sets do
+  // not change while the pages are laid out, and an item row refers to a dozen fields.
   const TConjuntoDados* Campo(const TParteExpressao& p, std::size_t& linha, int& campo) const {
-    const TConjuntoDados* c = ConjuntoObrigatorio(p.Conjunto);
-    campo = c->IndiceCampo(p.Campo);
-    if (campo < 0)
-      throw ERelatorio("Relatório " + R.FOrigem + ": o conjunto de dados \"" + p.Conjunto + "\" não tem o campo \"" +
-                       p.Campo + "\"");
+    auto achado = FCampos.find(&p);
+    if (achado == FCampos.end()) {
+      const TConjuntoDados* c = ConjuntoObrigatorio(p.Conjunto);
+      const int i = c->IndiceCampo(p.Campo);
+      if (i < 0)
+        throw ERelatorio("Relatório " + R.FOrigem + ": o conjunto de dados \"" + p.Conjunto +
+                         "\" não tem o campo \"" + p.Campo + "\"");
+      achado = FCampos.emplace(&p, std::make_pair(c, i)).first;
+    }
+    const TConjuntoDados* c = achado->second.first;
+    campo = achado->second.second;
     auto it = FLinhaAtual.find(c);
     linha = it == FLinhaAtual.end() ? 0 : it->second;
     return c;
@@ -349,23 +360,35 @@ private:
     if (!b.Visivel) return;
     if (b.NovaPagina && !FPaginaVazia) NovaPagina(true);
     // Texts are filled once: for measuring and for drawing; a growing one is broken into lines
-    // once: for measuring, and for laying it out.
-    TTextosBanda textos;
-    textos.Textos.resize(b.Objetos.size());
+    // once: for measuring, and for laying it out. A band prints other bands while it prints (a
+    // new page's header, its child): each level keeps its own set, from row to row.
+    if (FNivel == FTextos.size()) FTextos.push_back(std::make_unique<TTextosBanda>());
+    TTextosBanda& textos = *FTextos[FNivel];
     double altura = b.Altura;
-    for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
-      const auto& o = b.Objetos[i];
-      if (!o.Visivel || o.Tipo == TTipoObjeto::toImagem) continue;
-      textos.Textos[i] = Avaliar(o.Conteudo);
-      if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) {
-        if (textos.Quebrados.empty()) textos.Quebrados.resize(b.Objetos.size());
-        auto& q = textos.Quebrados[i].emplace(QuebrarNaCaixa(textos.Textos[i], Estilos(b)[i], o.Largura));
-        altura = std::max(altura, o.Y + std::max(o.Altura, AlturaTexto(q)));
+    {
+      ++FNivel;
+      struct TSair {
+        std::size_t& Nivel;
+        ~TSair() { --Nivel; }
+      } sair{FNivel};
+      textos.Textos.resize(b.Objetos.size());
+      textos.Medido.assign(b.Objetos.size(), false);
+      if (textos.Quebrados.size() < b.Objetos.size()) textos.Quebrados.resize(b.Objetos.size());
+      const std::vector<TEstiloItem>& estilos = *Estilos(b);
+      for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
+        const auto& o = b.Objetos[i];
+        if (!o.Visivel || o.Tipo == TTipoObjeto::toImagem) continue;
+        textos.Textos[i] = Avaliar(o.Conteudo);
+        if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) {
+          QuebrarNaCaixa(textos.Textos[i], estilos[i], o.Largura, textos.Quebrados[i]);
+          textos.Medido[i] = true;
+          altura = std::max(altura, o.Y + std::max(o.Altura, AlturaTexto(textos.Quebrados[i])));
+        }
       }
+      double limite = AreaAltura() - AlturaRodape();
+      if (FY + altura > limite + 1e-9 && !FPaginaVazia) NovaPagina(true);
+      Emitir(b, FY, altura, &textos);
     }
-    double limite = AreaAltura() - AlturaRodape();
-    if (FY + altura > limite + 1e-9 && !FPaginaVazia) NovaPagina(true);
-    Emitir(b, FY, altura, &textos);
     FY += altura;
     FPaginaVazia = false;
     if (!b.Filho.empty()) {
@@ -377,17 +400,20 @@ private:
   }
 
   static TEstiloItem Estilo(const TObjetoModelo& o) {
-    return {{o.Fonte, o.Alinhamento, o.AlinhamentoVertical, o.QuebraLinha}, o.Moldura, o.Espessura,
-            LerCor(o.Cor), !o.Preenchimento.empty(), LerCor(o.Preenchimento), o.ManterProporcao};
+    TEstiloItem e{{o.Fonte, o.Alinhamento, o.AlinhamentoVertical, o.QuebraLinha}, std::nullopt, o.Moldura, o.Espessura,
+                  LerCor(o.Cor), !o.Preenchimento.empty(), LerCor(o.Preenchimento), o.ManterProporcao};
+    if (o.Tipo == TTipoObjeto::toTexto) e.Medida.emplace(o.Fonte);
+    return e;
   }
 
   // The styles of a band's objects, in their order: read once per preparation, not once per row.
-  const std::vector<TEstiloItem>& Estilos(const TBandaModelo& b) {
+  const std::shared_ptr<const std::vector<TEstiloItem>>& Estilos(const TBandaModelo& b) {
     auto& e = FEstilos[&b];
-    if (e.size() != b.Objetos.size()) {
-      e.clear();
-      e.reserve(b.Objetos.size());
-      for (const auto& o : b.Objetos) e.push_back(Estilo(o));
+    if (!e || e->size() != b.Objetos.size()) {
+      auto lidos = std::make_shared<std::vector<TEstiloItem>>();
+      lidos->reserve(b.Objetos.size());
+      for (const auto& o : b.Objetos) lidos->push_back(Estilo(o));
+      e = std::move(lidos);
     }
     return e;
   }
@@ -416,7 +442,8 @@ private:
   // A band's texts as filled, and its growing texts' lines as measured.
   struct TTextosBanda {
     std::vector<std::string> Textos;
-    std::vector<std::optional<TTextoQuebrado>> Quebrados;  // empty when no text grows
+    std::vector<TTextoQuebrado> Quebrados;
+    std::vector<bool> Medido;  // whether Quebrados holds the lines of the text of that place
   };
 
   // Places the band's objects at `topo` of the printable area of the current page.
@@ -431,38 +458,49 @@ private:
       for (const auto& o : b.Objetos)
         if (o.Visivel && o.Cresce && o.Tipo == TTipoObjeto::toTexto)
           fundoCrescente = std::max(fundoCrescente, o.Y + o.Altura);
-    const std::vector<TEstiloItem>& estilos = Estilos(b);
+    const std::shared_ptr<const std::vector<TEstiloItem>>& estilos = Estilos(b);
     for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
       const auto& o = b.Objetos[i];
       if (!o.Visivel) continue;
-      TItemDesenho it;
+      // Made in its place; taken back when it is not drawn after all.
+      TItemDesenho& it = pg.Itens.emplace_back();
       it.Tipo = o.Tipo;
       it.X = x0 + o.X;
       it.Y = y0 + o.Y;
       if (cresceu > 0 && fundoCrescente > 0 && !o.Cresce && o.Y >= fundoCrescente - 1e-9) it.Y += cresceu;
       it.Largura = o.Largura;
       it.Altura = o.Altura;
-      it.Estilo = estilos[i];
+      it.Estilo = std::shared_ptr<const TEstiloItem>(estilos, &(*estilos)[i]);
       if (o.Tipo == TTipoObjeto::toImagem) {
         std::size_t linha = 0;
         int campo = -1;
         const TConjuntoDados* c = Campo(o.Conteudo.Partes[0], linha, campo);
         if (linha < c->Linhas())
           if (auto* bytes = std::get_if<std::string>(&c->Valor(linha, campo))) it.Imagem = Imagem(*bytes);
-        if (!it.Imagem) continue;
+        if (!it.Imagem) {
+          pg.Itens.pop_back();
+          continue;
+        }
       } else {
         it.Texto = textos ? textos->Textos[i] : Avaliar(o.Conteudo);
       }
       bool visivel = true;
       if (R.OnAntesImprimir) R.OnAntesImprimir(o, it.Texto, visivel);
-      if (!visivel) continue;
-      // The lines measured stand when the text is still the one measured.
-      if (textos && i < textos->Quebrados.size() && textos->Quebrados[i] && it.Texto == textos->Textos[i])
-        it.Quebrado = std::move(textos->Quebrados[i]);
+      if (!visivel) {
+        pg.Itens.pop_back();
+        continue;
+      }
       if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) it.Altura = std::max(o.Altura, alturaBanda - o.Y);
+      // Laid out now, from the lines measured when the text is still the one measured; the page
+      // count is not known yet to a text that shows it.
+      if (o.Tipo == TTipoObjeto::toTexto && it.Texto.find(kMarcaTotalPaginas) == std::string::npos) {
+        const bool medido = textos && textos->Medido[i] && it.Texto == textos->Textos[i];
+        if (!medido) QuebrarNaCaixa(it.Texto, *it.Estilo, it.Largura, FQuebrado);
+        it.Linhas = DisporTexto(medido ? textos->Quebrados[i] : FQuebrado, AreaDoTexto(it));
+        it.Disposto = true;
+      }
       if (o.Tipo == TTipoObjeto::toCodigo128) it.Partes = Partes(it, GerarCodigo128(it.Texto));
       if (o.Tipo == TTipoObjeto::toQRCode) it.QR = GerarQRCode(it.Texto);
-      pg.Itens.push_back(std::move(it));
     }
   }
 
@@ -477,8 +515,12 @@ private:
   std::vector<const TBandaModelo*> FSobreposicoes;
   std::map<std::string, const TBandaModelo*> FBandaFilho;
   std::map<const TConjuntoDados*, std::size_t> FLinhaAtual;
+  mutable std::unordered_map<const TParteExpressao*, std::pair<const TConjuntoDados*, int>> FCampos;
+  std::vector<std::unique_ptr<TTextosBanda>> FTextos;  // by the level of the band printing
+  std::size_t FNivel = 0;
+  TTextoQuebrado FQuebrado;  // room for the texts broken as they are laid out
   std::map<const std::string*, std::pair<bool, std::shared_ptr<const TImagemRelatorio>>> FImagens;
-  std::map<const TBandaModelo*, std::vector<TEstiloItem>> FEstilos;
+  std::map<const TBandaModelo*, std::shared_ptr<const std::vector<TEstiloItem>>> FEstilos;
   double FY = 0;
   bool FPaginaVazia = true;
 };
@@ -620,7 +662,7 @@ void DesenharPagina(IDesenho& d, const TPaginaPreparada& pg) {
   d.IniciarPagina(pg.Largura, pg.Altura);
   for (const auto& it : pg.Itens) {
     const TRetanguloMm r{it.X, it.Y, it.Largura, it.Altura};
-    const auto& e = it.Estilo;
+    const auto& e = *it.Estilo;
     switch (it.Tipo) {
       case TTipoObjeto::toLinha:
         d.Linha(r.X, r.Y, r.X + r.Largura, r.Y + r.Altura, e.Espessura, e.Cor);

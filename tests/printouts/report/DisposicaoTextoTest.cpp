@@ -147,4 +147,45 @@ TEST(DisposicaoTextoTest, BrokenTextLaidOutInItsBoxStandsAsTheTextLaidOutThere) 
   }
 }
 
+// A text broken into the room another text was broken into stands as the text broken alone:
+// nothing of the first (its paragraphs, lines, font or alignment) is left in it.
+TEST(DisposicaoTextoTest, ATextBrokenWhereAnotherWasStandsAsBrokenAlone) {
+  const struct {
+    const char* Primeiro;
+    TFormaTexto FormaPrimeiro;
+    const char* Segundo;
+    TFormaTexto FormaSegundo;
+  } casos[] = {
+      {"UM DOIS TRES\r\nQUATRO CINCO SEIS SETE\nOITO", Forma(6, TAlinhamento::taJustificado), "Ffff",
+       Forma(8, TAlinhamento::taDireita)},
+      {"Ffff", Forma(8, TAlinhamento::taCentro), "UM DOIS TRES\r\nQUATRO CINCO SEIS SETE\nOITO",
+       Forma(6, TAlinhamento::taJustificado)},
+      {"A\xFF" "B coração", Forma(6), "", Forma(7, TAlinhamento::taCentro, false)},
+      {"UM DOIS TRES QUATRO CINCO", Forma(6, TAlinhamento::taEsquerda, false), "UM DOIS TRES QUATRO CINCO", Forma()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Primeiro) + " / " + c.Segundo);
+    const TRetanguloMm caixa{5, 2, 11, 20};
+    TTextoQuebrado t;
+    QuebrarTexto(c.Primeiro, c.FormaPrimeiro, TMedidaFonte(c.FormaPrimeiro.Fonte), 30, t);
+    QuebrarTexto(c.Segundo, c.FormaSegundo, TMedidaFonte(c.FormaSegundo.Fonte), caixa.Largura, t);
+    EXPECT_DOUBLE_EQ(AlturaLinhas(t), AlturaLinhas(QuebrarTexto(c.Segundo, c.FormaSegundo, caixa.Largura)));
+    const TTextoDisposto esperado = DisporTexto(c.Segundo, c.FormaSegundo, caixa), disposto = DisporTexto(t, caixa);
+    EXPECT_EQ(disposto.Excede, esperado.Excede);
+    ASSERT_EQ(disposto.Trechos.size(), esperado.Trechos.size());
+    for (std::size_t k = 0; k < esperado.Trechos.size(); ++k) {
+      const TTrechoTexto &a = disposto.Trechos[k], &b = esperado.Trechos[k];
+      EXPECT_EQ(a.Texto, b.Texto);
+      EXPECT_DOUBLE_EQ(a.X, b.X);
+      EXPECT_DOUBLE_EQ(a.Y, b.Y);
+      ASSERT_EQ(a.Glifos.size(), b.Glifos.size());
+      for (std::size_t g = 0; g < b.Glifos.size(); ++g) {
+        EXPECT_EQ(a.Glifos[g].Indice, b.Glifos[g].Indice);
+        EXPECT_DOUBLE_EQ(a.Glifos[g].X, b.Glifos[g].X);
+        EXPECT_EQ(a.Glifos[g].Bytes, b.Glifos[g].Bytes);
+      }
+    }
+  }
+}
+
 }  // namespace

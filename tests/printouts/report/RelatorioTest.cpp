@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/DateTime.h"
@@ -168,6 +170,28 @@ TEST_F(RelatorioTest, BandsAndObjectsSwitchedByNameFromCode) {
   EXPECT_THROW(R.DefinirTexto("NaoExiste", "x"), ERelatorio);
 }
 
+// A growing text is measured for its band's height; when the print-out changes it just before
+// it is drawn, it is laid out as changed, in the band that grew for the text measured, and no
+// row shows another row's text.
+TEST_F(RelatorioTest, AGrowingTextChangedBeforePrintingShowsAsChanged) {
+  R.Banda("Observacao")->Visivel = true;
+  auto& itens = *R.Dados().Localizar("Itens");
+  itens.Anexar();
+  itens.Definir("Grupo", std::string("B"));
+  itens.Definir("Descricao", std::string("Produto sem observação"));
+  R.OnAntesImprimir = [](const TObjetoModelo& o, std::string& texto, bool&) {
+    if (o.Cresce && texto.rfind("uma observação longa", 0) == 0) texto = "OBSERVAÇÃO TROCADA";
+  };
+  R.Preparar();
+  const std::string texto = Executar("pdftotext -layout '" + GravarPDF("trocada.pdf") + "' -");
+  EXPECT_NE(texto.find("OBSERVAÇÃO TROCADA"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("observação longa"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("mostrar tudo"), std::string::npos) << texto;
+  std::size_t vezes = 0;
+  for (std::size_t p = texto.find("TROCADA"); p != std::string::npos; p = texto.find("TROCADA", p + 1)) ++vezes;
+  EXPECT_EQ(vezes, 1u);
+}
+
 // A receipt stub at the foot: on the first page only, under the page footer at the sheet's
 // edge, and the pages after it keep their whole body.
 TEST_F(RelatorioTest, TitleMovedToTheFootStandsOnTheFirstPageOnly) {
@@ -314,6 +338,72 @@ TEST(ConjuntoDadosTest, FieldsFoundByNameInAnyOrderAndCase) {
   EXPECT_EQ(std::get<std::int64_t>(c.Valor(0, 0)), 7);
   EXPECT_EQ(std::get<double>(c.Valor(0, 3)), 1.0);
   EXPECT_THROW(c.AdicionarCampo("VALOR", TTipoCampo::tcMoeda), ERelatorio);
+}
+
+// A loader fills each row field by field, mostly in the same order as the row before: the
+// fields land where they are named whatever order, case or repetition a row takes.
+TEST(ConjuntoDadosTest, RowsFilledInAnyOrderSetTheFieldsTheyName) {
+  TConjuntoDados c("Itens");
+  std::string definicao;
+  for (int i = 0; i < 40; ++i) definicao += "Campo" + std::to_string(i) + ":I ";
+  c.DefinirCampos(definicao);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(c.IndiceCampo("CAMPO" + std::to_string(i)), i);
+    EXPECT_EQ(c.IndiceCampo("campo" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(c.IndiceCampo("Campo40"), -1);
+  const std::vector<std::vector<const char*>> linhas = {
+      {"Campo3", "Campo39", "Campo0"},
+      {"Campo3", "CAMPO39", "Campo0"},
+      {"Campo0", "Campo3", "Campo3", "campo17"},
+      {"Campo39"},
+      {"Campo3", "Campo39", "Campo0", "Campo1", "Campo2"},
+  };
+  std::vector<std::vector<std::int64_t>> esperado;
+  for (std::size_t l = 0; l < linhas.size(); ++l) {
+    c.Anexar();
+    esperado.emplace_back(40, -1);
+    for (std::size_t k = 0; k < linhas[l].size(); ++k) {
+      const auto valor = static_cast<std::int64_t>(l * 100 + k);
+      c.Definir(linhas[l][k], valor);
+      esperado.back()[static_cast<std::size_t>(c.IndiceCampo(linhas[l][k]))] = valor;
+    }
+  }
+  for (std::size_t l = 0; l < esperado.size(); ++l)
+    for (int campo = 0; campo < 40; ++campo) {
+      SCOPED_TRACE(std::to_string(l) + " " + std::to_string(campo));
+      const auto& v = c.Valor(l, campo);
+      if (esperado[l][static_cast<std::size_t>(campo)] < 0) EXPECT_TRUE(std::holds_alternative<std::monostate>(v));
+      else EXPECT_EQ(std::get<std::int64_t>(v), esperado[l][static_cast<std::size_t>(campo)]);
+    }
+  c.Anexar();
+  EXPECT_THROW(c.Definir("Campo40", std::int64_t{1}), ERelatorio);
+}
+
+// A print-out defines its data sets again for every document: a set defined from the same list
+// is emptied and kept; another list, a set changed by hand or a name in another case make it anew.
+TEST(ConjuntoDadosTest, DefiningASetAgainFromItsListEmptiesIt) {
+  TDadosRelatorio d;
+  TConjuntoDados& a = d.Definir("Itens", "Codigo:I Nome:T4");
+  a.Anexar();
+  a.Definir("Codigo", std::int64_t{1});
+  a.Definir("Nome", std::string("coração"));
+  TConjuntoDados& b = d.Definir("Itens", "Codigo:I Nome:T4");
+  EXPECT_EQ(&a, &b);
+  EXPECT_EQ(b.Linhas(), 0u);
+  b.Anexar();
+  b.Definir("nome", std::string("coração"));
+  EXPECT_EQ(std::get<std::string>(b.Valor(0, 1)), "cora");
+  TConjuntoDados& c = d.Definir("Itens", "Codigo:I");
+  ASSERT_EQ(c.Campos().size(), 1u);
+  EXPECT_EQ(c.Linhas(), 0u);
+  EXPECT_EQ(c.IndiceCampo("Nome"), -1);
+  c.AdicionarCampo("Extra", TTipoCampo::tcTexto);
+  EXPECT_EQ(d.Definir("Itens", "Codigo:I").IndiceCampo("Extra"), -1);
+  EXPECT_EQ(d.Definir("ITENS", "Codigo:I").Nome(), "ITENS");
+  EXPECT_EQ(d.Localizar("itens")->Nome(), "ITENS");
+  EXPECT_THROW(d.Definir("Outros", "Codigo"), ERelatorio);
+  EXPECT_THROW(d.Definir("Outros", "Codigo:I Codigo:I"), ERelatorio);
 }
 
 TEST(ModeloRelatorioTest, RefusesWhatIsNotLayoutDataOrFormatting) {
