@@ -373,8 +373,6 @@ TEST_F(ISSSaoPauloTest, EntradasRecusadas) {
        "X111|Número do Lote não informado.|\n"},
       {"RPS sem número", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps(""); },
        "X102|Número do RPS não informado.|\n"},
-      {"RPS sem série", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps("1", ""); },
-       "X103|Série do Rps não informada.|\n"},
       {"NFS-e sem número",
        [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarNFSe([](TInfConsultaNFSe&) {}); },
        "X108|Número da NFSe não informado.|\n"},
@@ -396,17 +394,89 @@ TEST_F(ISSSaoPauloTest, EntradasRecusadas) {
          });
        },
        "X115|Data Inicial não informada.|\n"},
+      {"emitidas sem a inscrição do prestador, nem na consulta nem nas configurações",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         t.C->Configuracoes().Geral().Emitente().InscMun.clear();
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcServicoPrestado;
+           i.CNPJPrestador = "11222333000181";
+           i.DataInicial = EncodeDate(2024, 1, 1);
+           i.DataFinal = EncodeDate(2024, 1, 31);
+         });
+       },
+       "X129|Emitente.InscMun não informada.|\n"},
       {"cancelamento sem número", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.Cancelar("", "", ""); },
        "X108|Número da NFSe não informado.|\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
+    C->Configuracoes().Geral().Emitente().InscMun = "3100.0000";
     Notas().Clear();
     Servidor->ClearRequests();
     TNFSeWebserviceResponse& r = c.Executar(*this);
     EXPECT_EQ(Lista(r.Erros), c.Erros);
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
+// What the schemas' documentation asks of the queries beyond their elements' occurrences, in
+// both versions: the query of the notes issued in a period names the issuer's registration (the
+// query's, else the settings'), that of the notes received the taker's where the query gives it;
+// an RPS without series is asked by its number alone. Each request as sent is valid against its
+// version's schema and its signature verifies.
+TEST_F(ISSSaoPauloTest, ConsultasComoADocumentacaoPede) {
+  auto periodo = [](TtpConsulta tipo, const char* inscricao) {
+    return [tipo, inscricao](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+      return t.ConsultarNFSe([tipo, inscricao](TInfConsultaNFSe& i) {
+        i.tpConsulta = tipo;
+        (tipo == TtpConsulta::tcServicoPrestado ? i.CNPJPrestador : i.CNPJTomador) = "11222333000181";
+        (tipo == TtpConsulta::tcServicoPrestado ? i.IMPrestador : i.IMTomador) = inscricao;
+        i.DataInicial = EncodeDate(2024, 1, 1);
+        i.DataFinal = EncodeDate(2024, 1, 31);
+      });
+    };
+  };
+  const struct {
+    const char* Nome;
+    const char* Schema;
+    std::function<TNFSeWebserviceResponse&(ISSSaoPauloTest&)> Executar;
+    // A text the request holds (Presente) or does not hold.
+    std::string Trecho;
+    bool Presente;
+  } casos[] = {
+      {"emitidas: a inscrição das configurações", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoPrestado, ""),
+       "</CPFCNPJ><Inscricao>31000000</Inscricao><dtInicio>2024-01-01</dtInicio>", true},
+      {"emitidas: a inscrição da consulta", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoPrestado, "1234.5678"), "<Inscricao>12345678</Inscricao>", true},
+      {"recebidas: a inscrição do tomador da consulta", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoTomado, "87654321"), "</CPFCNPJ><Inscricao>87654321</Inscricao>", true},
+      {"recebidas sem a inscrição do tomador: sem Inscricao", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoTomado, ""), "<Inscricao>", false},
+      {"RPS sem série: a chave sem SerieRPS", "PedidoConsultaNFe",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps("15", ""); },
+       "<ChaveRPS><InscricaoPrestador>31000000</InscricaoPrestador><NumeroRPS>15</NumeroRPS></ChaveRPS>", true},
+  };
+  for (TVersaoNFSe versao : {TVersaoNFSe::ve100, TVersaoNFSe::ve200}) {
+    const std::string v = versao == TVersaoNFSe::ve200 ? "2" : "1";
+    NovoSP(versao);
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.Nome) + ", versão " + v);
+      Servidor->ClearRequests();
+      Responder({RespostaSP("Resposta", "<RetornoConsulta><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
+                                        "</RetornoConsulta>")});
+      const TNFSeWebserviceResponse& r = c.Executar(*this);
+      EXPECT_EQ(Lista(r.Erros), "X203|Não foi retornado nenhuma NFSe.|\n");
+      ASSERT_EQ(Servidor->RequestCount(), 1u);
+      const std::string msg = MensagemSP(Pedido());
+      EXPECT_EQ(msg.find(c.Trecho) != std::string::npos, c.Presente) << c.Trecho << "\n" << msg;
+      EXPECT_EQ(ErrosDeSchema(msg, tarvo::teste::SharedPath("schemas/nfse/saopaulo-" + v + "/" + c.Schema + "_v0" + v +
+                                                            ".xsd")),
+                "")
+          << msg;
+      EXPECT_EQ(VerificarAssinaturaSP(msg), "") << msg;
+    }
   }
 }
 
