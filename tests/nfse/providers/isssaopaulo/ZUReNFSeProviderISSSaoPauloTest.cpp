@@ -116,6 +116,22 @@ public:
     }
     return r;
   }
+  // The worked note changed by Ajustar, written: each element's text as expected, and the alerts
+  // the case adds to those of the worked note (daNota) each holding one text of Alertas, none
+  // when it is empty. Gives what was written.
+  std::string ConferirEscrita(const std::string& daNota, const std::function<void(TNFSe&)>& Ajustar,
+                              const std::vector<std::pair<const char*, const char*>>& Esperados,
+                              const std::vector<const char*>& Alertas) {
+    std::string alertas;
+    const std::string xml = EscreverNota(Ajustar, alertas);
+    for (const auto& [elemento, valor] : Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
+    const std::string doCaso = AlertasNovos(daNota, alertas);
+    for (const char* alerta : Alertas) EXPECT_NE(doCaso.find(alerta), std::string::npos) << alerta << "\n" << doCaso;
+    if (Alertas.empty()) {
+      EXPECT_EQ(doCaso, "");
+    }
+    return xml;
+  }
   // Errors of the RPS inside the unit send of the component's version, against its schema.
   std::string ErrosDoRps(const std::string& xml) const {
     const std::string v = SP().VersaoDFe();
@@ -994,14 +1010,7 @@ TEST_F(ISSSaoPauloTest, Versao2CasosDeFronteira) {
   EscreverNota([](TNFSe&) {}, daNota);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    std::string alertas;
-    const std::string xml = EscreverNota(c.Ajustar, alertas);
-    for (const auto& [elemento, valor] : c.Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
-    const std::string doCaso = AlertasNovos(daNota, alertas);
-    for (const char* alerta : c.Alertas) EXPECT_NE(doCaso.find(alerta), std::string::npos) << alerta << "\n" << doCaso;
-    if (c.Alertas.empty()) {
-      EXPECT_EQ(doCaso, "");
-    }
+    const std::string xml = ConferirEscrita(daNota, c.Ajustar, c.Esperados, c.Alertas);
     if (c.Valido) {
       EXPECT_EQ(ErrosDoRps(xml), "") << xml;
     }
@@ -1067,15 +1076,9 @@ TEST_F(ISSSaoPauloTest, Versao1ETomadorCasosDeFronteira) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
     NovoSP(c.Versao);
-    std::string daNota, alertas;
+    std::string daNota;
     EscreverNota([](TNFSe&) {}, daNota);
-    const std::string xml = EscreverNota(c.Ajustar, alertas);
-    for (const auto& [elemento, valor] : c.Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
-    const std::string doCaso = AlertasNovos(daNota, alertas);
-    for (const char* alerta : c.Alertas) EXPECT_NE(doCaso.find(alerta), std::string::npos) << alerta << "\n" << doCaso;
-    if (c.Alertas.empty()) {
-      EXPECT_EQ(doCaso, "");
-    }
+    const std::string xml = ConferirEscrita(daNota, c.Ajustar, c.Esperados, c.Alertas);
     EXPECT_EQ(ErrosDoRps(xml), "") << xml;
     Notas().Clear();
   }
