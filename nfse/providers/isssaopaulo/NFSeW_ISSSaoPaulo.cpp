@@ -108,7 +108,7 @@ bool TNFSeW_ISSSaoPaulo::GerarXml() {
 
   const TDadosTomador& t = n.Tomador;
   raiz->AppendChild(GerarGrupoCPFCNPJ("CPFCNPJTomador", t.IdentificacaoTomador.CpfCnpj));
-  texto("InscricaoMunicipalTomador", 1, inscricao, 0, OnlyNumbers(t.IdentificacaoTomador.InscricaoMunicipal));
+  texto("InscricaoMunicipalTomador", 1, inscricao, 0, InscricaoMunicipalTomador());
   texto("InscricaoEstadualTomador", 1, 19, 0, OnlyNumbers(t.IdentificacaoTomador.InscricaoEstadual));
   texto("RazaoSocialTomador", 1, 75, 0, t.RazaoSocial);
   raiz->AppendChild(GerarEnderecoTomador());
@@ -147,13 +147,35 @@ bool TNFSeW_ISSSaoPaulo::GerarXml() {
     else if (definitivo) valor(tcDe2, "ValorFinalCobrado", 1, 15, 1, v.ValorFinalCobrado);
     else valor(tcDe2, v.ValorServicos > 0 ? "ValorInicialCobrado" : "ValorFinalCobrado", 1, 15, 1, v.ValorServicos);
   }
-  valor(tcDe2, "ValorMulta", 1, 15, 0, v.ValorMulta);
-  valor(tcDe2, "ValorJuros", 1, 15, 0, v.ValorJuros);
-  if (v2) GerarVersao2(*raiz);
-  else texto("NCM", 1, 15, 0, n.Servico.CodigoNCM);
+  if (v2) {
+    valor(tcDe2, "ValorMulta", 1, 15, 0, v.ValorMulta);
+    valor(tcDe2, "ValorJuros", 1, 15, 0, v.ValorJuros);
+    GerarVersao2(*raiz);
+  } else {
+    AlertarSemLugarNaVersao1();
+  }
   RestaurarGrupoLido(*raiz);
   DefinirRaiz(std::move(raiz));
   return true;
+}
+
+// TiposNFe_v01.xsd's tpRPS ends at ValorTotalRecebido: the fine, the interest and the NCM are
+// version 2's. A note that states them (a document read with them too, which that schema would
+// refuse) is written without them, and the writer says so; the note keeps them.
+void TNFSeW_ISSSaoPaulo::AlertarSemLugarNaVersao1() {
+  const TNFSe& n = *NFSe;
+  const TValores& v = n.Servico.Valores;
+  AlertarSemLugar({
+      {v.ValorMulta > 0 || Lido("ValorMulta"), "ValorMulta", "o valor da multa"},
+      {v.ValorJuros > 0 || Lido("ValorJuros"), "ValorJuros", "o valor dos juros"},
+      {!n.Servico.CodigoNCM.empty(), "NCM", "o código NCM"},
+  });
+}
+
+void TNFSeW_ISSSaoPaulo::AlertarSemLugar(std::initializer_list<TSemLugar> Valores) {
+  for (const TSemLugar& s : Valores)
+    if (s.Informado)
+      wAlerta("#1", s.Tag, "", std::string("O leiaute do provedor não tem ") + s.Descricao + ": o valor não foi gerado");
 }
 
 void TNFSeW_ISSSaoPaulo::GerarVersao2(TZUReXmlNode& Raiz) {
@@ -273,11 +295,7 @@ void TNFSeW_ISSSaoPaulo::AlertarIBSCBSSemLugar() {
   const TgIBSCBS& trib = g.valores.trib.gIBSCBS;
   const TDadosimovel& m = g.imovel;
   // The CST goes in the classification's first three digits; the rest has no place in tpIBSCBS.
-  const struct {
-    bool Informado;
-    const char* Tag;
-    const char* Descricao;
-  } semLugar[] = {
+  AlertarSemLugar({
       {g.finNFSe != TfinNFSe::fnfsRegular, "finNFSe", "a finalidade da NFS-e"},
       {!g.cIndOp.empty(), "cIndOp", "o indicador da operação"},
       {g.tpOper != TtpOperGov::togNenhum, "tpOper", "o tipo de operação com o ente governamental"},
@@ -290,10 +308,25 @@ void TNFSeW_ISSSaoPaulo::AlertarIBSCBSSemLugar() {
       {trib.cCredPres != TcCredPres::cpNenhum, "cCredPres", "o crédito presumido"},
       {trib.gDif.Informado || trib.gDif.pDifUF > 0 || trib.gDif.pDifMun > 0 || trib.gDif.pDifCBS > 0, "gDif",
        "o diferimento"},
-  };
-  for (const auto& s : semLugar)
-    if (s.Informado)
-      wAlerta("#1", s.Tag, "", std::string("O leiaute do provedor não tem ") + s.Descricao + ": o valor não foi gerado");
+  });
+}
+
+// TiposNFe_v01.xsd and TiposNFe_v02.xsd: the taker's municipal registration goes only for a
+// taker established in the city (its CCM), and the system then takes the taker from its own
+// register, before the CPF or CNPJ. A registration of a taker of another city or abroad would
+// name some other taker there: it is not sent, and the writer says so.
+std::string TNFSeW_ISSSaoPaulo::InscricaoMunicipalTomador() {
+  const TDadosTomador& t = NFSe->Tomador;
+  const std::string inscricao = OnlyNumbers(t.IdentificacaoTomador.InscricaoMunicipal);
+  const std::string cidade = OnlyNumbers(t.Endereco.CodigoMunicipio);
+  const int pais = t.Endereco.CodigoPais;
+  const bool deFora = cidade.empty() ? pais != 0 && pais != 1058
+                                     : CodMunEmit != 0 && cidade != std::to_string(CodMunEmit);
+  if (inscricao.empty() || !deFora) return inscricao;
+  wAlerta("#1", "InscricaoMunicipalTomador", "Inscrição Municipal do Tomador",
+          "O leiaute do provedor leva a inscrição municipal só do tomador estabelecido no município: o valor não "
+          "foi gerado");
+  return {};
 }
 
 TNFSeWClass::TNoXml TNFSeW_ISSSaoPaulo::GerarChaveRPS() {
@@ -301,8 +334,9 @@ TNFSeWClass::TNoXml TNFSeW_ISSSaoPaulo::GerarChaveRPS() {
   TNoXml no = CreateElement("ChaveRPS");
   no->AppendChild(AddNode(tcStr, "#1", "InscricaoPrestador", 1, Versao2() ? 12 : 11, 1,
                           n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "Inscrição Municipal"));
-  // TiposNFe_v02.xsd: an RPS may have no series.
-  no->AppendChild(AddNode(tcStr, "#1", "SerieRPS", 1, 5, Versao2() ? 0 : 1, n.IdentificacaoRps.Serie, "Serie do RPS"));
+  // TiposNFe_v01.xsd and TiposNFe_v02.xsd: an RPS may have no series, and an empty element fails
+  // tpSerieRPS.
+  no->AppendChild(AddNode(tcStr, "#1", "SerieRPS", 1, 5, 0, n.IdentificacaoRps.Serie, "Serie do RPS"));
   no->AppendChild(AddNode(tcStr, "#1", "NumeroRPS", 1, 12, 1, n.IdentificacaoRps.Numero, "Numero do RPS"));
   return no;
 }

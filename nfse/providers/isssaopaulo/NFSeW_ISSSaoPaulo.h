@@ -9,6 +9,8 @@
 // the tax reform's group (tpIBSCBS: recipient, acquirer, the service's place and the
 // classification).
 
+#include <initializer_list>
+
 #include "nfse/framework/NFSeWClass.h"
 
 namespace tarvo::nfse {
@@ -39,6 +41,8 @@ private:
   };
   TNoXml GerarEndereco(const std::string& Nome, const TEnderecoSP& Endereco);
   TNoXml GerarChaveRPS();
+  // The digits of the taker's municipal registration where the layout takes it, else empty.
+  std::string InscricaoMunicipalTomador();
   TNoXml GerarGrupoCPFCNPJ(const std::string& Nome, const std::string& Documento);
   TNoXml GerarEnderecoTomador();
   // Version 2's elements after the fine and the interest, and its tax-reform group.
@@ -49,6 +53,16 @@ private:
   TNoXml GerarServicoIBSCBS();
   // An alert for each of the model's IBS/CBS values the layout has no place for.
   void AlertarIBSCBSSemLugar();
+  // An alert for each value version 2 has and version 1 has no place for.
+  void AlertarSemLugarNaVersao1();
+  // A value the note states that the layout has no place for ("o valor da multa").
+  struct TSemLugar {
+    bool Informado;
+    const char* Tag;
+    const char* Descricao;
+  };
+  // "O leiaute do provedor não tem …: o valor não foi gerado" for each one the note states.
+  void AlertarSemLugar(std::initializer_list<TSemLugar> Valores);
 
   bool Versao2() const;
   // Whether the document the note was read from had the element (its path in the RPS).

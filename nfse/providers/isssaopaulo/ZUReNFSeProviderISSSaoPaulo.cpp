@@ -317,12 +317,11 @@ void TZUReNFSeProviderISSSaoPaulo::PrepararConsultarNFSeporRps(TNFSeConsultaNFSe
     AdicionarMensagem(R.Erros, X102);
     return;
   }
-  if (R.SerieRps.empty()) {
-    AdicionarMensagem(R.Erros, X103);
-    return;
-  }
-  const std::string chave = TElementoXml("ChaveRPS").Xml(InscricaoPrestador() + CampoSP("SerieRPS", R.SerieRps) +
-                                                         CampoSP("NumeroRPS", R.NumeroRps));
+  // TiposNFe_v01.xsd and TiposNFe_v02.xsd: an RPS may have no series (the writer sends none when
+  // the note has none), and its key then has none.
+  const std::string chave = TElementoXml("ChaveRPS").Xml(
+      InscricaoPrestador() + (R.SerieRps.empty() ? std::string() : CampoSP("SerieRPS", R.SerieRps)) +
+      CampoSP("NumeroRPS", R.NumeroRps));
   R.ArquivoEnvio = Pedido(ConfigMsgDados().ConsultarNFSeRps.DocElemento, Remetente(),
                           TElementoXml("Detalhe").Atributo("xmlns", "").Xml(chave));
 }
@@ -385,10 +384,21 @@ void TZUReNFSeProviderISSSaoPaulo::PrepararPeriodo(TNFSeConsultaNFSeResponse& R,
     AdicionarMensagem(R.Erros, X116);
     return;
   }
+  // The schemas' documentation of PedidoConsultaNFePeriodo: the registration of the issuer, whose
+  // notes issued are asked, is required (the query's, else the settings'); the taker's, for the
+  // notes received, only where the query gives it.
+  const std::string inscricao =
+      OnlyNumbers(Prestado ? (i.IMPrestador.empty() ? Owner()->Configuracoes().Geral().Emitente().InscMun : i.IMPrestador)
+                           : i.IMTomador);
+  if (Prestado && inscricao.empty()) {
+    AdicionarMensagem(R.Erros, X129);
+    return;
+  }
   R.Metodo = Prestado ? TMetodo::tmConsultarNFSeServicoPrestado : TMetodo::tmConsultarNFSeServicoTomado;
   const TConfigMsgDados& m = ConfigMsgDados();
   R.ArquivoEnvio = Pedido(Prestado ? m.ConsultarNFSeServicoPrestado.DocElemento : m.ConsultarNFSeServicoTomado.DocElemento,
                           Remetente() + TElementoXml("CPFCNPJ").Xml(CpfOuCnpjSP(documento, Versao2())) +
+                              (inscricao.empty() ? std::string() : CampoSP("Inscricao", inscricao)) +
                               CampoSP("dtInicio", FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
                               CampoSP("dtFim", FormatDateTime("yyyy-mm-dd", i.DataFinal)) +
                               CampoSP("NumeroPagina", std::to_string(i.Pagina)));

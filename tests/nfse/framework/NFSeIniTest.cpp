@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "nfse/NFSeTestSupport.h"
+#include "nfse/framework/NFSeIniTestSupport.h"
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/framework/NFSeWClass.h"
 
@@ -154,6 +156,143 @@ TEST(FormaIni, DeductionsRoundTripFuso) {
   TNFSe outra;
   LerIniNFSe(escrito, outra);
   EXPECT_EQ(GerarIniNFSe(outra), escrito);
+}
+
+// The tax reform's group handed as an INI, with every key of the form's group: the note holds
+// each value where the writers take it, and is written back to the same keys, in every time
+// zone. A note without the group writes none of its sections.
+TEST(FormaIni, TaxReformGroupRoundTripFuso) {
+  TNFSe n;
+  LerIniNFSe(kIniIBSCBS, n);
+  const TIBSCBSDPS& g = n.IBSCBS;
+  EXPECT_EQ(g.indFinal, TindFinal::ifNao);
+  EXPECT_EQ(g.cIndOp, "030101");
+  EXPECT_EQ(g.tpOper, TtpOperGov::togFornecimentoPagoAntes);
+  EXPECT_EQ(g.tpEnteGov, TtpEnteGov::tcgMunicipios);
+  EXPECT_EQ(g.indDest, TindDest::idTomadorAdquirenteIguais);
+  EXPECT_EQ(g.modoPrestServ, "2");
+  ASSERT_EQ(g.gRefNFSe.Count(), 2);
+  EXPECT_EQ(g.gRefNFSe.Items(1)->refNFSe, "35503082211222333000181000000000000226030000012346");
+  EXPECT_EQ(g.dest.CNPJCPF, "11222333000181");
+  EXPECT_EQ(g.dest.cNaoNIF, TNaoNIF::tnnDispensado);
+  EXPECT_EQ(g.dest.xNome, "Destinatario = Ltda");
+  EXPECT_EQ(g.dest.ender.endNac.cMun, 3550308);
+  EXPECT_EQ(g.dest.ender.endExt.cPais, 6076);
+  EXPECT_EQ(g.dest.ender.TipoLogradouro, "Pca");
+  EXPECT_EQ(g.adq.CNPJCPF, "12345678909");
+  EXPECT_EQ(g.adq.ender.xCpl, "Bloco 1\nApto 2 \\ fundos");
+  EXPECT_EQ(g.imovel.cCIB, "1234567A");
+  EXPECT_EQ(g.imovel.ender.endExt.cEndPost, "1250-096");
+  EXPECT_EQ(g.condominios.dVencOrig, EncodeDate(2026, 4, 10));
+  ASSERT_EQ(g.condominios.gCobranca.Count(), 2);
+  const TgCobrancaCollectionItem& cobranca = *g.condominios.gCobranca.Items(0);
+  ASSERT_EQ(cobranca.gDetCobranca.Count(), 2);
+  EXPECT_EQ(cobranca.gDetCobranca.Items(1)->tpDetCobranca, "036");
+  EXPECT_DOUBLE_EQ(cobranca.gDetCobranca.Items(1)->vDetCobranca, 50.5);
+  EXPECT_EQ(g.condominios.gCobranca.Items(1)->gDetCobranca.Count(), 0);
+  ASSERT_EQ(g.condominios.gDesconto.Count(), 1);
+  EXPECT_EQ(g.condominios.gDesconto.Items(0)->tpDesconto, 2);
+  const TdocumentosCollection& docs = g.valores.gReeRepRes.documentos;
+  ASSERT_EQ(docs.Count(), 2);
+  EXPECT_EQ(docs.Items(0)->dFeNacional.tipoChaveDFe, TtipoChaveDFe::tcNFe);
+  EXPECT_EQ(docs.Items(0)->docFiscalOutro.cMunDocFiscal, 3550308);
+  EXPECT_EQ(docs.Items(0)->fornec.CNPJCPF, "06157250000116");
+  EXPECT_EQ(docs.Items(0)->fornec.cNaoNIF, TNaoNIF::tnnNaoExigencia);
+  EXPECT_EQ(docs.Items(0)->dtCompDoc, EncodeDate(2026, 3, 2));
+  EXPECT_EQ(docs.Items(0)->tpReeRepRes, TtpReeRepRes::trrr99);
+  EXPECT_DOUBLE_EQ(docs.Items(0)->vlrReeRepRes, 120.75);
+  EXPECT_EQ(docs.Items(1)->fornec.xNome, "");
+  const TgIBSCBS& t = g.valores.trib.gIBSCBS;
+  EXPECT_EQ(t.CST, TCSTIBSCBS::cst200);
+  EXPECT_EQ(t.cClassTrib, "200001");
+  EXPECT_EQ(t.cCredPres, TcCredPres::cp01);
+  EXPECT_EQ(t.gTribRegular.CSTReg, TCSTIBSCBS::cst000);
+  EXPECT_EQ(t.gTribRegular.cClassTribReg, "000001");
+  EXPECT_TRUE(t.gDif.Informado);
+  EXPECT_DOUBLE_EQ(t.gDif.pDifCBS, 5.5);
+
+  const std::string escrito = GerarIniNFSe(n);
+  EXPECT_NE(escrito.find(kIniIBSCBS), std::string::npos) << escrito;
+  TNFSe outra;
+  LerIniNFSe(escrito, outra);
+  EXPECT_EQ(GerarIniNFSe(outra), escrito);
+
+  const std::string sem = GerarIniNFSe(TNFSe());
+  for (const char* secao : {"[IBSCBS]", "[gRefNFSe]", "[dest]", "[adq]", "[imovel]", "[condominios]", "[gCobranca",
+                            "[gDesconto", "[documentos", "[gIBSCBS]", "[gTribRegular]", "[gDif]"})
+    EXPECT_EQ(sem.find(secao), std::string::npos) << secao << "\n" << sem;
+}
+
+// The group's other forms, each given alone and written back as given: a section stated by one
+// key holds its enumerations too, a CST the table lacks keeps its text, a deferral stated with
+// zeros stays stated, a person abroad goes by its NIF, and a country alone states an address.
+TEST(FormaIni, TaxReformGroupFormsRoundTripFuso) {
+  const struct {
+    const char* Caso;
+    std::string Ini;
+    std::function<void(const TIBSCBSDPS&)> Conferir;
+  } casos[] = {
+      {"the classification alone: the group's enumerations with it",
+       "[IBSCBS]\r\nfinNFSe=fnfsRegular\r\nindFinal=ifSim\r\ncIndOp=030101\r\n"
+       "indDest=idTomadorAdquirenteDestinatarioIguais\r\n",
+       [](const TIBSCBSDPS& g) { EXPECT_EQ(g.cIndOp, "030101"); }},
+      {"a CST the table lacks", "[gIBSCBS]\r\nCST=999\r\ncClassTrib=999001\r\n\r\n[gTribRegular]\r\nCSTReg=998\r\n",
+       [](const TIBSCBSDPS& g) {
+         EXPECT_EQ(g.valores.trib.gIBSCBS.CST, TCSTIBSCBS::cstNenhum);
+         EXPECT_EQ(g.valores.trib.gIBSCBS.CSTTexto, "999");
+         EXPECT_EQ(g.valores.trib.gIBSCBS.gTribRegular.CSTRegTexto, "998");
+       }},
+      {"a deferral of zeros", "[gDif]\r\npDifUF=0\r\npDifMun=0\r\npDifCBS=0\r\n",
+       [](const TIBSCBSDPS& g) {
+         EXPECT_TRUE(g.valores.trib.gIBSCBS.gDif.Informado);
+         EXPECT_EQ(g.valores.trib.gIBSCBS.gDif.pDifUF, 0);
+       }},
+      {"a recipient abroad by its NIF, the acquirer's country alone",
+       "[dest]\r\nNIF=PT501234567\r\ncNaoNIF=tnnNaoInformado\r\nxNome=Destinataria Lda\r\ncPais=6076\r\n"
+       "cEndPost=1000-001\r\n\r\n[adq]\r\ncNaoNIF=tnnNaoExigencia\r\ncPais=6076\r\n",
+       [](const TIBSCBSDPS& g) {
+         EXPECT_EQ(g.dest.CNPJCPF, "");
+         EXPECT_EQ(g.dest.NIF, "PT501234567");
+         EXPECT_EQ(g.adq.cNaoNIF, TNaoNIF::tnnNaoExigencia);
+         EXPECT_EQ(g.adq.xNome, "");
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Caso);
+    TNFSe n;
+    LerIniNFSe(c.Ini, n);
+    c.Conferir(n.IBSCBS);
+    const std::string escrito = GerarIniNFSe(n);
+    EXPECT_NE(escrito.find(c.Ini), std::string::npos) << escrito;
+  }
+}
+
+// A value of the group that its field does not take is refused, naming the section and key.
+TEST(FormaIni, TaxReformGroupValueOutsideItsTableRaises) {
+  const struct {
+    const char* Ini;
+    const char* Mensagem;
+  } casos[] = {
+      {"[IBSCBS]\r\ntpOper=9\r\n", "Valor inválido para IBSCBS.tpOper: 9"},
+      {"[IBSCBS]\r\ntpEnteGov=Municipio\r\n", "Valor inválido para IBSCBS.tpEnteGov: Municipio"},
+      {"[dest]\r\ncNaoNIF=1\r\n", "Valor inválido para dest.cNaoNIF: 1"},
+      {"[gIBSCBS]\r\ncCredPres=99\r\n", "Valor inválido para gIBSCBS.cCredPres: 99"},
+      {"[documentos001]\r\ntipoChaveDFe=tcNFe\r\ntpReeRepRes=05\r\n",
+       "Valor inválido para documentos001.tpReeRepRes: 05"},
+      {"[gCobranca001]\r\ntpCobranca=01\r\n\r\n[gDesconto001]\r\ntpDesconto=1\r\n\r\n[documentos001]\r\n"
+       "tipoChaveDFe=tcMDFe\r\n",
+       "Valor inválido para documentos001.tipoChaveDFe: tcMDFe"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Ini);
+    TNFSe n;
+    try {
+      LerIniNFSe(c.Ini, n);
+      ADD_FAILURE() << "no exception";
+    } catch (const EZUReException& e) {
+      EXPECT_EQ(std::string(e.what()), c.Mensagem);
+    }
+  }
 }
 
 TEST(FormaIni, UnknownMemberNameRaises) {

@@ -104,6 +104,40 @@ public:
     EXPECT_TRUE(C->P().GerarXml(n, xml, alertas));
     return xml;
   }
+  // The alerts of a case beyond those of the worked note (it has no signature yet, and its
+  // taker's number is made up), one a line.
+  static std::string AlertasNovos(const std::string& daNota, const std::string& alertas) {
+    std::string r;
+    for (std::size_t a = 0, b; a < alertas.size(); a = b + 1) {
+      b = alertas.find('\n', a);
+      if (b == std::string::npos) b = alertas.size();
+      const std::string linha = alertas.substr(a, b - a + 1);
+      if (daNota.find(linha) == std::string::npos) r += linha;
+    }
+    return r;
+  }
+  // The worked note changed by Ajustar, written: each element's text as expected, and the alerts
+  // the case adds to those of the worked note (daNota) each holding one text of Alertas, none
+  // when it is empty. Gives what was written.
+  std::string ConferirEscrita(const std::string& daNota, const std::function<void(TNFSe&)>& Ajustar,
+                              const std::vector<std::pair<const char*, const char*>>& Esperados,
+                              const std::vector<const char*>& Alertas) {
+    std::string alertas;
+    const std::string xml = EscreverNota(Ajustar, alertas);
+    for (const auto& [elemento, valor] : Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
+    const std::string doCaso = AlertasNovos(daNota, alertas);
+    for (const char* alerta : Alertas) EXPECT_NE(doCaso.find(alerta), std::string::npos) << alerta << "\n" << doCaso;
+    if (Alertas.empty()) {
+      EXPECT_EQ(doCaso, "");
+    }
+    return xml;
+  }
+  // Errors of the RPS inside the unit send of the component's version, against its schema.
+  std::string ErrosDoRps(const std::string& xml) const {
+    const std::string v = SP().VersaoDFe();
+    return ErrosDeSchema(PedidoEnvioRPSSaoPaulo(TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml), v),
+                         tarvo::teste::SharedPath("schemas/nfse/saopaulo-" + v + "/PedidoEnvioRPS_v0" + v + ".xsd"));
+  }
   void ConferirPedido(const std::string& xsd, const std::string& golden) {
     const auto pedido = Pedido();
     ConferirGolden(pedido, golden, "isssaopaulo");
@@ -355,8 +389,6 @@ TEST_F(ISSSaoPauloTest, EntradasRecusadas) {
        "X111|Número do Lote não informado.|\n"},
       {"RPS sem número", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps(""); },
        "X102|Número do RPS não informado.|\n"},
-      {"RPS sem série", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps("1", ""); },
-       "X103|Série do Rps não informada.|\n"},
       {"NFS-e sem número",
        [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarNFSe([](TInfConsultaNFSe&) {}); },
        "X108|Número da NFSe não informado.|\n"},
@@ -378,17 +410,89 @@ TEST_F(ISSSaoPauloTest, EntradasRecusadas) {
          });
        },
        "X115|Data Inicial não informada.|\n"},
+      {"emitidas sem a inscrição do prestador, nem na consulta nem nas configurações",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+         t.C->Configuracoes().Geral().Emitente().InscMun.clear();
+         return t.ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcServicoPrestado;
+           i.CNPJPrestador = "11222333000181";
+           i.DataInicial = EncodeDate(2024, 1, 1);
+           i.DataFinal = EncodeDate(2024, 1, 31);
+         });
+       },
+       "X129|Emitente.InscMun não informada.|\n"},
       {"cancelamento sem número", [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.Cancelar("", "", ""); },
        "X108|Número da NFSe não informado.|\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
+    C->Configuracoes().Geral().Emitente().InscMun = "3100.0000";
     Notas().Clear();
     Servidor->ClearRequests();
     TNFSeWebserviceResponse& r = c.Executar(*this);
     EXPECT_EQ(Lista(r.Erros), c.Erros);
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
+// What the schemas' documentation asks of the queries beyond their elements' occurrences, in
+// both versions: the query of the notes issued in a period names the issuer's registration (the
+// query's, else the settings'), that of the notes received the taker's where the query gives it;
+// an RPS without series is asked by its number alone. Each request as sent is valid against its
+// version's schema and its signature verifies.
+TEST_F(ISSSaoPauloTest, ConsultasComoADocumentacaoPede) {
+  auto periodo = [](TtpConsulta tipo, const char* inscricao) {
+    return [tipo, inscricao](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& {
+      return t.ConsultarNFSe([tipo, inscricao](TInfConsultaNFSe& i) {
+        i.tpConsulta = tipo;
+        (tipo == TtpConsulta::tcServicoPrestado ? i.CNPJPrestador : i.CNPJTomador) = "11222333000181";
+        (tipo == TtpConsulta::tcServicoPrestado ? i.IMPrestador : i.IMTomador) = inscricao;
+        i.DataInicial = EncodeDate(2024, 1, 1);
+        i.DataFinal = EncodeDate(2024, 1, 31);
+      });
+    };
+  };
+  const struct {
+    const char* Nome;
+    const char* Schema;
+    std::function<TNFSeWebserviceResponse&(ISSSaoPauloTest&)> Executar;
+    // A text the request holds (Presente) or does not hold.
+    std::string Trecho;
+    bool Presente;
+  } casos[] = {
+      {"emitidas: a inscrição das configurações", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoPrestado, ""),
+       "</CPFCNPJ><Inscricao>31000000</Inscricao><dtInicio>2024-01-01</dtInicio>", true},
+      {"emitidas: a inscrição da consulta", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoPrestado, "1234.5678"), "<Inscricao>12345678</Inscricao>", true},
+      {"recebidas: a inscrição do tomador da consulta", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoTomado, "87654321"), "</CPFCNPJ><Inscricao>87654321</Inscricao>", true},
+      {"recebidas sem a inscrição do tomador: sem Inscricao", "PedidoConsultaNFePeriodo",
+       periodo(TtpConsulta::tcServicoTomado, ""), "<Inscricao>", false},
+      {"RPS sem série: a chave sem SerieRPS", "PedidoConsultaNFe",
+       [](ISSSaoPauloTest& t) -> TNFSeWebserviceResponse& { return t.ConsultarRps("15", ""); },
+       "<ChaveRPS><InscricaoPrestador>31000000</InscricaoPrestador><NumeroRPS>15</NumeroRPS></ChaveRPS>", true},
+  };
+  for (TVersaoNFSe versao : {TVersaoNFSe::ve100, TVersaoNFSe::ve200}) {
+    const std::string v = versao == TVersaoNFSe::ve200 ? "2" : "1";
+    NovoSP(versao);
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.Nome) + ", versão " + v);
+      Servidor->ClearRequests();
+      Responder({RespostaSP("Resposta", "<RetornoConsulta><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
+                                        "</RetornoConsulta>")});
+      const TNFSeWebserviceResponse& r = c.Executar(*this);
+      EXPECT_EQ(Lista(r.Erros), "X203|Não foi retornado nenhuma NFSe.|\n");
+      ASSERT_EQ(Servidor->RequestCount(), 1u);
+      const std::string msg = MensagemSP(Pedido());
+      EXPECT_EQ(msg.find(c.Trecho) != std::string::npos, c.Presente) << c.Trecho << "\n" << msg;
+      EXPECT_EQ(ErrosDeSchema(msg, tarvo::teste::SharedPath("schemas/nfse/saopaulo-" + v + "/" + c.Schema + "_v0" + v +
+                                                            ".xsd")),
+                "")
+          << msg;
+      EXPECT_EQ(VerificarAssinaturaSP(msg), "") << msg;
+    }
   }
 }
 
@@ -902,40 +1006,105 @@ TEST_F(ISSSaoPauloTest, Versao2CasosDeFronteira) {
        {"o indicador da operação", "o tipo de operação", "o diferimento", "telefone do destinatário"}, true},
   };
   NovoSP(TVersaoNFSe::ve200);
-  // The alerts of a case beyond the worked note's own (it has no signature yet, and its taker's
-  // number is made up), one a line.
   std::string daNota;
-  auto novos = [&](const std::string& alertas) {
-    std::string r;
-    for (std::size_t a = 0, b; a < alertas.size(); a = b + 1) {
-      b = alertas.find('\n', a);
-      if (b == std::string::npos) b = alertas.size();
-      const std::string linha = alertas.substr(a, b - a + 1);
-      if (daNota.find(linha) == std::string::npos) r += linha;
-    }
-    return r;
-  };
   EscreverNota([](TNFSe&) {}, daNota);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    std::string alertas;
-    const std::string xml = EscreverNota(c.Ajustar, alertas);
-    for (const auto& [elemento, valor] : c.Esperados) EXPECT_EQ(TextoDe(xml, elemento), valor) << elemento << "\n" << xml;
-    const std::string doCaso = novos(alertas);
-    for (const char* alerta : c.Alertas) EXPECT_NE(doCaso.find(alerta), std::string::npos) << alerta << "\n" << doCaso;
-    if (c.Alertas.empty()) {
-      EXPECT_EQ(doCaso, "");
-    }
+    const std::string xml = ConferirEscrita(daNota, c.Ajustar, c.Esperados, c.Alertas);
     if (c.Valido) {
-      const std::string pedido = PedidoEnvioRPSSaoPaulo(TZUReNFSeProviderISSSaoPaulo::RpsDoPedido(xml), "2");
-      EXPECT_EQ(ErrosDeSchema(pedido, tarvo::teste::SharedPath("schemas/nfse/saopaulo-2/PedidoEnvioRPS_v02.xsd")), "")
-          << pedido;
+      EXPECT_EQ(ErrosDoRps(xml), "") << xml;
     }
   }
   // The signed string takes the taker's document as the RPS writes it.
   TNFSe n = Notas().Items(0)->NFSe();
   n.Tomador.IdentificacaoTomador.CpfCnpj = "12.ABC.345/01DE-35";
   EXPECT_EQ(SP().TextoAssinaturaRps(n), kTexto86.substr(0, 71) + "212ABC34501DE35");
+}
+
+// Version 1 as its schema (TiposNFe_v01.xsd) has it, and the taker's registration as both
+// versions' documentation has it: what version 1's schema lacks is not written and the writer
+// says so, a series the note leaves out is no empty element, the taker's municipal registration
+// goes only for a taker established in the city. The RPS of every case is valid against its
+// version's schema.
+TEST_F(ISSSaoPauloTest, Versao1ETomadorCasosDeFronteira) {
+  using V = TVersaoNFSe;
+  auto multaJurosNcm = [](TNFSe& x) {
+    x.Servico.Valores.ValorMulta = 20;
+    x.Servico.Valores.ValorJuros = 2.5;
+    x.Servico.CodigoNCM = "84713012";
+  };
+  auto inscrito = [](const char* cidade, int pais) {
+    return [cidade, pais](TNFSe& x) {
+      x.Tomador.IdentificacaoTomador.InscricaoMunicipal = "1234.5678";
+      x.Tomador.Endereco.CodigoMunicipio = cidade;
+      x.Tomador.Endereco.CodigoPais = pais;
+    };
+  };
+  const char* kSoDaCidade = "inscrição municipal só do tomador estabelecido no município";
+  const struct {
+    const char* Nome;
+    V Versao;
+    std::function<void(TNFSe&)> Ajustar;
+    std::vector<std::pair<const char*, const char*>> Esperados;
+    // A text every alert of the case holds together (empty: the case adds none).
+    std::vector<const char*> Alertas;
+  } casos[] = {
+      {"versão 1 sem série: sem SerieRPS", V::ve100, [](TNFSe& x) { x.IdentificacaoRps.Serie.clear(); },
+       {{"SerieRPS", "(ausente)"}, {"NumeroRPS", "1"}}, {}},
+      {"versão 1: multa, juros e NCM não gerados, com alerta", V::ve100, multaJurosNcm,
+       {{"ValorMulta", "(ausente)"}, {"ValorJuros", "(ausente)"}, {"NCM", "(ausente)"}},
+       {"o valor da multa", "o valor dos juros", "o código NCM", "não foi gerado"}},
+      {"versão 2: multa, juros e NCM gerados", V::ve200, multaJurosNcm,
+       {{"ValorMulta", "20"}, {"ValorJuros", "2.50"}, {"NCM", "84713012"}}, {}},
+      {"versão 1, tomador da cidade: a inscrição", V::ve100, inscrito("3550308", 1058),
+       {{"InscricaoMunicipalTomador", "12345678"}}, {}},
+      {"versão 2, tomador sem cidade nem país: a inscrição", V::ve200, inscrito("", 0),
+       {{"InscricaoMunicipalTomador", "12345678"}}, {}},
+      {"versão 1, tomador de outra cidade: sem a inscrição, com alerta", V::ve100, inscrito("3509502", 1058),
+       {{"InscricaoMunicipalTomador", "(ausente)"}, {"Cidade", "3509502"}}, {kSoDaCidade}},
+      {"versão 2, tomador de outra cidade: sem a inscrição, com alerta", V::ve200, inscrito("3509502", 1058),
+       {{"InscricaoMunicipalTomador", "(ausente)"}}, {kSoDaCidade}},
+      {"versão 2, tomador no exterior: sem a inscrição, com alerta", V::ve200,
+       [&](TNFSe& x) {
+         inscrito("", 6076)(x);
+         x.Tomador.Endereco.CEP = "1250-096";
+         x.Tomador.Endereco.xMunicipio = "Lisboa";
+         x.Tomador.Endereco.UF = "Lisboa";
+       },
+       {{"InscricaoMunicipalTomador", "(ausente)"}, {"cPais", "PT"}}, {kSoDaCidade}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    NovoSP(c.Versao);
+    std::string daNota;
+    EscreverNota([](TNFSe&) {}, daNota);
+    const std::string xml = ConferirEscrita(daNota, c.Ajustar, c.Esperados, c.Alertas);
+    EXPECT_EQ(ErrosDoRps(xml), "") << xml;
+    Notas().Clear();
+  }
+
+  // A version 1 document read with the fine and the NCM (which its schema would refuse), the
+  // fine a stated zero: the note keeps them, the RPS written again goes without them, and the
+  // writer says so.
+  NovoSP(V::ve100);
+  std::string daNota;
+  const std::string escrito = EscreverNota([](TNFSe&) {}, daNota);
+  const std::string lido =
+      StringReplace(escrito, "</RPS>", "<ValorMulta>0</ValorMulta><NCM>84713012</NCM></RPS>");
+  ASSERT_NE(lido, escrito);
+  TNFSe n;
+  TtpXML tipo{};
+  std::string tratado, xml, alertas;
+  ASSERT_TRUE(C->P().LerXML(lido, n, tipo, tratado));
+  EXPECT_EQ(n.Servico.CodigoNCM, "84713012");
+  ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
+  EXPECT_EQ(TextoDe(xml, "ValorMulta"), "(ausente)") << xml;
+  EXPECT_EQ(TextoDe(xml, "NCM"), "(ausente)") << xml;
+  const std::string doLido = AlertasNovos(daNota, alertas);
+  EXPECT_NE(doLido.find("o valor da multa"), std::string::npos) << doLido;
+  EXPECT_NE(doLido.find("o código NCM"), std::string::npos) << doLido;
+  EXPECT_EQ(ErrosDoRps(xml), "") << xml;
+  Notas().Clear();
 }
 
 TEST(ProvedoresSaoPaulo, ACidadeChegaAoSeuProvedor) {

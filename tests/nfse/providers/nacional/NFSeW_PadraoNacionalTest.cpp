@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+#include "nfse/framework/NFSeIni.h"
+#include "nfse/framework/NFSeIniTestSupport.h"
 #include "nfse/providers/nacional/NacionalTestSupport.h"
 
 namespace tarvo::nfse::teste {
@@ -127,6 +129,34 @@ TEST_F(EscritorNacional, MinimalAndTaxReformDpsValidate) {
   EXPECT_NE(xml.find("<IBSCBS><finNFSe>0</finNFSe>"), std::string::npos) << xml;
   EXPECT_EQ(ErrosDeSchemaDPS(xml, "1.01"), "") << xml;
   EXPECT_EQ(Escrever(reforma, TVersaoNFSe::ve100).find("IBSCBS"), std::string::npos);
+}
+
+// The tax reform's group handed as an INI reaches the DPS: the 1.01 layout's IBSCBS written from
+// the note the INI filled, each of its groups with the first branch of a choice the INI states,
+// valid against the published schema (the program's validation and xmllint), in every time zone.
+TEST_F(EscritorNacional, TaxReformGroupFromTheIniValidatesFuso) {
+  TNFSe n = NotaMinima();
+  LerIniNFSe(kIniIBSCBS, n);
+  const std::string xml = Escrever(n);
+  for (const char* trecho :
+       {"<IBSCBS><finNFSe>0</finNFSe><indFinal>0</indFinal><cIndOp>030101</cIndOp><tpOper>3</tpOper><gRefNFSe>"
+        "<refNFSe>35503082211222333000181000000000000126030000012345</refNFSe><refNFSe>"
+        "35503082211222333000181000000000000226030000012346</refNFSe></gRefNFSe><tpEnteGov>4</tpEnteGov>"
+        "<indDest>1</indDest><dest><CNPJ>11222333000181</CNPJ><xNome>Destinatario = Ltda</xNome><end><endNac>"
+        "<cMun>3550308</cMun><CEP>01001000</CEP></endNac><xLgr>Praca da Se</xLgr><nro>1</nro><xCpl>Andar 3</xCpl>"
+        "<xBairro>Se</xBairro></end><fone>11999998888</fone><email>dest@example.com</email></dest>",
+        "<imovel><inscImobFisc>IMOB-77</inscImobFisc><cCIB>1234567A</cCIB></imovel>",
+        "<gReeRepRes><documentos><dFeNacional><tipoChaveDFe>2</tipoChaveDFe><xTipoChaveDFe>Nota de produto"
+        "</xTipoChaveDFe><chaveDFe>35260311222333000181550010000001231000001234</chaveDFe></dFeNacional><fornec>"
+        "<CNPJ>06157250000116</CNPJ><xNome>Fornecedor Ltda</xNome></fornec><dtEmiDoc>2026-03-01</dtEmiDoc>"
+        "<dtCompDoc>2026-03-02</dtCompDoc><tpReeRepRes>99</tpReeRepRes><xTpReeRepRes>Outro reembolso"
+        "</xTpReeRepRes><vlrReeRepRes>120.75</vlrReeRepRes></documentos><documentos>",
+        "<trib><gIBSCBS><CST>200</CST><cClassTrib>200001</cClassTrib><cCredPres>01</cCredPres><gTribRegular>"
+        "<CSTReg>000</CSTReg><cClassTribReg>000001</cClassTribReg></gTribRegular><gDif><pDifUF>10.00</pDifUF>"
+        "<pDifMun>0.00</pDifMun><pDifCBS>5.50</pDifCBS></gDif></gIBSCBS></trib>"})
+    EXPECT_NE(xml.find(trecho), std::string::npos) << trecho << "\n" << xml;
+  EXPECT_EQ(ErrosDeSchemaDPS(xml, "1.01"), "") << xml;
+  EXPECT_EQ(ErrosXmllintDPS(xml, "1.01"), "") << xml;
 }
 
 // The DPS Id is made of the number, which the layout takes as digits alone: a number it takes
