@@ -8,17 +8,21 @@
 // flushed once, then renamed and the folder flushed once. It reports the means and how much the
 // durable file costs beyond the PDF in memory, beyond the one write and flush, and beyond the
 // whole floor of the write; and, beside the durable file, the whole floor of it: the cairo PDF of
-// the same pages and the floor of its write.
+// the same pages and the floor of its write. Beside the means, the medians of each iteration's
+// own differences (the durable file beyond the PDF in memory, beyond that and its write's floor)
+// and of the write's floor: a flush the disk stalls now and then weighs less there.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/base/Secret.h"
 #include "nfe/model/NFe.h"
@@ -37,6 +41,15 @@ using TRelogio = std::chrono::steady_clock;
 
 double Ms(TRelogio::time_point de, TRelogio::time_point ate) {
   return std::chrono::duration<double, std::milli>(ate - de).count();
+}
+
+// The middle of the figures (the mean of the two middle ones of an even count).
+double Mediana(std::vector<double> v) {
+  if (v.empty()) return 0;
+  const auto meio = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), meio, v.end());
+  if (v.size() % 2 == 1) return *meio;
+  return (*meio + *std::max_element(v.begin(), meio)) / 2;
 }
 
 // The note of the fixture with `itens` copies of its first item.
@@ -116,20 +129,39 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
   d.ImprimirDANFEPDF(&n);  // the folder made, as the program's first note of the day makes it
   const tarvo::bench::TPisoCairo cairo(d.DataModule().Relatorio());
   double memoria = 0, duravel = 0, gravacao = 0, pastaPiso = 0, cairoPiso = 0;
+  // Each iteration's own figures, for medians: a disk that stalls now and then (tens of
+  // milliseconds a flush) moves a mean more than what the program does.
+  std::vector<double> alemDaMemoria, alemDoPiso, pisoArquivo;
   int notas = 0;
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     d.SetNomeDocumento(pasta + "/" + std::to_string(++notas) + "-nfe.pdf");
-    const auto t0 = TRelogio::now();
-    d.ImprimirDANFEPDF(pdf, &n);
-    const auto t1 = TRelogio::now();
-    d.ImprimirDANFEPDF(&n);
-    const auto t2 = TRelogio::now();
-    memoria += Ms(t0, t1);
-    duravel += Ms(t1, t2);
+    // In turns, the one in memory first and then the durable one, so that neither always runs
+    // on what the other left in the caches.
+    double m = 0, a = 0;
+    if (notas % 2 == 1) {
+      const auto t0 = TRelogio::now();
+      d.ImprimirDANFEPDF(pdf, &n);
+      const auto t1 = TRelogio::now();
+      d.ImprimirDANFEPDF(&n);
+      m = Ms(t0, t1);
+      a = Ms(t1, TRelogio::now());
+    } else {
+      const auto t0 = TRelogio::now();
+      d.ImprimirDANFEPDF(&n);
+      const auto t1 = TRelogio::now();
+      d.ImprimirDANFEPDF(pdf, &n);
+      a = Ms(t0, t1);
+      m = Ms(t1, TRelogio::now());
+    }
+    memoria += m;
+    duravel += a;
     const TPisoGravacao piso = PisoGravacao(pasta, pdf);
     gravacao += piso.Gravacao;
     pastaPiso += piso.Pasta;
+    alemDaMemoria.push_back(a - m);
+    alemDoPiso.push_back(a - m - piso.Gravacao - piso.Pasta);
+    pisoArquivo.push_back(piso.Gravacao + piso.Pasta);
     const auto t3 = TRelogio::now();
     benchmark::DoNotOptimize(cairo.Desenhar());
     cairoPiso += Ms(t3, TRelogio::now());
@@ -149,11 +181,17 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
   state.counters["alem_do_piso_ms"] = (duravel - memoria - gravacao - pastaPiso) / vezes;
   state.counters["piso_cairo_ms"] = cairoPiso / vezes;
   state.counters["arquivo_vezes_o_piso"] = duravel / (cairoPiso + gravacao + pastaPiso);
+  state.counters["alem_da_memoria_ms_mediana"] = Mediana(alemDaMemoria);
+  state.counters["alem_do_piso_ms_mediana"] = Mediana(alemDoPiso);
+  state.counters["piso_arquivo_ms_mediana"] = Mediana(pisoArquivo);
   fs::remove_all(raiz);
 }
+// Two seconds at least a size, so that the 200- and 500-item notes give enough iterations for a
+// median beside the noise of a 60 ms drawing.
 BENCHMARK(BM_DANFePDFDuravel)
     ->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(500)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
     ->UseRealTime();
 
 }  // namespace
