@@ -63,8 +63,9 @@ void MontaEnvio(bool novoLote);
 bool SendSefaz(int lote);
 
 // Sends each note of the component's list in its own synchronous request, numbered by its
-// batch record: up to [WebService] RequisicoesSimultaneas at once, each sender a component of
-// its own with its own connection kept alive; then stores every answer as the module stores a
+// batch record: up to [WebService] RequisicoesSimultaneas at once, by one pool of senders that
+// the requests of every pass on its way share, each sender a component of its own with its own
+// connection kept alive; then stores every answer as the module stores a
 // batch's, the failed ones (logged) with their request only, so that those notes are consulted
 // before they go again. Inside the cycle's passes (TPassagensDoCiclo) it returns once the
 // requests are on their way, and the answers are stored later (ConcluirEnviosSincronos).

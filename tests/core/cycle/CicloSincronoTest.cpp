@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <regex>
 #include <set>
@@ -136,6 +138,41 @@ TEST_F(CicloSincronoTest, TheRequestsOfOnePassGoOnWhileTheNextRunsAndTheCycleEnd
   int consultas = 0;
   for (const auto& r : autoridade.Servidor().Requests()) consultas += r.Path.find("NfeConsultaProtocolo") != std::string::npos;
   EXPECT_EQ(consultas, 0);
+  EXPECT_EQ(autoridade.Duplicadas(), 0);
+  ConferirTodasAutorizadas(largadas);
+}
+
+// The requests of two passes on their way at once share one pool of senders: never more
+// connections, nor requests at once, than the settings allow (three); and once the settings
+// allow two, the next cycle's requests keep to two.
+TEST_F(CicloSincronoTest, ThePassesOnTheirWayShareOnePoolOfSendersBoundedByTheSettings) {
+  // Each answer held back, so that the requests of a pass are still on their way when the next
+  // pass sends its own.
+  autoridade.Esperar(40);
+  std::vector<int> largadas;
+  for (int i = 0; i < 56; ++i) {
+    largadas.push_back(8001 + i);
+    Largar(largadas.back());
+  }
+  ciclo = std::make_unique<TCicloEnvio>();
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  EXPECT_EQ(PedidosDeAutorizacao().size(), 56u);
+  EXPECT_LE(autoridade.ConexoesDeAutorizacao(), 3u);
+  const std::vector<int> primeiro = autoridade.AutorizacoesSimultaneas();
+  ASSERT_EQ(primeiro.size(), 56u);
+  EXPECT_EQ(*std::max_element(primeiro.begin(), primeiro.end()), 3);
+
+  WebService.RequisicoesSimultaneas = 2;
+  for (int i = 0; i < 8; ++i) {
+    largadas.push_back(8101 + i);
+    Largar(largadas.back());
+  }
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  const std::vector<int> segundo = autoridade.AutorizacoesSimultaneas();
+  ASSERT_EQ(segundo.size(), 64u);
+  EXPECT_EQ(*std::max_element(segundo.begin() + 56, segundo.end()), 2);
   EXPECT_EQ(autoridade.Duplicadas(), 0);
   ConferirTodasAutorizadas(largadas);
 }
