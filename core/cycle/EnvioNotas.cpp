@@ -1447,15 +1447,14 @@ public:
   // its batch number and is consulted before it goes again.
   void Guardar() {
     Aguardar();
-    // Inside a pass, with the settling that follows.
+    // Inside a pass, in the commit of the pass's settling.
     TEnvioELiquidacao::Abrir();
     std::vector<TEnvioGuardado> envios;
     for (const TPedidoSincrono& r : FPedidos) envios.push_back(r.Envio);
-    GuardarEnviosSincronos(envios);
     std::map<std::string, std::string> processadas;
     for (TPedidoSincrono& r : FPedidos)
       if (!r.Processada.empty()) processadas.emplace(r.Chave, std::move(r.Processada));
-    GuardarProcessadasDeOutrosComponentes(std::move(processadas));
+    GuardarELiquidarEnviosSincronos(envios, std::move(processadas));
     for (const TPedidoSincrono& r : FPedidos) {
       if (!r.Erro.empty()) {
         GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
@@ -1517,15 +1516,27 @@ void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& n
   // once the requests on their way ended; else the oldest end while two passes have theirs on
   // their way (the slot of each pass's configuration is the one no pass on its way holds).
   if (!EnviadoresSincronos().Servem(AssinaturaDosEnviadores(c), QuantidadeDeEnviadores())) ConcluirEnviosSincronos();
-  while (envios.size() >= kEnviosEmCurso) ConcluirEnvioMaisAntigo();
+  while (envios.size() > kEnviosEmCurso) ConcluirEnvioMaisAntigo();
+  // The oldest pass's requests end before the new ones are given; its answers are stored and
+  // settled once they are, while they are on their way.
+  std::unique_ptr<TEnvioSincronoEmCurso> concluido;
+  if (envios.size() == kEnviosEmCurso) {
+    concluido = std::move(envios.front());
+    envios.pop_front();
+    concluido->Aguardar();
+  }
   std::size_t conjunto = 0;
   while (std::any_of(envios.begin(), envios.end(), [&](const auto& e) { return e->Conjunto() == conjunto; })) ++conjunto;
-  auto envio = std::make_unique<TEnvioSincronoEmCurso>(c, numeros, conjunto);
-  if (PassagensEmCurso() > 0) {
-    envios.push_back(std::move(envio));
-    return;
+  std::unique_ptr<TEnvioSincronoEmCurso> envio;
+  try {
+    envio = std::make_unique<TEnvioSincronoEmCurso>(c, numeros, conjunto);
+  } catch (...) {
+    if (concluido) concluido->Guardar();
+    throw;
   }
-  envio->Guardar();
+  if (PassagensEmCurso() > 0) envios.push_back(std::move(envio));
+  if (concluido) concluido->Guardar();
+  if (envio) envio->Guardar();
 }
 
 TPassagensDoCiclo::TPassagensDoCiclo() { ++PassagensEmCurso(); }
