@@ -1563,6 +1563,41 @@ void TPassagensDoCiclo::Concluir() {
   EncerrarPreparosAFrente();
 }
 
+namespace {
+
+// The notes of one batch record or of several (key, number) take the number of their record in
+// one statement: the engine refuses very long lists, so in slices of a pass's batch at most.
+void MarcarLoteDasNotas(const std::vector<std::pair<const std::string*, std::int64_t>>& notas) {
+  for (std::size_t de = 0; de < notas.size(); de += kMaximoNotas) {
+    const std::size_t ate = std::min(notas.size(), de + static_cast<std::size_t>(kMaximoNotas));
+    const bool umNumero = std::all_of(notas.begin() + static_cast<std::ptrdiff_t>(de), notas.begin() + static_cast<std::ptrdiff_t>(ate),
+                                      [&](const auto& n) { return n.second == notas[de].second; });
+    std::string valor, chaves;
+    for (std::size_t i = de; i < ate; ++i) {
+      chaves += i == de ? "?" : ", ?";
+      if (!umNumero) valor += " WHEN ? THEN CAST(? AS VARCHAR(25))";
+    }
+    valor = umNumero ? "?" : "CASE CHNFE" + valor + " END";
+    TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = " + valor +
+                                                " WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" + chaves + ")");
+    QSqlQuery& q = comando.Query();
+    int p = 0;
+    if (umNumero) {
+      q.bindValue(p++, Texto(std::to_string(notas[de].second)));
+    } else {
+      for (std::size_t i = de; i < ate; ++i) {
+        q.bindValue(p++, Texto(*notas[i].first));
+        q.bindValue(p++, Texto(std::to_string(notas[i].second)));
+      }
+    }
+    q.bindValue(p++, AmbienteNFe());
+    for (std::size_t i = de; i < ate; ++i) q.bindValue(p++, Texto(*notas[i].first));
+    comando.Executar();
+  }
+}
+
+}  // namespace
+
 bool SendSefaz(int lote) {
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
@@ -1609,28 +1644,30 @@ bool SendSefaz(int lote) {
       std::vector<std::int64_t> numeros;
       auto registrar = [&] {
         numeros.clear();
+        // Each note remembers the batch it went in, so that a lost answer is consulted before
+        // the note is sent again: the notes sent as they were stored, of every record, in one
+        // statement.
+        std::vector<std::pair<const std::string*, std::int64_t>> inalteradas;
         for (const std::vector<const TNotaDoLote*>& doRegistro : registros) {
-          TRowSet& rs = DmDao->cdsLote;
           const TDateTime agora = Now();
+          std::int64_t numero = 0;
           if (lote == 0) {
-            // A new record is dated by its insert.
-            Lote_Novo(agora);
+            // A new record is numbered and dated by its insert.
+            numero = Lote_Novo(agora);
           } else {
             GravarLog(2, "Chama Lote_Edit");
+            TRowSet& rs = DmDao->cdsLote;
             Lote_Edit(lote);
             rs.Edit();
             rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
             rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
             rs.Post();
+            numero = rs.FieldByName("ALOTE").AsInt64();
           }
-          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
-          // Each note remembers the batch it went in, so that a lost answer is consulted before
-          // the note is sent again: the notes sent as they were stored, in one statement.
-          std::vector<const std::string*> inalteradas;
           for (const TNotaDoLote* nota : doRegistro) {
             const TNotaDoLote& d = *nota;
             if (!d.Alterada) {
-              inalteradas.push_back(&d.ChaveAnterior);
+              inalteradas.emplace_back(&d.ChaveAnterior, numero);
               continue;
             }
             TComando comando(DmConnect->dbxConexao,
@@ -1645,20 +1682,9 @@ bool SendSefaz(int lote) {
             q.bindValue(":TPAMB", AmbienteNFe());
             comando.Executar();
           }
-          if (!inalteradas.empty()) {
-            std::string chaves;
-            for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
-            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" +
-                                                        chaves + ")");
-            QSqlQuery& q = comando.Query();
-            int p = 0;
-            q.bindValue(p++, Texto(std::to_string(numero)));
-            q.bindValue(p++, AmbienteNFe());
-            for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
-            comando.Executar();
-          }
           numeros.push_back(numero);
         }
+        MarcarLoteDasNotas(inalteradas);
       };
       TGrupoEntrada* grupo = std::exchange(GrupoLevadoAoLote(), nullptr);
       if (!grupo) {
