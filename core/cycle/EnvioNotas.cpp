@@ -1213,53 +1213,176 @@ namespace {
 // earlier's answers come.
 constexpr std::size_t kEnviosEmCurso = 2;
 
-// How many requests are on their way to the authority, from every pass: never more than
-// [WebService] RequisicoesSimultaneas.
-class TLimiteRequisicoes {
+// A note of a pass to be sent in its own synchronous request, and what became of it.
+struct TPedidoSincrono;
+
+// How many of a pass's requests ended: the pass waits for all of them.
+struct TConclusaoDosPedidos {
+  std::mutex Trava;
+  std::condition_variable Fim;
+  std::size_t Concluidos = 0;
+};
+
+int QuantidadeDeEnviadores() { return std::max(1, WebService.RequisicoesSimultaneas); }
+
+// The senders of the synchronous requests: one pool for every pass whose requests are on their
+// way, of [WebService] RequisicoesSimultaneas components, each with its own connection kept
+// alive and its own thread, so that the authority never meets more connections, handshakes or
+// requests at once than the settings allow, however many passes have requests on their way. The
+// requests are taken in the order they were given: a pass's before the next pass's. Made anew
+// (once no request is on its way) when the authority, its services, the certificate, the CA or
+// the number of requests at once changed. The cycle's thread makes the components; each sender
+// configures its own from the pass of the request it takes, when it last served another pass.
+class TEnviadoresSincronos {
 public:
-  void Definir(int maximo) {
-    std::lock_guard<std::mutex> trava(FTrava);
-    FMaximo = std::max(1, maximo);
-    FVaga.notify_all();
+  // What a sender takes its configuration from: the module's component as it stood when the
+  // pass gave its requests, copied into a component of the pass's own (the module's changes
+  // while the requests are on their way).
+  struct TPassagem {
+    std::uint64_t Numero = 0;
+    nfe::TRAVuZEv* Modelo = nullptr;
+  };
+
+  ~TEnviadoresSincronos() { Encerrar(); }
+
+  // Whether the pool serves this authority and certificate with this many senders.
+  bool Servem(const std::string& assinatura, int quantidade) const {
+    return assinatura == FAssinatura && quantidade == static_cast<int>(FComponentes.size());
   }
-  void Entrar() {
-    std::unique_lock<std::mutex> trava(FTrava);
-    FVaga.wait(trava, [this] { return FEmUso < FMaximo; });
-    ++FEmUso;
+
+  // The pool for this authority and certificate with this many senders (the cycle's thread; no
+  // request on its way when either changed). False when no sender thread could be had (tried
+  // again at the next pass).
+  bool Preparar(const std::string& assinatura, int quantidade) {
+    if (!Servem(assinatura, quantidade) || FThreads.empty()) {
+      Encerrar();
+      FAssinatura = assinatura;
+      FEncerrar = false;
+      for (int k = 0; k < quantidade; ++k) FComponentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
+      try {
+        for (int k = 0; k < quantidade; ++k) FThreads.emplace_back([this, k] { Enviar(*FComponentes[k]); });
+      } catch (...) {
+        // Fewer threads than components: the ones started send every request.
+      }
+    }
+    return !FThreads.empty();
   }
-  void Sair() {
-    std::lock_guard<std::mutex> trava(FTrava);
-    --FEmUso;
-    FVaga.notify_one();
+
+  // The model of the pass in this slot, configured from the module's component (the cycle's
+  // thread; the slot's last pass ended).
+  TPassagem NovaPassagem(nfe::TRAVuZEv& c, std::size_t conjunto) {
+    std::unique_ptr<nfe::TRAVuZEv>& modelo = FModelos[conjunto];
+    if (!modelo) modelo = TZUReDFe::Criar<nfe::TRAVuZEv>();
+    Configurar(*modelo, c);
+    return {++FPassagens, modelo.get()};
+  }
+
+  void Pedir(TPedidoSincrono* pedido) {
+    {
+      std::lock_guard<std::mutex> trava(FTrava);
+      FFila.push_back(pedido);
+    }
+    FPedido.notify_one();
+  }
+
+  static void Configurar(nfe::TRAVuZEv& e, nfe::TRAVuZEv& c) {
+    e.Configuracoes().Assign(c.Configuracoes());
+    e.SSL().SetArquivoCA(c.SSL().ArquivoCA());
+    e.SetCalendario(&c.Calendario());
   }
 
 private:
+  void Encerrar() {
+    {
+      std::lock_guard<std::mutex> trava(FTrava);
+      FEncerrar = true;
+    }
+    FPedido.notify_all();
+    for (std::thread& t : FThreads)
+      if (t.joinable()) t.join();
+    FThreads.clear();
+    FComponentes.clear();
+    FAssinatura.clear();
+  }
+
+  void Enviar(nfe::TRAVuZEv& e);
+
+  std::string FAssinatura;
+  std::vector<std::unique_ptr<nfe::TRAVuZEv>> FComponentes;
+  std::array<std::unique_ptr<nfe::TRAVuZEv>, kEnviosEmCurso> FModelos;
+  std::mutex FTravaModelos;
+  std::uint64_t FPassagens = 0;
+  std::vector<std::thread> FThreads;
   std::mutex FTrava;
-  std::condition_variable FVaga;
-  int FMaximo = 1;
-  int FEmUso = 0;
+  std::condition_variable FPedido;
+  std::deque<TPedidoSincrono*> FFila;
+  bool FEncerrar = false;
 };
 
-// The components that send the notes of a pass at once, each with its own connection, kept
-// alive from pass to pass while the module's component keeps the same authority, services,
-// certificate and CA (made anew when one of them changed); the cycle's thread makes and
-// configures them, the senders' threads only send. One set for each pass whose requests may be
-// on their way, sharing the authority's limit.
-struct TEnviadores {
-  std::string Assinatura;
-  std::array<std::vector<std::unique_ptr<nfe::TRAVuZEv>>, kEnviosEmCurso> Conjuntos;
-  TLimiteRequisicoes Limite;
+struct TPedidoSincrono {
+  TEnviadoresSincronos::TPassagem Passagem;
+  std::int64_t Numero = 0;
+  nfe::TdfeModeloDF Modelo = nfe::TdfeModeloDF::moNFe;
+  // The note until its sender takes it.
+  std::unique_ptr<nfe::NotaFiscal> Nota;
+  TEnvioGuardado Envio;
+  int cStat = 0;
+  std::string xMotivo, Erro;
+  // The processed note the sender built from an authorisation, by its key.
+  std::string Chave, Processada;
+  // Told by the sender once the request ended, whatever became of it; the sender touches
+  // nothing of the request after it.
+  TConclusaoDosPedidos* Conclusao = nullptr;
 };
 
-TEnviadores& EnviadoresSincronos() {
-  static TEnviadores enviadores;
-  return enviadores;
+void TEnviadoresSincronos::Enviar(nfe::TRAVuZEv& e) {
+  std::uint64_t configurada = 0;
+  for (;;) {
+    TPedidoSincrono* r = nullptr;
+    {
+      std::unique_lock<std::mutex> trava(FTrava);
+      FPedido.wait(trava, [this] { return FEncerrar || !FFila.empty(); });
+      if (FFila.empty()) return;
+      r = FFila.front();
+      FFila.pop_front();
+    }
+    try {
+      if (configurada != r->Passagem.Numero) {
+        // The configuration's readers keep what they work out in it: one sender at a time reads
+        // the pass's model.
+        configurada = 0;
+        std::lock_guard<std::mutex> trava(FTravaModelos);
+        Configurar(e, *r->Passagem.Modelo);
+        configurada = r->Passagem.Numero;
+      }
+      e.NotasFiscais().Clear();
+      e.NotasFiscais().Add()->Assumir(*r->Nota);
+      e.Configuracoes().Geral().SetModeloDF(r->Modelo);
+      e.WebServices().Envia(r->Numero, true, false);
+    } catch (const std::exception& ex) {
+      r->Erro = ex.what();
+    } catch (...) {
+      r->Erro = "erro desconhecido";
+    }
+    r->Envio = EnvioGuardado(e);
+    r->Envio.Lote = std::to_string(r->Numero);
+    r->cStat = e.WebServices().Enviar().cStat();
+    r->xMotivo = e.WebServices().Enviar().xMotivo();
+    if (e.NotasFiscais().Count() == 1 && e.NotasFiscais().Items(0)->Processada()) {
+      r->Chave = e.NotasFiscais().Items(0)->NumID();
+      r->Processada = e.NotasFiscais().Items(0)->XMLOriginal();
+    }
+    e.NotasFiscais().Clear();
+    TConclusaoDosPedidos& conclusao = *r->Conclusao;
+    std::lock_guard<std::mutex> trava(conclusao.Trava);
+    ++conclusao.Concluidos;
+    conclusao.Fim.notify_all();
+  }
 }
 
-void ConfigurarEnviador(nfe::TRAVuZEv& e, nfe::TRAVuZEv& c) {
-  e.Configuracoes().Assign(c.Configuracoes());
-  e.SSL().SetArquivoCA(c.SSL().ArquivoCA());
-  e.SetCalendario(&c.Calendario());
+TEnviadoresSincronos& EnviadoresSincronos() {
+  static TEnviadoresSincronos enviadores;
+  return enviadores;
 }
 
 std::string AssinaturaDosEnviadores(nfe::TRAVuZEv& c) {
@@ -1269,68 +1392,43 @@ std::string AssinaturaDosEnviadores(nfe::TRAVuZEv& c) {
          "|" + c.SSL().ArquivoCA();
 }
 
-// The set's components, made and configured; no request of the set may be on its way (nor of
-// any set, when the authority or the certificate changed).
-std::vector<std::unique_ptr<nfe::TRAVuZEv>>& Enviadores(nfe::TRAVuZEv& c, int quantidade, std::size_t conjunto) {
-  TEnviadores& e = EnviadoresSincronos();
-  const std::string assinatura = AssinaturaDosEnviadores(c);
-  if (assinatura != e.Assinatura) {
-    for (auto& componentes : e.Conjuntos) componentes.clear();
-    e.Assinatura = assinatura;
-  }
-  auto& componentes = e.Conjuntos[conjunto];
-  while (static_cast<int>(componentes.size()) < quantidade) componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
-  for (int k = 0; k < quantidade; ++k) ConfigurarEnviador(*componentes[k], c);
-  return componentes;
-}
-
 }  // namespace
 
 namespace {
 
-// The synchronous requests of a pass, on their senders' threads: each sender takes the next note
-// not taken, as the pass read, signed and validated it (its model, texts and trees, taken over
-// from the module's list, which keeps only each note's key); the answers wait in Resultados
-// until the threads are joined.
+// The synchronous requests of a pass, given to the pool's senders: each takes the next request
+// not taken, with its note as the pass read, signed and validated it (its model, texts and trees,
+// taken over from the module's list, which keeps only each note's key); the answers wait in the
+// requests until every one of the pass's ended.
 class TEnvioSincronoEmCurso {
 public:
-  struct TResultado {
-    TEnvioGuardado Envio;
-    int cStat = 0;
-    std::string xMotivo, Erro;
-    // The processed note the sender built from an authorisation, by its key.
-    std::string Chave, Processada;
-  };
-
   TEnvioSincronoEmCurso(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros, std::size_t conjunto)
-      : FNumeros(numeros), FConjunto(conjunto) {
+      : FConjunto(conjunto) {
     nfe::TNotasFiscais& notas = c.NotasFiscais();
     const int quantidade = std::min(notas.Count(), static_cast<int>(numeros.size()));
-    FNumeros.resize(quantidade);
-    const int simultaneas = std::clamp(WebService.RequisicoesSimultaneas, 1, std::max(1, quantidade));
-    auto& enviadores = Enviadores(c, simultaneas, conjunto);
-    EnviadoresSincronos().Limite.Definir(WebService.RequisicoesSimultaneas);
+    TEnviadoresSincronos& enviadores = EnviadoresSincronos();
+    // No sender to be had: the notes stay in the list, fail here and are consulted before they
+    // go again.
+    if (!enviadores.Preparar(AssinaturaDosEnviadores(c), QuantidadeDeEnviadores()))
+      throw EZUReException("Nenhuma thread de envio disponível");
+    const TEnviadoresSincronos::TPassagem passagem = enviadores.NovaPassagem(c, conjunto);
+    FPedidos.resize(quantidade);
     for (int i = 0; i < quantidade; ++i) {
       nfe::NotaFiscal& daLista = *notas.Items(i);
-      FModelos.push_back(daLista.NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe);
-      FNotas.push_back(std::make_unique<nfe::NotaFiscal>(notas));
-      FNotas.back()->Assumir(daLista);
+      TPedidoSincrono& r = FPedidos[i];
+      r.Passagem = passagem;
+      r.Numero = numeros[i];
+      r.Modelo = daLista.NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe;
+      r.Nota = std::make_unique<nfe::NotaFiscal>(notas);
+      r.Nota->Assumir(daLista);
       // What a send that fails says of the list's notes names them by their keys.
-      daLista.NFe().infNFe.ID = FNotas.back()->NFe().infNFe.ID;
+      daLista.NFe().infNFe.ID = r.Nota->NFe().infNFe.ID;
+      r.Conclusao = &FConclusao;
       FLotes.insert(std::to_string(numeros[i]));
     }
-    FResultados.resize(quantidade);
-    GravarLog(2, "Enviar " + std::to_string(quantidade) + " notas, " + std::to_string(simultaneas) + " de cada vez");
-    try {
-      for (int k = 0; k < simultaneas; ++k) FThreads.emplace_back([this, &e = *enviadores[k]] { Enviar(e); });
-    } catch (...) {
-      // No thread to be had: the ones started (if any) send every note; without one, the notes
-      // go back to the list, fail here and are consulted before they go again.
-      if (FThreads.empty()) {
-        for (int i = 0; i < quantidade; ++i) notas.Items(i)->Assumir(*FNotas[i]);
-        throw;
-      }
-    }
+    GravarLog(2, "Enviar " + std::to_string(quantidade) + " notas, " +
+                     std::to_string(std::min(quantidade, WebService.RequisicoesSimultaneas)) + " de cada vez");
+    for (TPedidoSincrono& r : FPedidos) enviadores.Pedir(&r);
   }
   ~TEnvioSincronoEmCurso() { Aguardar(); }
   TEnvioSincronoEmCurso(const TEnvioSincronoEmCurso&) = delete;
@@ -1341,70 +1439,37 @@ public:
   std::size_t Conjunto() const { return FConjunto; }
 
   void Aguardar() {
-    for (std::thread& t : FThreads)
-      if (t.joinable()) t.join();
+    std::unique_lock<std::mutex> trava(FConclusao.Trava);
+    FConclusao.Fim.wait(trava, [this] { return FConclusao.Concluidos == FPedidos.size(); });
   }
 
   // Every answer is stored, whatever became of the others: a note whose request failed keeps
   // its batch number and is consulted before it goes again.
   void Guardar() {
     Aguardar();
-    // Inside a pass, with the settling that follows.
+    // Inside a pass, in the commit of the pass's settling.
     TEnvioELiquidacao::Abrir();
     std::vector<TEnvioGuardado> envios;
-    for (const TResultado& r : FResultados) envios.push_back(r.Envio);
-    GuardarEnviosSincronos(envios);
+    for (const TPedidoSincrono& r : FPedidos) envios.push_back(r.Envio);
     std::map<std::string, std::string> processadas;
-    for (TResultado& r : FResultados)
+    for (TPedidoSincrono& r : FPedidos)
       if (!r.Processada.empty()) processadas.emplace(r.Chave, std::move(r.Processada));
-    GuardarProcessadasDeOutrosComponentes(std::move(processadas));
-    for (const TResultado& r : FResultados) {
+    GuardarELiquidarEnviosSincronos(envios, std::move(processadas));
+    for (const TPedidoSincrono& r : FPedidos) {
       if (!r.Erro.empty()) {
         GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
         AvisarNoCiclo("3. ERRO: " + r.Erro);
       }
     }
-    for (const TResultado& r : FResultados) VerificarConsumoIndevido(r.cStat, r.xMotivo);
+    for (const TPedidoSincrono& r : FPedidos) VerificarConsumoIndevido(r.cStat, r.xMotivo);
   }
 
 private:
-  void Enviar(nfe::TRAVuZEv& e) {
-    const int quantidade = static_cast<int>(FNumeros.size());
-    for (int i = FProxima++; i < quantidade; i = FProxima++) {
-      TResultado& r = FResultados[i];
-      TLimiteRequisicoes& limite = EnviadoresSincronos().Limite;
-      limite.Entrar();
-      try {
-        e.NotasFiscais().Clear();
-        e.NotasFiscais().Add()->Assumir(*FNotas[i]);
-        e.Configuracoes().Geral().SetModeloDF(FModelos[i]);
-        e.WebServices().Envia(FNumeros[i], true, false);
-      } catch (const std::exception& ex) {
-        r.Erro = ex.what();
-      } catch (...) {
-        r.Erro = "erro desconhecido";
-      }
-      limite.Sair();
-      r.Envio = EnvioGuardado(e);
-      r.Envio.Lote = std::to_string(FNumeros[i]);
-      r.cStat = e.WebServices().Enviar().cStat();
-      r.xMotivo = e.WebServices().Enviar().xMotivo();
-      if (e.NotasFiscais().Count() == 1 && e.NotasFiscais().Items(0)->Processada()) {
-        r.Chave = e.NotasFiscais().Items(0)->NumID();
-        r.Processada = e.NotasFiscais().Items(0)->XMLOriginal();
-      }
-    }
-  }
-
-  std::vector<std::int64_t> FNumeros;
   std::size_t FConjunto = 0;
-  // Each note until its sender takes it.
-  std::vector<std::unique_ptr<nfe::NotaFiscal>> FNotas;
-  std::vector<nfe::TdfeModeloDF> FModelos;
+  // Given to the senders, never moved while one of them is on its way.
+  std::vector<TPedidoSincrono> FPedidos;
   std::set<std::string> FLotes;
-  std::vector<TResultado> FResultados;
-  std::atomic<int> FProxima{0};
-  std::vector<std::thread> FThreads;
+  TConclusaoDosPedidos FConclusao;
 };
 
 // Oldest first.
@@ -1447,18 +1512,31 @@ bool ConcluirEnviosSincronos() {
 
 void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros) {
   auto& envios = EnviosSincronosEmCurso();
-  // Another authority or certificate: every sender is made anew, once the requests on their way
-  // ended; else the oldest end while every set is in use.
-  if (AssinaturaDosEnviadores(c) != EnviadoresSincronos().Assinatura) ConcluirEnviosSincronos();
-  while (envios.size() >= kEnviosEmCurso) ConcluirEnvioMaisAntigo();
+  // Another authority, certificate or number of requests at once: every sender is made anew,
+  // once the requests on their way ended; else the oldest end while two passes have theirs on
+  // their way (the slot of each pass's configuration is the one no pass on its way holds).
+  if (!EnviadoresSincronos().Servem(AssinaturaDosEnviadores(c), QuantidadeDeEnviadores())) ConcluirEnviosSincronos();
+  while (envios.size() > kEnviosEmCurso) ConcluirEnvioMaisAntigo();
+  // The oldest pass's requests end before the new ones are given; its answers are stored and
+  // settled once they are, while they are on their way.
+  std::unique_ptr<TEnvioSincronoEmCurso> concluido;
+  if (envios.size() == kEnviosEmCurso) {
+    concluido = std::move(envios.front());
+    envios.pop_front();
+    concluido->Aguardar();
+  }
   std::size_t conjunto = 0;
   while (std::any_of(envios.begin(), envios.end(), [&](const auto& e) { return e->Conjunto() == conjunto; })) ++conjunto;
-  auto envio = std::make_unique<TEnvioSincronoEmCurso>(c, numeros, conjunto);
-  if (PassagensEmCurso() > 0) {
-    envios.push_back(std::move(envio));
-    return;
+  std::unique_ptr<TEnvioSincronoEmCurso> envio;
+  try {
+    envio = std::make_unique<TEnvioSincronoEmCurso>(c, numeros, conjunto);
+  } catch (...) {
+    if (concluido) concluido->Guardar();
+    throw;
   }
-  envio->Guardar();
+  if (PassagensEmCurso() > 0) envios.push_back(std::move(envio));
+  if (concluido) concluido->Guardar();
+  if (envio) envio->Guardar();
 }
 
 TPassagensDoCiclo::TPassagensDoCiclo() { ++PassagensEmCurso(); }
@@ -1484,6 +1562,41 @@ void TPassagensDoCiclo::Concluir() {
   }
   EncerrarPreparosAFrente();
 }
+
+namespace {
+
+// The notes of one batch record or of several (key, number) take the number of their record in
+// one statement: the engine refuses very long lists, so in slices of a pass's batch at most.
+void MarcarLoteDasNotas(const std::vector<std::pair<const std::string*, std::int64_t>>& notas) {
+  for (std::size_t de = 0; de < notas.size(); de += kMaximoNotas) {
+    const std::size_t ate = std::min(notas.size(), de + static_cast<std::size_t>(kMaximoNotas));
+    const bool umNumero = std::all_of(notas.begin() + static_cast<std::ptrdiff_t>(de), notas.begin() + static_cast<std::ptrdiff_t>(ate),
+                                      [&](const auto& n) { return n.second == notas[de].second; });
+    std::string valor, chaves;
+    for (std::size_t i = de; i < ate; ++i) {
+      chaves += i == de ? "?" : ", ?";
+      if (!umNumero) valor += " WHEN ? THEN CAST(? AS VARCHAR(25))";
+    }
+    valor = umNumero ? "?" : "CASE CHNFE" + valor + " END";
+    TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = " + valor +
+                                                " WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" + chaves + ")");
+    QSqlQuery& q = comando.Query();
+    int p = 0;
+    if (umNumero) {
+      q.bindValue(p++, Texto(std::to_string(notas[de].second)));
+    } else {
+      for (std::size_t i = de; i < ate; ++i) {
+        q.bindValue(p++, Texto(*notas[i].first));
+        q.bindValue(p++, Texto(std::to_string(notas[i].second)));
+      }
+    }
+    q.bindValue(p++, AmbienteNFe());
+    for (std::size_t i = de; i < ate; ++i) q.bindValue(p++, Texto(*notas[i].first));
+    comando.Executar();
+  }
+}
+
+}  // namespace
 
 bool SendSefaz(int lote) {
   nfe::TRAVuZEv& c = ComponenteNFe();
@@ -1531,28 +1644,30 @@ bool SendSefaz(int lote) {
       std::vector<std::int64_t> numeros;
       auto registrar = [&] {
         numeros.clear();
+        // Each note remembers the batch it went in, so that a lost answer is consulted before
+        // the note is sent again: the notes sent as they were stored, of every record, in one
+        // statement.
+        std::vector<std::pair<const std::string*, std::int64_t>> inalteradas;
         for (const std::vector<const TNotaDoLote*>& doRegistro : registros) {
-          TRowSet& rs = DmDao->cdsLote;
           const TDateTime agora = Now();
+          std::int64_t numero = 0;
           if (lote == 0) {
-            // A new record is dated by its insert.
-            Lote_Novo(agora);
+            // A new record is numbered and dated by its insert.
+            numero = Lote_Novo(agora);
           } else {
             GravarLog(2, "Chama Lote_Edit");
+            TRowSet& rs = DmDao->cdsLote;
             Lote_Edit(lote);
             rs.Edit();
             rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
             rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
             rs.Post();
+            numero = rs.FieldByName("ALOTE").AsInt64();
           }
-          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
-          // Each note remembers the batch it went in, so that a lost answer is consulted before
-          // the note is sent again: the notes sent as they were stored, in one statement.
-          std::vector<const std::string*> inalteradas;
           for (const TNotaDoLote* nota : doRegistro) {
             const TNotaDoLote& d = *nota;
             if (!d.Alterada) {
-              inalteradas.push_back(&d.ChaveAnterior);
+              inalteradas.emplace_back(&d.ChaveAnterior, numero);
               continue;
             }
             TComando comando(DmConnect->dbxConexao,
@@ -1567,20 +1682,9 @@ bool SendSefaz(int lote) {
             q.bindValue(":TPAMB", AmbienteNFe());
             comando.Executar();
           }
-          if (!inalteradas.empty()) {
-            std::string chaves;
-            for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
-            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" +
-                                                        chaves + ")");
-            QSqlQuery& q = comando.Query();
-            int p = 0;
-            q.bindValue(p++, Texto(std::to_string(numero)));
-            q.bindValue(p++, AmbienteNFe());
-            for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
-            comando.Executar();
-          }
           numeros.push_back(numero);
         }
+        MarcarLoteDasNotas(inalteradas);
       };
       TGrupoEntrada* grupo = std::exchange(GrupoLevadoAoLote(), nullptr);
       if (!grupo) {

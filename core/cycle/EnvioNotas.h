@@ -33,9 +33,9 @@ void RenovarConexaoNaProximaPassagem();
 void EncerrarPreparosAFrente();
 
 // The cycle's passes, from its first to its last: while they run, the synchronous requests of
-// a pass go on while the next pass reads and stores its files; their answers are stored before
-// the next requests go, and at the passes' end (Concluir), each time in one commit with their
-// settling, or, the passes stopped by an error, when this ends. The preparers left working end
+// a pass go on while the next pass reads and stores its files; their answers are stored once the
+// requests after the next are given, and at the passes' end (Concluir), each time in one commit
+// with their settling, or, the passes stopped by an error, when this ends. The preparers left working end
 // with it.
 class TPassagensDoCiclo {
 public:
@@ -63,10 +63,11 @@ void MontaEnvio(bool novoLote);
 bool SendSefaz(int lote);
 
 // Sends each note of the component's list in its own synchronous request, numbered by its
-// batch record: up to [WebService] RequisicoesSimultaneas at once, each sender a component of
-// its own with its own connection kept alive; then stores every answer as the module stores a
-// batch's, the failed ones (logged) with their request only, so that those notes are consulted
-// before they go again. Inside the cycle's passes (TPassagensDoCiclo) it returns once the
+// batch record: up to [WebService] RequisicoesSimultaneas at once, by one pool of senders that
+// the requests of every pass on its way share, each sender a component of its own with its own
+// connection kept alive; then stores every answer, each with its protocol settled at once (the
+// batch record stamped in the same statement), the failed ones (logged) with their request only,
+// so that those notes are consulted before they go again. Inside the cycle's passes (TPassagensDoCiclo) it returns once the
 // requests are on their way, and the answers are stored later (ConcluirEnviosSincronos).
 void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros);
 

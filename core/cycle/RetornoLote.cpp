@@ -1,5 +1,6 @@
 #include "core/cycle/RetornoLote.h"
 
+#include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <map>
@@ -28,6 +29,7 @@
 #include "nfe/model/ProcNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
+#include "nfe/services/RetEnvNFe.h"
 
 namespace tarvo {
 
@@ -193,7 +195,100 @@ std::vector<TLotePendente> LotesPendentes() {
   return lotes;
 }
 
+// A synchronous send's answer with its protocols stored in its batch record, the record left as
+// its reservation made it, and its protocols settled at once, not read back: one statement stores
+// the request, the receipt, the answer and the stamp. False when the send is not such an answer or
+// its record not such a one: it is then stored as the module stores its sends. A settling that
+// failed is undone and the record's stamp taken back: TarvoProc meets that batch as any other.
+bool LiquidarEnvioSincrono(const TEnvioGuardado& envio, TProcessadasNoComponente& processadas,
+                           std::vector<std::string>& imprimir) {
+  const auto numero = NumeroLote(envio.Lote);
+  if (!numero || !envio.Sincrono || Trim(envio.RetWS).empty()) return false;
+  nfe::TretEnvNFe ret;
+  ret.Leitor().Arquivo = envio.RetWS;
+  ret.LerXml();
+  // Without a protocol (103, a refused request) the send is stored as the module stores one.
+  if (ret.cStat != 104) return false;
+  TDateTime recebido = ret.infRec().dhRecbto;
+  if (recebido == 0) recebido = envio.dhRecbto;
+  if (recebido == 0) recebido = Now();
+  const std::string recibo = Trim(ret.infRec().nRec).empty() ? Trim(envio.Lote) : Trim(ret.infRec().nRec);
+  TLotePendente lote;
+  lote.ALote = *numero;
+  lote.RECIBO_DH = recebido;
+  lote.PROTOCOLO_DH = recebido;
+  lote.ENV_LOTE = envio.DadosMsg;
+  lote.RET_PROTOCOLO = ComoRetornoDeLote(envio.RetWS);
+  TConexao& conexao = DmConnect->dbxConexao;
+  const TDateTime agora = Now();
+  {
+    TComando gravar(conexao,
+                    "UPDATE LOTE SET ENV_LOTE = :ENV_LOTE, RECIBO_DH = :RECIBO_DH, NREC = :NREC, RET_RECIBO = :RET_RECIBO, "
+                    "PROTOCOLO_DH = :PROTOCOLO_DH, RET_PROTOCOLO = :RET_PROTOCOLO, TARVO_DH = :TARVO_DH, "
+                    "HORA = CASE WHEN DATA IS NULL THEN :HORA ELSE HORA END, DATA = COALESCE(DATA, :DATA) "
+                    "WHERE ALOTE = :ALOTE AND ENV_LOTE IS NULL AND (NREC IS NULL OR NREC = '') AND TARVO_DH IS NULL");
+    QSqlQuery& q = gravar.Query();
+    q.bindValue(":ENV_LOTE", envio.DadosMsg.empty() ? QVariant() : QVariant(ParaQString(envio.DadosMsg)));
+    q.bindValue(":RECIBO_DH", ParaQDateTime(recebido));
+    q.bindValue(":NREC", ParaQString(recibo));
+    q.bindValue(":RET_RECIBO", ParaQString(envio.RetWS));
+    q.bindValue(":PROTOCOLO_DH", ParaQDateTime(recebido));
+    q.bindValue(":RET_PROTOCOLO", ParaQString(lote.RET_PROTOCOLO));
+    q.bindValue(":TARVO_DH", ParaQDateTime(agora));
+    q.bindValue(":HORA", ParaQTime(agora));
+    q.bindValue(":DATA", ParaQDate(DateOf(agora)));
+    q.bindValue(":ALOTE", QVariant::fromValue<qlonglong>(lote.ALote));
+    gravar.Executar();
+    if (q.numRowsAffected() != 1) return false;
+  }
+  TRetConsReciDFe retorno("NFe");
+  retorno.XmlRetorno = lote.RET_PROTOCOLO;
+  if (!retorno.LerXML()) {
+    // The notes stay pending, for their consultation to settle them.
+    GravarLog(2, "Retorno do lote " + std::to_string(lote.ALote) + " não pôde ser lido");
+    return true;
+  }
+  const std::vector<std::string> chaves = ChavesDoLote(lote.ENV_LOTE);
+  for (int i = 0; i < retorno.ProtDFe().Count(); ++i) {
+    const TProtDFeCollectionItem& prot = *retorno.ProtDFe().Items(i);
+    TPontoDeSalvamento ponto(conexao, "PROTOCOLO");
+    try {
+      if (ProcessarProtocolo(lote, retorno, prot, chaves, processadas)) imprimir.push_back(prot.chDFe);
+    } catch (const std::exception& e) {
+      Nota_Close();
+      ponto.Desfazer();
+      if (ErroDeConexaoPerdida(e)) throw;
+      GravarLog(1, "Retorno do lote " + std::to_string(lote.ALote) + " não liquidado ao chegar, fica para a liquidação: " +
+                       e.what());
+      TComando reabrir(conexao, "UPDATE LOTE SET TARVO_DH = NULL WHERE ALOTE = :ALOTE");
+      reabrir.Query().bindValue(":ALOTE", QVariant::fromValue<qlonglong>(lote.ALote));
+      reabrir.Executar();
+      return true;
+    }
+    Nota_Close();
+  }
+  return true;
+}
+
 }  // namespace
+
+void GuardarELiquidarEnviosSincronos(const std::vector<TEnvioGuardado>& envios,
+                                     std::map<std::string, std::string> processadas) {
+  if (!dmNfe || !DmDao || !DmView) throw EZUReException("Módulos de dados não criados");
+  TTransacaoLocal transacao(DmConnect->dbxConexao);
+  std::vector<TEnvioGuardado> restantes;
+  std::vector<std::string> imprimir;
+  for (const TEnvioGuardado& envio : envios)
+    if (!LiquidarEnvioSincrono(envio, processadas, imprimir)) restantes.push_back(envio);
+  if (!restantes.empty()) GuardarEnviosSincronos(restantes);
+  // The batches left to TarvoProc take their processed notes there.
+  GuardarProcessadasDeOutrosComponentes(std::move(processadas));
+  DmDao->cdsLote.Close();
+  // Printed once the protocols are committed.
+  if (!imprimir.empty())
+    DmConnect->dbxConexao.AposTransacao([chaves = std::move(imprimir)] { ImprimirAutorizadas(chaves); });
+  transacao.Confirmar();
+}
 
 void GuardarProcessadasDeOutrosComponentes(std::map<std::string, std::string> processadas) {
   processadas.merge(ProcessadasDeOutrosComponentes());

@@ -459,17 +459,12 @@ void Nota_Close() {
 
 namespace {
 
-// The record's number comes from the generator in its insert, and so does its date and time
-// when given: one statement.
-void NovoLote(TRowSet& lote, TDateTime momento = 0) {
+// The record's number comes from the generator in its insert: one statement.
+void NovoLote(TRowSet& lote) {
   GravarLog(2, "Append na tabela de LOTE");
   lote.Append();
   lote.FieldByName("TPAMB").SetAsInteger(AmbienteNFe());
   lote.FieldByName("USULOGIN").SetAsString(LoginUsuarioAtivo());
-  if (momento > 0) {
-    lote.FieldByName("DATA").SetAsDateTime(DateOf(momento));
-    lote.FieldByName("HORA").SetValor(QVariant(ParaQTime(momento)));
-  }
   GravarLog(2, "Post na tabela LOTE");
   lote.Post();
 }
@@ -489,15 +484,20 @@ void Lote_Edit(std::int64_t numero) {
   GravarLog(3, "Lote_Edit encerrado");
 }
 
-void Lote_Novo(TDateTime momento) {
+std::int64_t Lote_Novo(TDateTime momento) {
   GravarLog(1, "Lote_Novo");
-  TRowSet& lote = Dao().cdsLote;
-  lote.Close();
-  lote.SetCommandText("SELECT * FROM LOTE WHERE ALOTE = :ALOTE");
-  // No record has number 0: the row set opens empty, with its columns.
-  lote.SetParametro("ALOTE", QVariant::fromValue<qlonglong>(0));
-  lote.Open();
-  NovoLote(lote, momento);
+  // The insert draws the number and gives it back: no statement of its own, nor the record's
+  // columns read first.
+  TComando comando(Conexao(), "INSERT INTO LOTE (ALOTE, TPAMB, DATA, HORA, USULOGIN) VALUES (NEXT VALUE FOR "
+                              "GEN_LOTE_ALOTE, :TPAMB, :DATA, :HORA, :USULOGIN) RETURNING ALOTE");
+  QSqlQuery& q = comando.Query();
+  q.bindValue(":TPAMB", AmbienteNFe());
+  q.bindValue(":DATA", ParaQDate(DateOf(momento)));
+  q.bindValue(":HORA", ParaQTime(momento));
+  q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
+  comando.Executar();
+  if (!q.next()) throw EDatabaseError("Lote sem número", "", "");
+  return q.value(0).toLongLong();
 }
 
 void Lote_Edit_Recibo(const std::string& recibo) {

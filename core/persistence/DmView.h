@@ -99,9 +99,9 @@ int AmbienteNFe();
 void Nota_Close();
 
 void Lote_Edit(std::int64_t numero);
-// A new batch record of the configured environment and the login, dated at the moment given,
-// current in cdsLote with its number.
-void Lote_Novo(TDateTime momento);
+// A new batch record of the configured environment and the login, dated at the moment given:
+// its number.
+std::int64_t Lote_Novo(TDateTime momento);
 void Lote_Edit_Recibo(const std::string& recibo);
 
 // The database server's clock.

@@ -29,6 +29,14 @@ void TAutoridadeStandIn::FalharAutorizacao(int n) const {
   WriteTestFile(FServidor.Folder() + "/falhar.json", "{\"autorizacao\": " + std::to_string(n) + "}");
 }
 
+void TAutoridadeStandIn::Esperar(int milissegundos) const {
+  WriteTestFile(FServidor.Folder() + "/espera.json", "{\"ms\": " + std::to_string(milissegundos) + "}");
+}
+
+std::vector<int> TAutoridadeStandIn::AutorizacoesSimultaneas() const {
+  return Estado()["autorizacoes_simultaneas"].get<std::vector<int>>();
+}
+
 nlohmann::json TAutoridadeStandIn::Estado() const {
   const std::string arquivo = FServidor.Folder() + "/autoridade.json";
   if (FEnxuta && FServidor.Pid() > 0) {

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
 #include <map>
 #include <regex>
 #include <set>
@@ -10,6 +17,8 @@
 #include <vector>
 
 #include "core/support/CicloTeste.h"
+#include "core/persistence/Conexao.h"
+#include "core/persistence/TransacaoFirebird.h"
 #include "dfe/component/CalendarioLeiautes.h"
 
 namespace tarvo {
@@ -138,6 +147,132 @@ TEST_F(CicloSincronoTest, TheRequestsOfOnePassGoOnWhileTheNextRunsAndTheCycleEnd
   EXPECT_EQ(consultas, 0);
   EXPECT_EQ(autoridade.Duplicadas(), 0);
   ConferirTodasAutorizadas(largadas);
+}
+
+// The requests of two passes on their way at once share one pool of senders: never more
+// connections, nor requests at once, than the settings allow (three); and once the settings
+// allow two, the next cycle's requests keep to two.
+TEST_F(CicloSincronoTest, ThePassesOnTheirWayShareOnePoolOfSendersBoundedByTheSettings) {
+  // Each answer held back, so that the requests of a pass are still on their way when the next
+  // pass sends its own.
+  autoridade.Esperar(40);
+  std::vector<int> largadas;
+  for (int i = 0; i < 56; ++i) {
+    largadas.push_back(8001 + i);
+    Largar(largadas.back());
+  }
+  ciclo = std::make_unique<TCicloEnvio>();
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  EXPECT_EQ(PedidosDeAutorizacao().size(), 56u);
+  EXPECT_LE(autoridade.ConexoesDeAutorizacao(), 3u);
+  const std::vector<int> primeiro = autoridade.AutorizacoesSimultaneas();
+  ASSERT_EQ(primeiro.size(), 56u);
+  EXPECT_EQ(*std::max_element(primeiro.begin(), primeiro.end()), 3);
+
+  WebService.RequisicoesSimultaneas = 2;
+  for (int i = 0; i < 8; ++i) {
+    largadas.push_back(8101 + i);
+    Largar(largadas.back());
+  }
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  const std::vector<int> segundo = autoridade.AutorizacoesSimultaneas();
+  ASSERT_EQ(segundo.size(), 64u);
+  EXPECT_EQ(*std::max_element(segundo.begin() + 56, segundo.end()), 2);
+  EXPECT_EQ(autoridade.Duplicadas(), 0);
+  ConferirTodasAutorizadas(largadas);
+}
+
+// The ERP holds one note's row while the synchronous answers come: the other note is settled as
+// its answer is stored, the held one's answer is stored all the same and its batch left open, and
+// once the ERP lets go the next cycle settles it from that stored answer: no consultation, no
+// second request, one authorisation each.
+TEST_F(CicloSincronoTest, ANoteHeldByTheErpAsItsAnswerComesIsSettledFromTheStoredAnswerOnceLetGo) {
+  struct TEsperaPadrao {
+    ~TEsperaPadrao() { DefinirEsperaTrava(kEsperaTravaPadrao); }
+  } esperaPadrao;
+  DefinirEsperaTrava(1);
+  autoridade.Esperar(1500);
+  Largar(9001);
+  Largar(9002);
+  std::promise<void> travada, soltar;
+  std::future<void> pedidoSoltar = soltar.get_future();
+  std::atomic<bool> travou{false};
+  std::string erroErp;
+  std::thread erp([&, banco = DmConnect->dbxConexao.DataBase, usuario = DmConnect->dbxConexao.UserName,
+                   senha = DmConnect->dbxConexao.Password] {
+    try {
+      TConexao c("ErpTravaNaResposta");
+      c.DataBase = banco;
+      c.UserName = usuario;
+      c.Password = senha;
+      c.Abrir();
+      // Once the note's batch is reserved (its request on its way), the ERP takes its row.
+      for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
+        c.IniciarTransacao();
+        TComando q(c, "SELECT NREC FROM NOTA WHERE NUMERO = 9001 AND NREC IS NOT NULL AND NREC <> ''");
+        q.Executar();
+        const bool reservada = q.Query().next();
+        q.Query().finish();
+        c.Commit();
+        if (reservada) break;
+        if (std::chrono::steady_clock::now() > limite) throw std::runtime_error("the note was never reserved");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      c.IniciarTransacao();
+      TComando q(c, "UPDATE NOTA SET USULOGIN = 'ERP' WHERE NUMERO = 9001");
+      q.Executar();
+      travou = true;
+      travada.set_value();
+      pedidoSoltar.wait();
+      c.Rollback();
+    } catch (const std::exception& e) {
+      erroErp = e.what();
+      travada.set_value();
+    }
+  });
+  struct TSoltar {
+    std::promise<void>& Soltar;
+    std::thread& Erp;
+    bool Solto = false;
+    void operator()() {
+      if (Solto) return;
+      Solto = true;
+      Soltar.set_value();
+      Erp.join();
+    }
+    ~TSoltar() { (*this)(); }
+  } soltarErp{soltar, erp};
+  ciclo = std::make_unique<TCicloEnvio>();
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  travada.get_future().wait();
+  ASSERT_EQ(erroErp, "");
+  ASSERT_TRUE(travou);
+  {
+    const auto g = Guardadas();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_FALSE(g.at(9002).NProt.empty()) << g.at(9002).Historia;
+    EXPECT_TRUE(g.at(9001).NProt.empty()) << g.at(9001).Historia;
+    EXPECT_EQ(g.at(9001).Historia, "10");
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, "SELECT L.TARVO_DH, L.RET_PROTOCOLO FROM LOTE L JOIN NOTA N ON L.ALOTE = CAST(N.NREC AS INTEGER) "
+                      "WHERE N.NUMERO = 9001");
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).isNull());
+    EXPECT_NE(q.value(1).toString().indexOf("<protNFe"), -1);
+    q.finish();
+  }
+  soltarErp();
+  autoridade.Esperar(0);
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  EXPECT_EQ(PedidosDeAutorizacao().size(), 2u);
+  int consultas = 0;
+  for (const auto& r : autoridade.Servidor().Requests()) consultas += r.Path.find("NfeConsultaProtocolo") != std::string::npos;
+  EXPECT_EQ(consultas, 0);
+  ConferirTodasAutorizadas({9001, 9002});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -34,6 +35,11 @@ public:
   std::size_t ConexoesDeAutorizacao() const;
   // The n-th authorisation request from the server's start fails (HTTP 500, nothing authorised).
   void FalharAutorizacao(int n) const;
+  // Each answer held back this long from now on, as a distant authority's.
+  void Esperar(int milissegundos) const;
+  // For each authorisation request, in order, how many were on their way as it came, itself
+  // included.
+  std::vector<int> AutorizacoesSimultaneas() const;
 
 private:
   static TStandInOptions Opcoes(bool enxuta) {

@@ -24,7 +24,10 @@ duplicates, the CT-e authorised ("cte", per key its protocol), and the client co
 A falhar.json there ({"autorizacao": n}) makes the n-th authorisation request
 (counted from the server's start) fail with HTTP 500, authorising nothing. TARVO_AUTORIDADE_ESPERA_MS
 in the environment holds each answer back that many milliseconds (outside the state's lock, as
-a distant authority would), to show what requests at once gain over a network's delay.
+a distant authority would), to show what requests at once gain over a network's delay; an
+espera.json there ({"ms": n}) does the same from the moment it is written. For each
+authorisation request the state keeps how many were on their way, itself included, as it came
+("autorizacoes_simultaneas", in order).
 
 With --enxuta (the cycle benchmark's, so that what it measures is the program and not this
 fixture) no request is recorded and the state is kept in memory: autoridade.json is written only
@@ -49,7 +52,9 @@ import autoridade_transporte_standin as transporte  # noqa: E402
 
 NS = "http://www.portalfiscal.inf.br/nfe"
 LOCK = threading.Lock()
-ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}, "conexoes_autorizacao": [], "nfse": {}, "dps": {}}
+ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}, "conexoes_autorizacao": [], "autorizacoes_simultaneas": [],
+          "nfse": {}, "dps": {}}
+AUTORIZACOES_EM_CURSO = 0
 ARQUIVO_ESTADO = None
 ENXUTA = False
 PEDIDOS_AUTORIZACAO = 0
@@ -231,7 +236,29 @@ class Autoridade(standin_server.Handler):
                 "client_cert_issuer": emissor, "client_cert_serial": serie, "tls_version": "", "answer_index": 0}
         if not ENXUTA:
             self.server.recorder.record(meta, corpo)
+        autorizacao = "NfeAutorizacao" in self.path
+        if autorizacao:
+            self._autorizacao_em_curso(1)
+        try:
+            self._responder(corpo)
+        finally:
+            if autorizacao:
+                self._autorizacao_em_curso(-1)
+
+    @staticmethod
+    def _autorizacao_em_curso(n):
+        global AUTORIZACOES_EM_CURSO
+        with LOCK:
+            AUTORIZACOES_EM_CURSO += n
+            if n > 0:
+                ESTADO["autorizacoes_simultaneas"].append(AUTORIZACOES_EM_CURSO)
+
+    def _responder(self, corpo):
         espera = int(os.environ.get("TARVO_AUTORIDADE_ESPERA_MS", "0") or "0")
+        arquivo_espera = os.path.join(os.path.dirname(ARQUIVO_ESTADO), "espera.json")
+        if os.path.exists(arquivo_espera):
+            with open(arquivo_espera, encoding="utf-8") as f:
+                espera = int(json.load(f).get("ms", espera))
         if espera > 0:
             time.sleep(espera / 1000.0)
         if self.path.startswith("/sefin/"):
