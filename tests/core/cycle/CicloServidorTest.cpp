@@ -23,6 +23,7 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/TransacaoFirebird.h"
 #include "core/persistence/TravaCiclo.h"
+#include "core/support/ConexaoDoErp.h"
 #include "core/support/ProcessoFilho.h"
 #include "support/Processo.h"
 #include "support/ServidorFirebird.h"
@@ -115,14 +116,10 @@ TEST_F(CicloServidorTest, AnERPLockHeldForEverDoesNotHoldTheCycle) {
   std::promise<void> travada, soltar;
   std::future<void> pedidoSoltar = soltar.get_future();
   std::string erroErp;
-  std::thread erp([&, banco = DmConnect->dbxConexao.DataBase, usuario = DmConnect->dbxConexao.UserName,
-                   senha = DmConnect->dbxConexao.Password] {
+  std::thread erp([&, banco = teste::TBancoAberto(DmConnect->dbxConexao)] {
     try {
       TConexao c("ErpTravaParaSempre");
-      c.DataBase = banco;
-      c.UserName = usuario;
-      c.Password = senha;
-      c.Abrir();
+      banco.Abrir(c);
       c.IniciarTransacao();
       TComando q(c, "UPDATE NOTA SET USULOGIN = 'ERP' WHERE NUMERO = 3001");
       q.Executar();

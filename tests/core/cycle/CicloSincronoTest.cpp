@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/support/CicloTeste.h"
+#include "core/support/ConexaoDoErp.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/TransacaoFirebird.h"
 #include "dfe/component/CalendarioLeiautes.h"
@@ -200,14 +201,10 @@ TEST_F(CicloSincronoTest, ANoteHeldByTheErpAsItsAnswerComesIsSettledFromTheStore
   std::future<void> pedidoSoltar = soltar.get_future();
   std::atomic<bool> travou{false};
   std::string erroErp;
-  std::thread erp([&, banco = DmConnect->dbxConexao.DataBase, usuario = DmConnect->dbxConexao.UserName,
-                   senha = DmConnect->dbxConexao.Password] {
+  std::thread erp([&, banco = teste::TBancoAberto(DmConnect->dbxConexao)] {
     try {
       TConexao c("ErpTravaNaResposta");
-      c.DataBase = banco;
-      c.UserName = usuario;
-      c.Password = senha;
-      c.Abrir();
+      banco.Abrir(c);
       // Once the note's batch is reserved (its request on its way), the ERP takes its row.
       for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
         c.IniciarTransacao();

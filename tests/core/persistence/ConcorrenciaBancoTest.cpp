@@ -25,6 +25,7 @@
 #include "core/persistence/TransacaoFirebird.h"
 #include "core/persistence/TravaCiclo.h"
 #include "core/support/AmbienteTeste.h"
+#include "core/support/ConexaoDoErp.h"
 #include "support/Processo.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestFiles.h"
@@ -53,10 +54,7 @@ protected:
   TConexao& Outra() {
     if (!outra) {
       outra = std::make_unique<TConexao>("OutraConcorrenciaTest");
-      outra->DataBase = Principal().DataBase;
-      outra->UserName = Principal().UserName;
-      outra->Password = Principal().Password;
-      outra->Abrir();
+      teste::TBancoAberto(Principal()).Abrir(*outra);
     }
     return *outra;
   }
@@ -142,13 +140,10 @@ TEST_F(ConcorrenciaBancoTest, AConflictWithATransactionThatCommitsIsRetriedAndTh
   // its own.
   std::promise<void> travada;
   std::string erroErp;
-  std::thread erp([&, banco = Principal().DataBase, usuario = Principal().UserName, senha = Principal().Password] {
+  std::thread erp([&, banco = teste::TBancoAberto(Principal())] {
     try {
       TConexao c("ErpConcorrenciaTest");
-      c.DataBase = banco;
-      c.UserName = usuario;
-      c.Password = senha;
-      c.Abrir();
+      banco.Abrir(c);
       TravarNota(c);
       travada.set_value();
       std::this_thread::sleep_for(700ms);
