@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <future>
 #include <random>
 #include <thread>
 
@@ -113,26 +112,8 @@ TEST_F(CicloServidorTest, AnERPLockHeldForEverDoesNotHoldTheCycle) {
   LoadTxtDir(mais, false);
   ASSERT_EQ(Guardadas().count(3001), 1u);
 
-  std::promise<void> travada, soltar;
-  std::future<void> pedidoSoltar = soltar.get_future();
-  std::string erroErp;
-  std::thread erp([&, banco = teste::TBancoAberto(DmConnect->dbxConexao)] {
-    try {
-      TConexao c("ErpTravaParaSempre");
-      banco.Abrir(c);
-      c.IniciarTransacao();
-      TComando q(c, "UPDATE NOTA SET USULOGIN = 'ERP' WHERE NUMERO = 3001");
-      q.Executar();
-      travada.set_value();
-      pedidoSoltar.wait();
-      c.Rollback();
-    } catch (const std::exception& e) {
-      erroErp = e.what();
-      travada.set_value();
-    }
-  });
-  travada.get_future().wait();
-  ASSERT_EQ(erroErp, "");
+  teste::TErpSegurandoNota erp(DmConnect->dbxConexao, "ErpTravaParaSempre", 3001);
+  ASSERT_EQ(erp.AguardarTravada(), "");
   Largar(3001);
   Largar(3002);
   ciclo = std::make_unique<TCicloEnvio>();
@@ -150,8 +131,7 @@ TEST_F(CicloServidorTest, AnERPLockHeldForEverDoesNotHoldTheCycle) {
     EXPECT_EQ(g.at(3001).Historia, "10");
     EXPECT_TRUE(autoridade.Autorizadas().empty());
   }
-  soltar.set_value();
-  erp.join();
+  erp.Soltar();
   AteOFim({3001, 3002});
   ConferirFinal({3001, 3002});
 }

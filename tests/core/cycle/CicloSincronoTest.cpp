@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -197,56 +195,24 @@ TEST_F(CicloSincronoTest, ANoteHeldByTheErpAsItsAnswerComesIsSettledFromTheStore
   autoridade.Esperar(1500);
   Largar(9001);
   Largar(9002);
-  std::promise<void> travada, soltar;
-  std::future<void> pedidoSoltar = soltar.get_future();
-  std::atomic<bool> travou{false};
-  std::string erroErp;
-  std::thread erp([&, banco = teste::TBancoAberto(DmConnect->dbxConexao)] {
-    try {
-      TConexao c("ErpTravaNaResposta");
-      banco.Abrir(c);
-      // Once the note's batch is reserved (its request on its way), the ERP takes its row.
-      for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
-        c.IniciarTransacao();
-        TComando q(c, "SELECT NREC FROM NOTA WHERE NUMERO = 9001 AND NREC IS NOT NULL AND NREC <> ''");
-        q.Executar();
-        const bool reservada = q.Query().next();
-        q.Query().finish();
-        c.Commit();
-        if (reservada) break;
-        if (std::chrono::steady_clock::now() > limite) throw std::runtime_error("the note was never reserved");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+  // Once the note's batch is reserved (its request on its way), the ERP takes its row.
+  teste::TErpSegurandoNota erp(DmConnect->dbxConexao, "ErpTravaNaResposta", 9001, [](TConexao& c) {
+    for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
       c.IniciarTransacao();
-      TComando q(c, "UPDATE NOTA SET USULOGIN = 'ERP' WHERE NUMERO = 9001");
+      TComando q(c, "SELECT NREC FROM NOTA WHERE NUMERO = 9001 AND NREC IS NOT NULL AND NREC <> ''");
       q.Executar();
-      travou = true;
-      travada.set_value();
-      pedidoSoltar.wait();
-      c.Rollback();
-    } catch (const std::exception& e) {
-      erroErp = e.what();
-      travada.set_value();
+      const bool reservada = q.Query().next();
+      q.Query().finish();
+      c.Commit();
+      if (reservada) return;
+      if (std::chrono::steady_clock::now() > limite) throw std::runtime_error("the note was never reserved");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  struct TSoltar {
-    std::promise<void>& Soltar;
-    std::thread& Erp;
-    bool Solto = false;
-    void operator()() {
-      if (Solto) return;
-      Solto = true;
-      Soltar.set_value();
-      Erp.join();
-    }
-    ~TSoltar() { (*this)(); }
-  } soltarErp{soltar, erp};
   ciclo = std::make_unique<TCicloEnvio>();
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");
-  travada.get_future().wait();
-  ASSERT_EQ(erroErp, "");
-  ASSERT_TRUE(travou);
+  ASSERT_EQ(erp.AguardarTravada(), "");
   {
     const auto g = Guardadas();
     ASSERT_EQ(g.size(), 2u);
@@ -261,7 +227,7 @@ TEST_F(CicloSincronoTest, ANoteHeldByTheErpAsItsAnswerComesIsSettledFromTheStore
     EXPECT_NE(q.value(1).toString().indexOf("<protNFe"), -1);
     q.finish();
   }
-  soltarErp();
+  erp.Soltar();
   autoridade.Esperar(0);
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");
