@@ -25,6 +25,8 @@ void TNFSe::Clear() {
   // A cancellation or replacement left from the previous document would mark the next one.
   NfseCancelamento.DataHora = 0;
   NfseCancelamento.Sucesso = false;
+  NumeroGuia.clear();
+  DataQuitacaoGuia = 0;
   subst = TSubstituicao{};
 
   NfseSubstituidora.clear();

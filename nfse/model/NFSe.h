@@ -92,6 +92,10 @@ public:
   std::string DescricaoCodigoTributacaoMunicipio;
   TDateTime dhRecebimento = 0;
   TConfirmacaoCancelamento NfseCancelamento;
+  // The municipal tax guide the city tied to the note, as its answer states it: its number and
+  // the day it was paid (empty and 0 when the answer names none).
+  std::string NumeroGuia;
+  TDateTime DataQuitacaoGuia = 0;
   std::string NfseSubstituidora;  // number of the NFS-e that replaced this one
   std::string MotivoCancelamento;
   std::string JustificativaCancelamento;

@@ -223,6 +223,8 @@ bool TNFSeR_ISSSaoPaulo::LerXmlNfse(const TZUReXmlNode* no) {
   bool ok = false;
   n.TipoTributacaoRPS = Provider().StrToTipoTributacaoRPS(ok, ObterTextoFilho(no, "TributacaoNFe"));
   n.OptanteSimplesNacional = ObterTextoFilho(no, "OpcaoSimples") == "0" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
+  n.NumeroGuia = ObterTextoFilho(no, "NumeroGuia");
+  n.DataQuitacaoGuia = DataOuDataHoraFilho(no, "DataQuitacaoGuia");
 
   n.Servico.ItemListaServico = NormatizarItemListaServico(ObterTextoFilho(no, "CodigoServico"));
   n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);

@@ -729,6 +729,8 @@ TEST_F(ISSSaoPauloTest, RespostasDaVersao2) {
          EXPECT_EQ(n.IdentificacaoRps.Tipo, TTipoRPS::trNFConjugada);
          EXPECT_EQ(n.Competencia, EncodeDateTime(2026, 3, 1, 0, 0, 0));
          EXPECT_EQ(n.ValorCredito, 3.5);
+         EXPECT_EQ(n.NumeroGuia, "9988");
+         EXPECT_EQ(n.DataQuitacaoGuia, EncodeDate(2026, 4, 10));
          EXPECT_EQ(n.Tomador.IdentificacaoTomador.InscricaoMunicipal, "998877665");
          EXPECT_EQ(n.Intermediario.Identificacao.CpfCnpj, "12345678909");
          EXPECT_EQ(n.Intermediario.IssRetido, TnfseSituacaoTributaria::stRetencao);
