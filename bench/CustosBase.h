@@ -249,7 +249,12 @@ inline long CampoStatusKiB(const char* campo) {
 // measured in a child process, which first runs preparar (to let go of what an earlier run
 // holds), gives its freed memory back and has its peak resident size reset, so that neither
 // what earlier runs left nor the parent's own peak is counted.
-inline double PicoMiB(const std::function<void()>& preparar, const std::function<void()>& passo) {
+// A child maps its parent's code again page by page as it runs it, and those pages count in its
+// resident size: cold, the peak holds the code the step runs as well (for a small note, most of
+// it). With aquecida, the child runs passo once (and preparar after it) before measuring, so the
+// peak is what one more run takes in a process that has run it before, as a running program has.
+inline double PicoMiB(const std::function<void()>& preparar, const std::function<void()>& passo,
+                      bool aquecida = false) {
   int canal[2];
   if (::pipe(canal) != 0) Falhar("pipe failed");
   const pid_t filho = ::fork();
@@ -257,6 +262,10 @@ inline double PicoMiB(const std::function<void()>& preparar, const std::function
   if (filho == 0) {
     ::close(canal[0]);
     if (preparar) preparar();
+    if (aquecida) {
+      passo();
+      if (preparar) preparar();
+    }
     ::malloc_trim(0);
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long antes = detalhe::CampoStatusKiB("VmRSS:");

@@ -243,18 +243,28 @@ void Tamanhos(benchmark::internal::Benchmark* b) {
 }
 
 // The memory an issue needs at its peak beside the floor's: each measured once, in a process of
-// its own, so the iterations only repeat the measure.
+// its own, so the iterations only repeat the measure. Cold ("pico_…"), the peak holds the code
+// each side runs, mapped again by the measuring child as it runs it; warm ("…_aquecido"), what
+// one more issue takes once its code is resident, as in the running program.
 void BM_PicoMemoria(benchmark::State& state) {
   const int itens = Itens(state);
   const auto& bare = Bare(itens);
-  double emitir = 0, base = 0;
+  const auto limpar = [] { Componente().NotasFiscais().Clear(); };
+  const auto emitir = [itens] { Emitir(itens); };
+  const auto piso = [&bare] { bare.EmUmDocumento(); };
+  double frioEmitir = 0, frioBare = 0, quenteEmitir = 0, quenteBare = 0;
   for (auto _ : state) {
-    emitir = tarvo::bench::PicoMiB([] { Componente().NotasFiscais().Clear(); }, [itens] { Emitir(itens); });
-    base = tarvo::bench::PicoMiB({}, [&bare] { bare.EmUmDocumento(); });
+    frioEmitir = tarvo::bench::PicoMiB(limpar, emitir);
+    frioBare = tarvo::bench::PicoMiB({}, piso);
+    quenteEmitir = tarvo::bench::PicoMiB(limpar, emitir, true);
+    quenteBare = tarvo::bench::PicoMiB({}, piso, true);
   }
-  state.counters["pico_emitir_MiB"] = emitir;
-  state.counters["pico_bare_MiB"] = base;
-  state.counters["razao_pico"] = base > 0 ? emitir / base : 0;
+  state.counters["pico_emitir_MiB"] = frioEmitir;
+  state.counters["pico_bare_MiB"] = frioBare;
+  state.counters["razao_pico"] = frioBare > 0 ? frioEmitir / frioBare : 0;
+  state.counters["pico_emitir_aquecido_MiB"] = quenteEmitir;
+  state.counters["pico_bare_aquecido_MiB"] = quenteBare;
+  state.counters["razao_pico_aquecido"] = quenteBare > 0 ? quenteEmitir / quenteBare : 0;
 }
 
 BENCHMARK(BM_EmitirNota)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
