@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "dfe/base/Base64.h"
@@ -332,11 +333,42 @@ std::string TWebServicesConf::LerParamsIniServicos() {
 
 std::string TWebServicesConf::LerParamsInterno() { return std::string(LerRecurso(FResourceName)); }
 
+void TWebServicesConf::CompartilharParams(std::shared_ptr<const std::vector<std::string>> v) {
+  FParams = v ? std::move(v) : std::make_shared<const std::vector<std::string>>();
+  ++FVersaoParams;
+}
+
+namespace {
+
+// The lines of the last texts the settings read as their table, with the text they came from:
+// each component reads the table when it starts, and a text the same as one of these shares its
+// lines instead of being split again.
+std::shared_ptr<const std::vector<std::string>> LinhasDoTexto(std::string texto) {
+  struct TLido {
+    std::string Texto;
+    std::shared_ptr<const std::vector<std::string>> Linhas;
+  };
+  static std::mutex trava;
+  static std::vector<TLido> lidos;
+  constexpr std::size_t kGuardados = 4;
+  {
+    std::lock_guard guarda(trava);
+    for (const TLido& l : lidos)
+      if (l.Texto == texto) return l.Linhas;
+  }
+  auto linhas = std::make_shared<const std::vector<std::string>>(Linhas(texto));
+  std::lock_guard guarda(trava);
+  if (lidos.size() == kGuardados) lidos.erase(lidos.begin());
+  lidos.push_back({std::move(texto), linhas});
+  return linhas;
+}
+
+}  // namespace
+
 void TWebServicesConf::LerParams() {
   std::string texto = LerParamsIniServicos();
   if (texto.empty()) texto = LerParamsInterno();
-  FParams = Linhas(texto);
-  ++FVersaoParams;
+  CompartilharParams(LinhasDoTexto(std::move(texto)));
 }
 
 void TWebServicesConf::Assign(const TWebServicesConf& De) {

@@ -176,11 +176,14 @@ public:
   void SetAjustaAguardaConsultaRet(bool v) { FAjustaAguardaConsultaRet = v; }
   bool Salvar() const { return FSalvar; }
   void SetSalvar(bool v) { FSalvar = v; }
-  const std::vector<std::string>& Params() const { return FParams; }
+  const std::vector<std::string>& Params() const { return *FParams; }
   void SetParams(const std::vector<std::string>& v) {
-    FParams = v;
-    ++FVersaoParams;
+    CompartilharParams(std::make_shared<const std::vector<std::string>>(v));
   }
+  // The lines as one object that the settings of several components share (the city table has
+  // tens of thousands of lines): the lines themselves are never changed, only replaced.
+  const std::shared_ptr<const std::vector<std::string>>& ParamsCompartilhados() const { return FParams; }
+  void CompartilharParams(std::shared_ptr<const std::vector<std::string>> v);
   // Changes whenever Params is given new lines: a reader that parsed them knows when to again.
   std::uint64_t VersaoParams() const { return FVersaoParams; }
   int TimeOut() const { return FTimeOut; }
@@ -209,7 +212,7 @@ private:
   unsigned FIntervaloTentativas = 1000;
   bool FAjustaAguardaConsultaRet = false;
   bool FSalvar = false;
-  std::vector<std::string> FParams;
+  std::shared_ptr<const std::vector<std::string>> FParams = std::make_shared<const std::vector<std::string>>();
   std::uint64_t FVersaoParams = 0;
   int FTimeOut = 5000;
   bool FTimeOutPorThread = false;

@@ -176,7 +176,7 @@ void TZUReDFe::LerParamsIni(bool ApenasSeNaoCarregado) {
   if (ApenasSeNaoCarregado && FPIniParamsCarregado) return;
   TWebServicesConf& ws = FPConfiguracoes->WebServices();
   if (ws.Params().empty()) ws.LerParams();
-  FPIniParams.SetStrings(ws.Params());
+  FPIniParams.SetStrings(ws.ParamsCompartilhados());
   FPIniParamsCarregado = true;
 }
 

@@ -59,10 +59,6 @@ void TZUReIniFile::SetText(std::string_view AText) {
   LerLinhas(linhas);
 }
 
-void TZUReIniFile::SetStrings(const std::vector<std::string>& ALines) {
-  LerLinhas(std::vector<std::string_view>(ALines.begin(), ALines.end()));
-}
-
 namespace {
 
 constexpr std::size_t kLinhasDeUmaTabela = 1000;
@@ -70,10 +66,15 @@ constexpr std::size_t kTabelasGuardadas = 4;
 
 }  // namespace
 
-// The last tables read, the newest last, each with its lines as they were given.
+void TZUReIniFile::SetStrings(const std::vector<std::string>& ALines) {
+  LerLinhas(std::vector<std::string_view>(ALines.begin(), ALines.end()));
+}
+
+// The last tables read, the newest last, each with its lines as they were given (shared with
+// the holder that gave them, when one did).
 struct TZUReIniFile::TTabelasLidas {
   struct TTabela {
-    std::vector<std::string> Linhas;
+    std::shared_ptr<const std::vector<std::string>> Linhas;
     std::shared_ptr<TConteudo> Conteudo;
   };
   std::mutex Trava;
@@ -85,7 +86,29 @@ TZUReIniFile::TTabelasLidas& TZUReIniFile::TabelasLidas() {
   return tabelas;
 }
 
-void TZUReIniFile::LerLinhas(const std::vector<std::string_view>& ALinhas) {
+void TZUReIniFile::SetStrings(const std::shared_ptr<const std::vector<std::string>>& ALines) {
+  if (!ALines) {
+    LerLinhas({});
+    return;
+  }
+  // The same lines again: known by their object, without comparing tens of thousands of lines.
+  if (ALines->size() >= kLinhasDeUmaTabela) {
+    TTabelasLidas& lidas = TabelasLidas();
+    std::lock_guard trava(lidas.Trava);
+    const auto t = std::find_if(lidas.Tabelas.begin(), lidas.Tabelas.end(),
+                                [&](const TTabelasLidas::TTabela& x) { return x.Linhas == ALines; });
+    if (t != lidas.Tabelas.end()) {
+      Mudou();
+      FConteudo = t->Conteudo;
+      std::rotate(t, t + 1, lidas.Tabelas.end());
+      return;
+    }
+  }
+  LerLinhas(std::vector<std::string_view>(ALines->begin(), ALines->end()), ALines);
+}
+
+void TZUReIniFile::LerLinhas(const std::vector<std::string_view>& ALinhas,
+                             const std::shared_ptr<const std::vector<std::string>>& ACompartilhadas) {
   Mudou();
   if (ALinhas.size() < kLinhasDeUmaTabela) {
     FConteudo = Ler(ALinhas);
@@ -93,7 +116,7 @@ void TZUReIniFile::LerLinhas(const std::vector<std::string_view>& ALinhas) {
   }
   TTabelasLidas& lidas = TabelasLidas();
   const auto iguais = [&](const TTabelasLidas::TTabela& t) {
-    return std::equal(t.Linhas.begin(), t.Linhas.end(), ALinhas.begin(), ALinhas.end());
+    return std::equal(t.Linhas->begin(), t.Linhas->end(), ALinhas.begin(), ALinhas.end());
   };
   {
     std::lock_guard trava(lidas.Trava);
@@ -113,7 +136,9 @@ void TZUReIniFile::LerLinhas(const std::vector<std::string_view>& ALinhas) {
     return;
   }
   if (lidas.Tabelas.size() == kTabelasGuardadas) lidas.Tabelas.erase(lidas.Tabelas.begin());
-  lidas.Tabelas.push_back({std::vector<std::string>(ALinhas.begin(), ALinhas.end()), lido});
+  auto guardadas = ACompartilhadas;
+  if (!guardadas) guardadas = std::make_shared<const std::vector<std::string>>(ALinhas.begin(), ALinhas.end());
+  lidas.Tabelas.push_back({std::move(guardadas), lido});
   FConteudo = std::move(lido);
 }
 

@@ -30,6 +30,9 @@ public:
 
   // Replaces the whole content with the lines / the text (LF or CR LF line ends).
   void SetStrings(const std::vector<std::string>& ALines);
+  // The same, from lines another holder shares: the lines of a table already read are known by
+  // their object before their content is compared.
+  void SetStrings(const std::shared_ptr<const std::vector<std::string>>& ALines);
   void SetText(std::string_view AText);
   // The content as INI lines: "[section]", then its "key=value" lines, a blank line between
   // sections.
@@ -90,7 +93,8 @@ private:
 
   static const std::shared_ptr<TConteudo>& Vazio();
   static TTabelasLidas& TabelasLidas();
-  void LerLinhas(const std::vector<std::string_view>& ALinhas);
+  void LerLinhas(const std::vector<std::string_view>& ALinhas,
+                 const std::shared_ptr<const std::vector<std::string>>& ACompartilhadas = nullptr);
   static std::shared_ptr<TConteudo> Ler(const std::vector<std::string_view>& ALinhas);
   const TSecao* AcharSecao(std::string_view nome) const { return FConteudo->AcharSecao(nome); }
   // The content for a change: its own copy first, while another object shares it.

@@ -484,7 +484,7 @@ void TConfiguracoesNFSe::Inicializar() {
 const TZUReIniFile& TConfiguracoesNFSe::TabelaDeParams() const {
   const TWebServicesConf& ws = WebServices();
   if (!FTabelaDeParamsLida || FVersaoTabelaDeParams != ws.VersaoParams()) {
-    FTabelaDeParams.SetStrings(ws.Params());
+    FTabelaDeParams.SetStrings(ws.ParamsCompartilhados());
     FVersaoTabelaDeParams = ws.VersaoParams();
     FTabelaDeParamsLida = true;
   }

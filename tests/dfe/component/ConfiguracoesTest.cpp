@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "dfe/component/ComponentTestSupport.h"
 #include "dfe/base/Base64.h"
@@ -339,6 +342,30 @@ TEST_F(ConfiguracoesTest, ParametrosDeArquivoOuRecurso) {
 
   ws.SetResourceName("NaoExiste");
   EXPECT_THROW(ws.LerParams(), EZUReDFeException);
+}
+
+// Settings that read the same table share its lines; a file changed since is read as it stands,
+// and lines set by hand are the settings' own.
+TEST_F(ConfiguracoesTest, ParametrosDoMesmoTextoCompartilhados) {
+  TWebServicesConf& ws = Conf().WebServices();
+  WriteTestFile(FPasta.Path("servicos.ini"), "[A]\r\nx=1\r\n");
+  Conf().Arquivos().SetIniServicos(FPasta.Path("servicos.ini"));
+  ws.LerParams();
+  const auto primeiras = ws.ParamsCompartilhados();
+  const std::uint64_t versao = ws.VersaoParams();
+  ws.LerParams();
+  EXPECT_EQ(ws.ParamsCompartilhados(), primeiras);
+  EXPECT_NE(ws.VersaoParams(), versao);
+
+  WriteTestFile(FPasta.Path("servicos.ini"), "[A]\r\nx=2\r\n");
+  ws.LerParams();
+  EXPECT_EQ(ws.Params(), (std::vector<std::string>{"[A]", "x=2"}));
+  EXPECT_EQ(*primeiras, (std::vector<std::string>{"[A]", "x=1"}));
+
+  ws.SetParams({"[B]", "y=3"});
+  EXPECT_EQ(ws.Params(), (std::vector<std::string>{"[B]", "y=3"}));
+  ws.CompartilharParams(nullptr);
+  EXPECT_TRUE(ws.Params().empty());
 }
 
 }  // namespace

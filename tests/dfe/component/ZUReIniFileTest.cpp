@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvo {
 namespace {
@@ -89,6 +91,44 @@ TEST(ZUReIniFileTest, ATableReadAgainReadsAsBefore) {
   EXPECT_EQ(segunda.ReadString("1499", "Nome"), "");
   EXPECT_TRUE(segunda.SectionExists("1499"));
   EXPECT_EQ(terceira.ReadString("1498", "Nome"), "Cidade 1498");
+}
+
+// The same table given as lines another holder shares, as the components' settings give the city
+// table: it reads as the same lines given as a copy, before and after other tables were read in
+// between, and a change written to one reader stays there.
+TEST(ZUReIniFileTest, ATableOfSharedLinesReadsAsItsCopy) {
+  const auto tabela = [](const std::string& nome) {
+    auto linhas = std::make_shared<std::vector<std::string>>();
+    for (int i = 0; i < 1200; ++i) {
+      linhas->push_back("[" + std::to_string(i) + "]");
+      linhas->push_back("Nome=" + nome + " " + std::to_string(i));
+    }
+    return std::shared_ptr<const std::vector<std::string>>(std::move(linhas));
+  };
+  const auto compartilhadas = tabela("Cidade");
+  TZUReIniFile copia;
+  copia.SetStrings(*compartilhadas);
+  TZUReIniFile primeira;
+  primeira.SetStrings(compartilhadas);
+  EXPECT_EQ(primeira.GetStrings(), copia.GetStrings());
+  primeira.WriteString("7", "Nome", "mudada");
+
+  TZUReIniFile segunda;
+  segunda.SetStrings(compartilhadas);
+  EXPECT_EQ(segunda.ReadString("7", "Nome"), "Cidade 7");
+  EXPECT_EQ(primeira.ReadString("7", "Nome"), "mudada");
+  // Other tables read meanwhile, more than are kept: the shared lines are read again as they are.
+  for (const char* outra : {"A", "B", "C", "D", "E"}) {
+    TZUReIniFile lida;
+    lida.SetStrings(tabela(outra));
+    EXPECT_EQ(lida.ReadString("3", "Nome"), std::string(outra) + " 3");
+  }
+  TZUReIniFile terceira;
+  terceira.SetStrings(compartilhadas);
+  EXPECT_EQ(terceira.GetStrings(), copia.GetStrings());
+  TZUReIniFile vazia;
+  vazia.SetStrings(std::shared_ptr<const std::vector<std::string>>());
+  EXPECT_TRUE(vazia.ReadSections().empty());
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ inline std::vector<std::string> SecaoDaCidadeDoTeste(const TZUReIniFile& tabela,
 // each component of the suite is given the lines, not made to read the table again.
 struct TTabelaDasLinhas {
   std::unique_ptr<TZUReIniFile> Cidades;
-  std::unique_ptr<std::vector<std::string>> Linhas;
+  std::shared_ptr<const std::vector<std::string>> Linhas;
 
   void Carregar() {
     RegistrarRecursosNFSe();
@@ -69,7 +69,17 @@ struct TTabelaDasLinhas {
     auto c = TZUReDFe::Criar<TZUReNFSeX>();
     c->LerCidades();
     Cidades = std::make_unique<TZUReIniFile>(c->IniParams());
-    Linhas = std::make_unique<std::vector<std::string>>(c->Configuracoes().WebServices().Params());
+    Linhas = c->Configuracoes().WebServices().ParamsCompartilhados();
+  }
+  // The lines for a component of the row's provider, and in cidade a city the row serves: the
+  // table's own lines, or, for a row no city of the table has, a copy with the test's city.
+  std::shared_ptr<const std::vector<std::string>> LinhasDaLinha(const TLinhaProvedorNFSe& l, int& cidade) const {
+    cidade = CidadeDaLinha(*Cidades, l);
+    if (cidade) return Linhas;
+    cidade = kCidadeDoTeste;
+    auto comACidade = std::make_shared<std::vector<std::string>>(*Linhas);
+    for (std::string& x : SecaoDaCidadeDoTeste(*Cidades, l)) comACidade->push_back(std::move(x));
+    return comACidade;
   }
   void Liberar() {
     Cidades.reset();

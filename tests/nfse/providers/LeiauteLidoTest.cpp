@@ -82,18 +82,14 @@ protected:
 
   // A component whose provider is the row's, for a city it serves.
   std::unique_ptr<TZUReNFSeX> Componente(const TLinhaProvedorNFSe& l) {
-    int cidade = CidadeDaLinha(*Tabela.Cidades, l);
-    std::vector<std::string> linhas = *Tabela.Linhas;
-    if (!cidade) {
-      cidade = kCidadeDoTeste;
-      for (std::string& x : SecaoDaCidadeDoTeste(*Tabela.Cidades, l)) linhas.push_back(std::move(x));
-    }
+    int cidade = 0;
+    const auto linhas = Tabela.LinhasDaLinha(l, cidade);
     auto c = TZUReDFe::Criar<TZUReNFSeX>();
     TConfiguracoesNFSe& cfg = c->Configuracoes();
     cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
     cfg.WebServices().SetUF("SP");
     cfg.Geral().SetRotaNacionalParaEmissores(false);
-    cfg.WebServices().SetParams(linhas);
+    cfg.WebServices().CompartilharParams(linhas);
     cfg.Geral().SetCodigoMunicipio(cidade);
     return c;
   }

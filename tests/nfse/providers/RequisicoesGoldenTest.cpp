@@ -302,12 +302,8 @@ TEST_P(RequisicoesGolden, CadaOperacaoEscreveOPedidoGuardado) {
   const bool regravar = std::getenv("TARVO_REGRAVAR_GOLDEN") != nullptr;
   const std::string pfx = tarvo::teste::SharedPath("fixtures/certs/cnpj-06157250000116.pfx");
   const std::string pastaGolden = PastaGolden(l);
-  int cidade = CidadeDaLinha(*Tabela.Cidades, l);
-  std::vector<std::string> linhas = *Tabela.Linhas;
-  if (!cidade) {
-    cidade = kCidadeDoTeste;
-    for (std::string& x : SecaoDaCidadeDoTeste(*Tabela.Cidades, l)) linhas.push_back(std::move(x));
-  }
+  int cidade = 0;
+  const auto linhas = Tabela.LinhasDaLinha(l, cidade);
   for (const TOperacao& op : Operacoes()) {
     SCOPED_TRACE(op.Arquivo);
     tarvo::teste::TTempFolder pasta;
@@ -339,7 +335,7 @@ TEST_P(RequisicoesGolden, CadaOperacaoEscreveOPedidoGuardado) {
     cfg.Geral().SetConsultaAposCancelar(false);
     c->SetAguardar([](unsigned) {});
     cfg.Geral().SetRotaNacionalParaEmissores(false);  // the municipal provider's requests, always
-    cfg.WebServices().SetParams(linhas);
+    cfg.WebServices().CompartilharParams(linhas);
     cfg.Geral().SetCodigoMunicipio(cidade);
     ASSERT_NE(c->Provider(), nullptr);
     ASSERT_EQ(cfg.Geral().Provedor(), l.Provedor);
