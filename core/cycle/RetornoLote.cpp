@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -167,6 +168,32 @@ void ImprimirAutorizadas(const std::vector<std::string>& chaves) {
   }
 }
 
+// Settles each protocol of a batch's answer into its note, each under a savepoint of its own; the
+// keys of the notes to print go to imprimir, and liquidados counts the protocols settled. A
+// protocol that fails is undone alone (those settled before it stay) and given to aoFalhar,
+// while its error is the one being handled (aoFalhar may throw it again); false then, and the
+// protocols after it are left.
+bool LiquidarProtocolos(const TLotePendente& lote, const TRetConsReciDFe& retorno, TProcessadasNoComponente& processadas,
+                        std::vector<std::string>& imprimir, int& liquidados,
+                        const std::function<void(const std::exception&)>& aoFalhar) {
+  const std::vector<std::string> chaves = ChavesDoLote(lote.ENV_LOTE);
+  for (int i = 0; i < retorno.ProtDFe().Count(); ++i) {
+    const TProtDFeCollectionItem& prot = *retorno.ProtDFe().Items(i);
+    TPontoDeSalvamento ponto(DmConnect->dbxConexao, "PROTOCOLO");
+    try {
+      if (ProcessarProtocolo(lote, retorno, prot, chaves, processadas)) imprimir.push_back(prot.chDFe);
+    } catch (const std::exception& e) {
+      Nota_Close();
+      ponto.Desfazer();
+      aoFalhar(e);
+      return false;
+    }
+    Nota_Close();
+    ++liquidados;
+  }
+  return true;
+}
+
 std::vector<TLotePendente> LotesPendentes() {
   TRowSet& proc = DmView->cdsProc;
   proc.Close();
@@ -248,25 +275,15 @@ bool LiquidarEnvioSincrono(const TEnvioGuardado& envio, TProcessadasNoComponente
     GravarLog(2, "Retorno do lote " + std::to_string(lote.ALote) + " não pôde ser lido");
     return true;
   }
-  const std::vector<std::string> chaves = ChavesDoLote(lote.ENV_LOTE);
-  for (int i = 0; i < retorno.ProtDFe().Count(); ++i) {
-    const TProtDFeCollectionItem& prot = *retorno.ProtDFe().Items(i);
-    TPontoDeSalvamento ponto(conexao, "PROTOCOLO");
-    try {
-      if (ProcessarProtocolo(lote, retorno, prot, chaves, processadas)) imprimir.push_back(prot.chDFe);
-    } catch (const std::exception& e) {
-      Nota_Close();
-      ponto.Desfazer();
-      if (ErroDeConexaoPerdida(e)) throw;
-      GravarLog(1, "Retorno do lote " + std::to_string(lote.ALote) + " não liquidado ao chegar, fica para a liquidação: " +
-                       e.what());
-      TComando reabrir(conexao, "UPDATE LOTE SET TARVO_DH = NULL WHERE ALOTE = :ALOTE");
-      reabrir.Query().bindValue(":ALOTE", QVariant::fromValue<qlonglong>(lote.ALote));
-      reabrir.Executar();
-      return true;
-    }
-    Nota_Close();
-  }
+  int liquidados = 0;
+  LiquidarProtocolos(lote, retorno, processadas, imprimir, liquidados, [&](const std::exception& e) {
+    if (ErroDeConexaoPerdida(e)) throw;
+    GravarLog(1, "Retorno do lote " + std::to_string(lote.ALote) + " não liquidado ao chegar, fica para a liquidação: " +
+                     e.what());
+    TComando reabrir(conexao, "UPDATE LOTE SET TARVO_DH = NULL WHERE ALOTE = :ALOTE");
+    reabrir.Query().bindValue(":ALOTE", QVariant::fromValue<qlonglong>(lote.ALote));
+    reabrir.Executar();
+  });
   return true;
 }
 
@@ -342,28 +359,15 @@ void TarvoProc() {
         GravarLog(2, "Retorno do lote " + std::to_string(lote.ALote) + " não pôde ser lido");
       } else {
         GravarLog(2, "Lote Pendente, NFeRetorno.ProtNFe: " + std::to_string(retorno.ProtDFe().Count()));
-        const std::vector<std::string> chaves = ChavesDoLote(lote.ENV_LOTE);
-        for (int i = 0; i < retorno.ProtDFe().Count(); ++i) {
-          const TProtDFeCollectionItem& prot = *retorno.ProtDFe().Items(i);
-          TPontoDeSalvamento ponto(DmConnect->dbxConexao, "PROTOCOLO");
-          try {
-            if (ProcessarProtocolo(lote, retorno, prot, chaves, processadas)) imprimir.push_back(prot.chDFe);
-          } catch (const std::exception& e) {
-            // The failed note alone is undone; the notes stored before it stay, as when
-            // each had its transaction, and the batch waits for a later pass. A note another
-            // transaction holds (the ERP's) does not end the cycle.
-            Nota_Close();
-            ponto.Desfazer();
-            concluir();
-            if (!ErroDeConflito(e)) throw;
-            GravarLog(1, "Conflito com outra transação no retorno do lote " + std::to_string(lote.ALote) +
-                             ", o lote fica para a próxima passagem: " + e.what());
-            conflito = true;
-            break;
-          }
-          Nota_Close();
-          ++protocolos;
-        }
+        // The failed note alone is undone; the notes stored before it stay, as when each had its
+        // transaction, and the batch waits for a later pass. A note another transaction holds
+        // (the ERP's) does not end the cycle.
+        conflito = !LiquidarProtocolos(lote, retorno, processadas, imprimir, protocolos, [&](const std::exception& e) {
+          concluir();
+          if (!ErroDeConflito(e)) throw;
+          GravarLog(1, "Conflito com outra transação no retorno do lote " + std::to_string(lote.ALote) +
+                           ", o lote fica para a próxima passagem: " + e.what());
+        });
       }
     }
     if (conflito) continue;
