@@ -1326,6 +1326,8 @@ struct TPedidoSincrono {
   // The note until its sender takes it.
   std::unique_ptr<nfe::NotaFiscal> Nota;
   TEnvioGuardado Envio;
+  // The answer read by its sender, for the settling.
+  std::shared_ptr<const TRespostaSincronaLida> Resposta;
   int cStat = 0;
   std::string xMotivo, Erro;
   // The processed note the sender built from an authorisation, by its key.
@@ -1366,6 +1368,8 @@ void TEnviadoresSincronos::Enviar(nfe::TRAVuZEv& e) {
     }
     r->Envio = EnvioGuardado(e);
     r->Envio.Lote = std::to_string(r->Numero);
+    // Read here, beside the other senders, not on the cycle's thread where it is settled.
+    r->Resposta = LerRespostaSincrona(r->Envio);
     r->cStat = e.WebServices().Enviar().cStat();
     r->xMotivo = e.WebServices().Enviar().xMotivo();
     if (e.NotasFiscais().Count() == 1 && e.NotasFiscais().Items(0)->Processada()) {
@@ -1449,8 +1453,8 @@ public:
     Aguardar();
     // Inside a pass, in the commit of the pass's settling.
     TEnvioELiquidacao::Abrir();
-    std::vector<TEnvioGuardado> envios;
-    for (const TPedidoSincrono& r : FPedidos) envios.push_back(r.Envio);
+    std::vector<TEnvioSincrono> envios;
+    for (const TPedidoSincrono& r : FPedidos) envios.push_back({r.Envio, r.Resposta});
     std::map<std::string, std::string> processadas;
     for (TPedidoSincrono& r : FPedidos)
       if (!r.Processada.empty()) processadas.emplace(r.Chave, std::move(r.Processada));

@@ -34,6 +34,40 @@
 
 namespace tarvo {
 
+// What the settling takes of a synchronous answer (retEnviNFe): its status, the receipt's time
+// and number, the answer in the form of a processed batch's result (as the batch record keeps
+// it) and that result read, with the protocols; no result when it does not read.
+struct TRespostaSincronaLida {
+  explicit TRespostaSincronaLida(const TEnvioGuardado& envio) {
+    nfe::TretEnvNFe ret;
+    ret.Leitor().Arquivo = envio.RetWS;
+    ret.LerXml();
+    cStat = ret.cStat;
+    if (cStat != 104) return;
+    Recebido = ret.infRec().dhRecbto;
+    Recibo = Trim(ret.infRec().nRec);
+    RetornoDeLote = ComoRetornoDeLote(envio.RetWS);
+    auto retorno = std::make_unique<TRetConsReciDFe>("NFe");
+    retorno->XmlRetorno = RetornoDeLote;
+    if (retorno->LerXML()) Retorno = std::move(retorno);
+  }
+
+  int cStat = 0;
+  TDateTime Recebido = 0;
+  std::string Recibo;
+  std::string RetornoDeLote;
+  std::unique_ptr<const TRetConsReciDFe> Retorno;
+};
+
+std::shared_ptr<const TRespostaSincronaLida> LerRespostaSincrona(const TEnvioGuardado& envio) noexcept {
+  if (!envio.Sincrono || Trim(envio.RetWS).empty()) return nullptr;
+  try {
+    return std::make_shared<const TRespostaSincronaLida>(envio);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 namespace {
 
 struct TLotePendente {
@@ -227,25 +261,25 @@ std::vector<TLotePendente> LotesPendentes() {
 // the request, the receipt, the answer and the stamp. False when the send is not such an answer or
 // its record not such a one: it is then stored as the module stores its sends. A settling that
 // failed is undone and the record's stamp taken back: TarvoProc meets that batch as any other.
-bool LiquidarEnvioSincrono(const TEnvioGuardado& envio, TProcessadasNoComponente& processadas,
-                           std::vector<std::string>& imprimir) {
+bool LiquidarEnvioSincrono(const TEnvioGuardado& envio, const TRespostaSincronaLida* lida,
+                           TProcessadasNoComponente& processadas, std::vector<std::string>& imprimir) {
   const auto numero = NumeroLote(envio.Lote);
   if (!numero || !envio.Sincrono || Trim(envio.RetWS).empty()) return false;
-  nfe::TretEnvNFe ret;
-  ret.Leitor().Arquivo = envio.RetWS;
-  ret.LerXml();
+  std::optional<TRespostaSincronaLida> lidaAqui;
+  if (!lida) lida = &lidaAqui.emplace(envio);
+  const TRespostaSincronaLida& resposta = *lida;
   // Without a protocol (103, a refused request) the send is stored as the module stores one.
-  if (ret.cStat != 104) return false;
-  TDateTime recebido = ret.infRec().dhRecbto;
+  if (resposta.cStat != 104) return false;
+  TDateTime recebido = resposta.Recebido;
   if (recebido == 0) recebido = envio.dhRecbto;
   if (recebido == 0) recebido = Now();
-  const std::string recibo = Trim(ret.infRec().nRec).empty() ? Trim(envio.Lote) : Trim(ret.infRec().nRec);
+  const std::string recibo = resposta.Recibo.empty() ? Trim(envio.Lote) : resposta.Recibo;
   TLotePendente lote;
   lote.ALote = *numero;
   lote.RECIBO_DH = recebido;
   lote.PROTOCOLO_DH = recebido;
   lote.ENV_LOTE = envio.DadosMsg;
-  lote.RET_PROTOCOLO = ComoRetornoDeLote(envio.RetWS);
+  lote.RET_PROTOCOLO = resposta.RetornoDeLote;
   TConexao& conexao = DmConnect->dbxConexao;
   const TDateTime agora = Now();
   {
@@ -268,15 +302,13 @@ bool LiquidarEnvioSincrono(const TEnvioGuardado& envio, TProcessadasNoComponente
     gravar.Executar();
     if (q.numRowsAffected() != 1) return false;
   }
-  TRetConsReciDFe retorno("NFe");
-  retorno.XmlRetorno = lote.RET_PROTOCOLO;
-  if (!retorno.LerXML()) {
+  if (!resposta.Retorno) {
     // The notes stay pending, for their consultation to settle them.
     GravarLog(2, "Retorno do lote " + std::to_string(lote.ALote) + " não pôde ser lido");
     return true;
   }
   int liquidados = 0;
-  LiquidarProtocolos(lote, retorno, processadas, imprimir, liquidados, [&](const std::exception& e) {
+  LiquidarProtocolos(lote, *resposta.Retorno, processadas, imprimir, liquidados, [&](const std::exception& e) {
     if (ErroDeConexaoPerdida(e)) throw;
     GravarLog(1, "Retorno do lote " + std::to_string(lote.ALote) + " não liquidado ao chegar, fica para a liquidação: " +
                      e.what());
@@ -289,14 +321,15 @@ bool LiquidarEnvioSincrono(const TEnvioGuardado& envio, TProcessadasNoComponente
 
 }  // namespace
 
-void GuardarELiquidarEnviosSincronos(const std::vector<TEnvioGuardado>& envios,
+void GuardarELiquidarEnviosSincronos(const std::vector<TEnvioSincrono>& envios,
                                      std::map<std::string, std::string> processadas) {
   if (!dmNfe || !DmDao || !DmView) throw EZUReException("Módulos de dados não criados");
   TTransacaoLocal transacao(DmConnect->dbxConexao);
   std::vector<TEnvioGuardado> restantes;
   std::vector<std::string> imprimir;
-  for (const TEnvioGuardado& envio : envios)
-    if (!LiquidarEnvioSincrono(envio, processadas, imprimir)) restantes.push_back(envio);
+  for (const TEnvioSincrono& envio : envios)
+    if (!LiquidarEnvioSincrono(envio.Envio, envio.Resposta.get(), processadas, imprimir))
+      restantes.push_back(envio.Envio);
   if (!restantes.empty()) GuardarEnviosSincronos(restantes);
   // The batches left to TarvoProc take their processed notes there.
   GuardarProcessadasDeOutrosComponentes(std::move(processadas));

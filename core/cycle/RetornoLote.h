@@ -1,12 +1,27 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/datamodules/DmNfe.h"
+
 namespace tarvo {
 
-struct TEnvioGuardado;
+// A synchronous answer as its settling reads it: read where its send ended (a sender's thread),
+// it spares the cycle's thread reading it again as it settles it.
+struct TRespostaSincronaLida;
+// The answer of a synchronous send, read; none when the send is no synchronous answer, or its
+// text does not read (the settling then reads it itself, and meets that as it does).
+std::shared_ptr<const TRespostaSincronaLida> LerRespostaSincrona(const TEnvioGuardado& envio) noexcept;
+
+// A send of the cycle's synchronous senders, and its answer read where the send ended (none:
+// read where it is settled).
+struct TEnvioSincrono {
+  TEnvioGuardado Envio;
+  std::shared_ptr<const TRespostaSincronaLida> Resposta;
+};
 
 // Turns the processed-batch answers stored in LOTE into note results: for each protocol of
 // each pending batch of the component's environment (oldest first) the note gets its nfeProc,
@@ -22,7 +37,7 @@ void TarvoProc();
 // the processed notes the senders built, by key); any other send is stored as the module stores
 // its own, and what could not be settled at once is left for TarvoProc, with the processed notes
 // it will take. The prints come after the commit.
-void GuardarELiquidarEnviosSincronos(const std::vector<TEnvioGuardado>& envios,
+void GuardarELiquidarEnviosSincronos(const std::vector<TEnvioSincrono>& envios,
                                      std::map<std::string, std::string> processadas);
 
 // The processed notes (nfeProc, by key) that other components than the module's (the cycle's
