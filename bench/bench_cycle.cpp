@@ -5,7 +5,9 @@
 // made from the schema (forced writes on, the engine's default); and the cost of one idle
 // cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
 // which must not grow with them. The stand-in is lean (no record files, its state in memory)
-// but for the runs named StandInRegistrando, which show what the tests' stand-in costs.
+// but for the runs named StandInRegistrando, which show what the tests' stand-in costs; it runs
+// on the program's processors unless TARVO_BENCH_PROCESSADORES_AUTORIDADE gives it its own (the
+// label says which).
 // Beside them, the disk's floor on the same folder: fsync calls a second on a 4 KB file, and
 // one-row commits a second of the engine with forced writes.
 // Beside the rate, the cycle reports what a note costs the processor (every thread of the
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -126,6 +129,25 @@ double SegundosProcessadorDe(int pid) {
 
 namespace fs = std::filesystem;
 
+// The authority is another machine: TARVO_BENCH_PROCESSADORES_AUTORIDADE (processor numbers
+// apart by commas, "13,14") moves the stand-in, every thread of it, to processors of its own,
+// so that its work is not taken from the program's; unset, it shares the program's. Answers the
+// processors it was given, empty when it shares them.
+std::string SepararAutoridade(int pid) {
+  const char* lista = std::getenv("TARVO_BENCH_PROCESSADORES_AUTORIDADE");
+  if (!lista || !*lista || pid <= 0) return {};
+  cpu_set_t conjunto;
+  CPU_ZERO(&conjunto);
+  std::istringstream numeros(lista);
+  for (std::string numero; std::getline(numeros, numero, ',');)
+    if (!numero.empty()) CPU_SET(std::stoi(numero), &conjunto);
+  std::error_code ec;
+  for (const auto& tarefa : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+    if (::sched_setaffinity(std::stoi(tarefa.path().filename().string()), sizeof(conjunto), &conjunto) != 0)
+      return {};
+  return lista;
+}
+
 void GarantirAplicacao() {
   static QApplication* app = [] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -178,6 +200,7 @@ public:
     ExecutaAoEnviar = TExecutaAoEnviar();
     DefinirImpressaoDANFE(nullptr);
     teste::ApontarParaStandIn(dmNfe->RAVuZEv(), Pasta, Autoridade.Servidor(), 30000);
+    ProcessadoresDaAutoridade = SepararAutoridade(Autoridade.Servidor().Pid());
     // Only what goes to the authority: the exchanges are not saved beside the documents.
     dmNfe->RAVuZEv().Configuracoes().Geral().SetSalvar(false);
     dmNfe->RAVuZEv().Configuracoes().WebServices().SetSalvar(false);
@@ -199,6 +222,7 @@ public:
   std::string Raiz;
   teste::TTempFolder Pasta;
   teste::TAutoridadeStandIn Autoridade;
+  std::string ProcessadoresDaAutoridade;
   std::unique_ptr<TCicloEnvio> Ciclo;
 };
 
@@ -334,6 +358,9 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
   // The client connections the requests came by: kept alive, a few for the whole run.
   state.counters["conexoes"] = static_cast<double>(ambiente.Autoridade.ConexoesDeAutorizacao());
+  state.SetLabel(ambiente.ProcessadoresDaAutoridade.empty()
+                     ? "autoridade nos processadores do programa"
+                     : "autoridade nos processadores " + ambiente.ProcessadoresDaAutoridade);
 }
 
 void BM_Ciclo1000Notas(benchmark::State& state) { CicloMilNotas(state, 0); }
