@@ -232,7 +232,13 @@ TEST(CicloServidorFilhoTest, RunsTheCycleBesideAnother) {
   while (!fs::exists(std::string(pasta) + "/parar")) {
     ciclo.Executar();
     EXPECT_EQ(ciclo.UltimoErro(), "");
-    if (!ciclo.Ocupado().empty()) std::ofstream(std::string(pasta) + "/ocupado") << ciclo.Ocupado();
+    if (!ciclo.Ocupado().empty()) {
+      // Put in place whole: the parent reads the file as soon as it is there, and it is written
+      // again at every cycle.
+      const std::string ocupado = std::string(pasta) + "/ocupado";
+      std::ofstream(ocupado + ".tmp") << ciclo.Ocupado();
+      fs::rename(ocupado + ".tmp", ocupado);
+    }
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(20ms);
   }
