@@ -555,6 +555,8 @@ struct TCargaPasso {
   int Modelo = 0;
   int Quantidade = 0;
   double KB = 0;
+  // The pass takes no note more: the files that follow wait for the next pass.
+  bool Completa() const { return Quantidade >= kMaximoNotas || Modelo == 65; }
 };
 
 std::string ValorObsCont(const nfe::TNFe& nfe, const std::string& campo) {
@@ -643,7 +645,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
     notas.Clear();
     return TResultadoArquivo::raDeixado;
   }
-  if (carga.Quantidade >= kMaximoNotas || carga.Modelo == 65) return TResultadoArquivo::raLimite;
+  if (carga.Completa()) return TResultadoArquivo::raLimite;
 
   if (preparo.Parou == TEtapa::epAssinatura)
     return recusar("Arquivo: " + caminho + "\rAssinatura digital inválida\r" + n.ErroValidacao());
@@ -1030,9 +1032,11 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
       ContarNoCiclo(TContagemCiclo::ccAssinada);
     }
     grupo.ArquivoVisto();
-    // The group of the pass's last file goes on to its batch's commit when the pass sends one,
-    // however long it took.
-    if (grupo.Cheio() && !(enviarLote && i + 1 == arquivos.size())) grupo.Confirmar();
+    // The group of the pass's last note (the folder's last file, or the note that filled the
+    // pass) goes on to its batch's commit when the pass sends one, however long it took: the
+    // notes' batch number is then written in the transaction that stores them.
+    const bool ultimaDaPassagem = i + 1 == arquivos.size() || carga.Completa();
+    if (grupo.Cheio() && !(enviarLote && ultimaDaPassagem)) grupo.Confirmar();
   }
   if (!enviarLote) grupo.Confirmar();
   // Stopped at a load limit, the next pass takes the files that follow: the preparers go on
