@@ -151,14 +151,15 @@ int TServicoCiclo::Executar() {
       ::poll(&p, 1, static_cast<int>(std::min<long long>(resta, 200)));
     }
   }
-  Notificar("STOPPING=1\nSTATUS=Encerrando");
-  EscreverNoDiario(6, "Parada pedida: o grupo em gravação foi concluído; serviço encerrado");
+  // The watchdog's thread ends first: the stop is the last thing the manager hears.
   {
     std::lock_guard<std::mutex> lock(F->Trava);
     F->Fim = true;
   }
   F->Acordar.notify_all();
   if (vigia.joinable()) vigia.join();
+  Notificar("STOPPING=1\nSTATUS=Encerrando");
+  EscreverNoDiario(6, "Parada pedida: o grupo em gravação foi concluído; serviço encerrado");
   char buf[16];
   while (::read(FPipeParada[0], buf, sizeof buf) > 0) {
   }

@@ -7,16 +7,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,25 +55,40 @@ TEST(ServicoFilhoTest, RunsTheServiceUntilStopped) {
   EXPECT_EQ(servico.Executar(), 0);
 }
 
-// The stand-in service manager: the datagrams the service sends to NOTIFY_SOCKET.
+// The stand-in service manager: the datagrams the service sends to NOTIFY_SOCKET, read as they
+// come, as the real manager reads them. The socket's queue holds few datagrams (ten by default):
+// one read only when the test asks would leave it full while the test waits on something else,
+// and the service's next notification (a watchdog's feeding, the stop's) would wait for room.
 class TGerenteStandIn {
 public:
   explicit TGerenteStandIn(const std::string& caminho) : Caminho(caminho) {
-    FSocket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    FSocket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un endereco{};
     endereco.sun_family = AF_UNIX;
     caminho.copy(endereco.sun_path, sizeof endereco.sun_path - 1);
     if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0)
       throw std::runtime_error("the stand-in NOTIFY_SOCKET could not be bound: " + caminho);
+    timeval espera{0, 50000};
+    ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    FLeitor = std::thread([this] {
+      char buf[4096];
+      while (!FFim) {
+        const ssize_t n = ::recv(FSocket, buf, sizeof buf, 0);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> trava(FTrava);
+        FMensagens.emplace_back(buf, static_cast<std::size_t>(n));
+      }
+    });
   }
   ~TGerenteStandIn() {
+    FFim = true;
+    FLeitor.join();
     ::close(FSocket);
     fs::remove(Caminho);
   }
   // Every message received so far, one per datagram, in their order.
-  const std::vector<std::string>& Mensagens() {
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(FSocket, buf, sizeof buf, 0)) > 0;) FMensagens.emplace_back(buf, static_cast<std::size_t>(n));
+  std::vector<std::string> Mensagens() {
+    std::lock_guard<std::mutex> trava(FTrava);
     return FMensagens;
   }
   // How many messages hold the assignment ("READY=1").
@@ -92,7 +110,10 @@ public:
 
 private:
   int FSocket = -1;
+  std::atomic<bool> FFim{false};
+  std::mutex FTrava;
   std::vector<std::string> FMensagens;
+  std::thread FLeitor;
 };
 
 class ServicoCicloTest : public ciclo_teste::CicloTesteBase {
