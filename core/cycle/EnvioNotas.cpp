@@ -1574,7 +1574,9 @@ void TPassagensDoCiclo::Concluir() {
 namespace {
 
 // The notes of one batch record or of several (key, number) take the number of their record in
-// one statement: the engine refuses very long lists, so in slices of a pass's batch at most.
+// one statement: the engine refuses very long lists, so in slices of a pass's batch at most. The
+// same write takes away the room the notes stored in this transaction were given to grow into,
+// which the commit would otherwise take in a write of each row of its own.
 void MarcarLoteDasNotas(const std::vector<std::pair<const std::string*, std::int64_t>>& notas) {
   for (std::size_t de = 0; de < notas.size(); de += kMaximoNotas) {
     const std::size_t ate = std::min(notas.size(), de + static_cast<std::size_t>(kMaximoNotas));
@@ -1586,7 +1588,7 @@ void MarcarLoteDasNotas(const std::vector<std::pair<const std::string*, std::int
       if (!umNumero) valor += " WHEN ? THEN CAST(? AS VARCHAR(25))";
     }
     valor = umNumero ? "?" : "CASE CHNFE" + valor + " END";
-    TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = " + valor +
+    TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = " + valor + ", " + kLiberarReservaDaNota +
                                                 " WHERE ENV_REC = 'E' AND TPAMB + 0 = ? AND CHNFE IN (" + chaves + ")");
     QSqlQuery& q = comando.Query();
     int p = 0;
@@ -1598,6 +1600,7 @@ void MarcarLoteDasNotas(const std::vector<std::pair<const std::string*, std::int
         q.bindValue(p++, Texto(std::to_string(notas[i].second)));
       }
     }
+    q.bindValue(p++, ValorDaReservaDaNota());
     q.bindValue(p++, AmbienteNFe());
     for (std::size_t i = de; i < ate; ++i) q.bindValue(p++, Texto(*notas[i].first));
     comando.Executar();

@@ -259,8 +259,9 @@ constexpr std::size_t kReservasPorComando = 100;
 
 // The fillers of the rows stored in the open transaction go right before its commit, in one
 // statement for the rows of the commit (not one each: a group of notes pays for statements);
-// the note's row set, when it still holds one of those rows, takes the column as the database
-// then has it.
+// the rows whose filler an update of theirs already took (kLiberarReservaDaNota: the batch's
+// number given to the notes of a pass) are left unwritten. The note's row set, when it still
+// holds one of those rows, takes the column as the database then has it.
 void LiberarReservaAntesDoCommit(TConexao& conexao, std::int64_t id) {
   std::shared_ptr<std::vector<std::int64_t>>& reservas = ReservasDaTransacao();
   if (!reservas) {
@@ -272,15 +273,18 @@ void LiberarReservaAntesDoCommit(TConexao& conexao, std::int64_t id) {
         const std::size_t ate = std::min(ids->size(), de + kReservasPorComando);
         std::string lista;
         for (std::size_t i = de; i < ate; ++i) lista += i == de ? "?" : ", ?";
-        TComando comando(conexao, std::string("UPDATE NOTA SET ") + kColunaReserva + " = NULL WHERE ID IN (" + lista + ")");
+        TComando comando(conexao, std::string("UPDATE NOTA SET ") + kColunaReserva + " = NULL WHERE ID IN (" + lista +
+                                      ") AND " + kColunaReserva + " = ?");
         int p = 0;
         for (std::size_t i = de; i < ate; ++i) comando.Query().bindValue(p++, QVariant::fromValue<qlonglong>((*ids)[i]));
+        comando.Query().bindValue(p++, ValorDaReservaDaNota());
         comando.Executar();
       }
       if (!DmDao) return;
       TRowSet& nota = DmDao->cdsNota;
       if (nota.Active() && !nota.IsEmpty() &&
-          std::find(ids->begin(), ids->end(), nota.FieldByName("ID").AsInt64()) != ids->end())
+          std::find(ids->begin(), ids->end(), nota.FieldByName("ID").AsInt64()) != ids->end() &&
+          nota.FieldByName(kColunaReserva).AsString() == ReservaDaNota())
         nota.ValorGravado(kColunaReserva, QVariant());
     });
     conexao.AposTransacao({}, [] { ReservasDaTransacao().reset(); });
@@ -289,6 +293,13 @@ void LiberarReservaAntesDoCommit(TConexao& conexao, std::int64_t id) {
 }
 
 }  // namespace
+
+const char* const kLiberarReservaDaNota = "GUARDA_DOC_ERRO = NULLIF(GUARDA_DOC_ERRO, ?)";
+
+QVariant ValorDaReservaDaNota() {
+  static const QVariant valor(ParaQString(ReservaDaNota()));
+  return valor;
+}
 
 void DefinirComponenteEmissor(TComponenteEmissor componente) { Emissor() = std::move(componente); }
 

@@ -63,6 +63,14 @@ public:
   void Commit() { Confirmar(); }
 };
 
+// A new note of the issuer's is stored with room to grow (see Nota_Gravar), which goes before its
+// transaction commits. An update of such rows in that transaction takes the room away with its
+// own write when its SET list adds this ("GUARDA_DOC_ERRO = NULLIF(GUARDA_DOC_ERRO, ?)") and
+// binds ValorDaReservaDaNota() to its marker: a row holding anything else keeps it, and the
+// commit then finds nothing left to write in those rows.
+extern const char* const kLiberarReservaDaNota;
+QVariant ValorDaReservaDaNota();
+
 // The next value of a generator (advanced by 1). The name must be an identifier.
 std::int64_t ProximoGenerator(const std::string& nome);
 

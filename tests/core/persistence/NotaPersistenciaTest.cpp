@@ -388,6 +388,50 @@ TEST_F(NotaPersistenciaTest, NotesToBeSentGrowWithinTheirPages) {
   }
 }
 
+// The send gives the notes of a pass their batch before the commit that stores them: that write
+// takes away the room they were stored with, and the commit has only the other new rows' room
+// left to take. A text of its own in the column (an archive's error) stays, in either write.
+TEST_F(NotaPersistenciaTest, TheBatchGivenBeforeTheCommitTakesTheRoomAwayWithItsOwnWrite) {
+  auto chave = [](int n) {
+    return "352403" + std::string(kEmissorTeste) + "55001" + IntToStrZero(n, 9) + "1" + IntToStrZero(n, 8) + "0";
+  };
+  auto gravar = [&](int n) {
+    Nota_Open(chave(n));
+    ASSERT_TRUE(Nota_Gravar(DocumentoNota(n, chave(n)), 10, "", 55, 0));
+  };
+  auto coluna = [&](int n) {
+    const std::string sql = "SELECT COALESCE(GUARDA_DOC_ERRO, '(nulo)') FROM NOTA WHERE CHNFE = '" + chave(n) + "'";
+    return ValorSQL(sql).toString().toStdString();
+  };
+  const std::string reserva = ValorDaReservaDaNota().toString().toStdString();
+  ASSERT_FALSE(reserva.empty());
+  gravar(1);
+  ExecutarSQL("UPDATE NOTA SET GUARDA_DOC_ERRO = 'falha ao guardar' WHERE CHNFE = '" + chave(1) + "'");
+  IniciaTrans();
+  gravar(2);
+  gravar(3);
+  gravar(4);
+  {
+    TComando comando(DmConnect->dbxConexao, std::string("UPDATE NOTA SET NREC = '77', ") + kLiberarReservaDaNota +
+                                                " WHERE CHNFE IN (?, ?, ?)");
+    QSqlQuery& q = comando.Query();
+    q.bindValue(0, ValorDaReservaDaNota());
+    for (int i = 0; i < 3; ++i) q.bindValue(i + 1, QString::fromStdString(chave(i + 1)));
+    comando.Executar();
+  }
+  EXPECT_EQ(coluna(1), "falha ao guardar");
+  EXPECT_EQ(coluna(2), "(nulo)");
+  EXPECT_EQ(coluna(3), "(nulo)");
+  EXPECT_EQ(coluna(4), reserva);
+  ExecutarSQL("UPDATE NOTA SET GUARDA_DOC_ERRO = 'falha ao guardar' WHERE CHNFE = '" + chave(3) + "'");
+  CommitTrans();
+  EXPECT_EQ(coluna(1), "falha ao guardar");
+  EXPECT_EQ(coluna(2), "(nulo)");
+  EXPECT_EQ(coluna(3), "falha ao guardar");
+  EXPECT_EQ(coluna(4), "(nulo)");
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA WHERE NREC = '77'").toInt(), 3);
+}
+
 TEST_F(NotaPersistenciaTest, DeletingANoteDeletesItsHistoryFirst) {
   ASSERT_FALSE(Nota_Open(Chave));
   ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 10, "", 55, 0));

@@ -22,6 +22,7 @@
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmConnect.h"
+#include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
 #include "core/support/AmbienteTeste.h"
@@ -93,13 +94,14 @@ protected:
   struct TNotaGuardada {
     std::string Chave, NProt, FileXml, Retorno, Historia;
     int Linhas = 0, Status = 0;
+    bool ComReserva = false;  // still holds the room it was stored with
   };
   // The notes of the database by number, with what the ERP and the archive hold of each.
   std::map<int, TNotaGuardada> Guardadas() {
     std::map<int, TNotaGuardada> r;
     QSqlQuery q(DmConnect->dbxConexao.Banco());
     ExecutarOuErro(q, "SELECT N.NUMERO, N.CHNFE, N.NPROT, N.FILE_XML, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L WHERE "
-                      "L.NOTA_ID = N.ID ORDER BY L.SEQ DESC) FROM NOTA N");
+                      "L.NOTA_ID = N.ID ORDER BY L.SEQ DESC), N.GUARDA_DOC_ERRO FROM NOTA N");
     while (q.next()) {
       TNotaGuardada& g = r[q.value(0).toInt()];
       ++g.Linhas;
@@ -107,6 +109,7 @@ protected:
       g.NProt = DeQString(q.value(2).toString());
       g.FileXml = DeQString(q.value(3).toString());
       g.Status = q.value(4).toInt();
+      g.ComReserva = q.value(5) == ValorDaReservaDaNota();
     }
     q.finish();
     for (auto& [numero, g] : r) {
@@ -141,6 +144,8 @@ protected:
         continue;
       }
       EXPECT_EQ(g->second.Linhas, 1);
+      // The room a new row is stored with never outlives the transaction that stores it.
+      EXPECT_FALSE(g->second.ComReserva);
       ASSERT_EQ(g->second.Retorno.size(), 122u) << g->second.Historia;
       EXPECT_EQ(g->second.Retorno.substr(118, 2), IntToStrZero(g->second.Status, 2)) << g->second.Historia;
       EXPECT_LE(Contar(g->second.Historia, "25"), 1) << g->second.Historia;
