@@ -170,7 +170,9 @@ public:
                           const std::string& maximos = "")
       : Autoridade(enxuta) {
     GarantirAplicacao();
-    // TMPDIR may name a memory file system, to tell the processor's share from the disk's.
+    // TMPDIR may name a memory file system, to tell the processor's share from the disk's. The
+    // activity log is written as the program writes it, in the run's folder, and goes with it
+    // (where it goes by default, the system's temporary folder, it would keep every run's lines).
     const char* temporarios = std::getenv("TMPDIR");
     std::string modelo = std::string(temporarios && *temporarios ? temporarios : "/tmp") + "/tarvo-bench-ciclo-XXXXXX";
     Raiz = ::mkdtemp(modelo.data());
@@ -190,7 +192,8 @@ public:
     CriarBancoDeDados(banco, "SYSDBA", "plumbvane");
     std::ofstream(Raiz + "/Tarvo.ini") << "[CONEXAO_BANCO]\nHostName=\nDataBase=" << banco
                                        << "\n[WebService]\nUF=SP\nAmbiente=2\n" << webService
-                                       << "[MaximoRequisicoesSimultaneas]\n" << maximos << "[Geral]\nTempo=3600\n";
+                                       << "[MaximoRequisicoesSimultaneas]\n" << maximos << "[Geral]\nTempo=3600\n"
+                                       << "PastaLog=" << Raiz << "/log\n";
     DefinirPastaPrograma(Raiz);
     teste::CriarModulosDeDados();
     Emitente.CNPJCPF = teste::TTestCertificates::IcpCnpj;
