@@ -294,7 +294,7 @@ void LiberarReservaAntesDoCommit(TConexao& conexao, std::int64_t id) {
 
 }  // namespace
 
-const char* const kLiberarReservaDaNota = "GUARDA_DOC_ERRO = NULLIF(GUARDA_DOC_ERRO, ?)";
+const std::string kLiberarReservaDaNota = std::string(kColunaReserva) + " = NULLIF(" + kColunaReserva + ", ?)";
 
 QVariant ValorDaReservaDaNota() {
   static const QVariant valor(ParaQString(ReservaDaNota()));

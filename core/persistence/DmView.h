@@ -68,7 +68,7 @@ public:
 // own write when its SET list adds this ("GUARDA_DOC_ERRO = NULLIF(GUARDA_DOC_ERRO, ?)") and
 // binds ValorDaReservaDaNota() to its marker: a row holding anything else keeps it, and the
 // commit then finds nothing left to write in those rows.
-extern const char* const kLiberarReservaDaNota;
+extern const std::string kLiberarReservaDaNota;
 QVariant ValorDaReservaDaNota();
 
 // The next value of a generator (advanced by 1). The name must be an identifier.
