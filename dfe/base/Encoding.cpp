@@ -1,70 +1,50 @@
 #include "dfe/base/Encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <vector>
-
-#include "dfe/base/Exceptions.h"
+#include <string>
 
 namespace tarvo {
 
 namespace {
 
-class IconvHandle {
-public:
-  IconvHandle(const char* to, const char* from) : FCd(iconv_open(to, from)) {
-    if (FCd == reinterpret_cast<iconv_t>(-1))
-      throw EZUReException(std::string("Conversão de texto indisponível: ") + from + " para " + to);
+// The code page's 0x80 to 0x9F as Unicode, 0 where it defines no character; every other byte is
+// its own code point (ASCII below, Latin-1 above).
+constexpr char16_t kWin1252De80a9F[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Appends the code page's byte for a code point, or '?' when it holds no such character. Unicode's
+// tag characters (U+E0000 to U+E007F), marks of a language that no code page holds, are left out,
+// as the system's converter leaves them.
+void AppendWin1252(std::string& out, char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    out += static_cast<char>(cp);
+    return;
   }
-  ~IconvHandle() { iconv_close(FCd); }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-  iconv_t Get() const { return FCd; }
-
-private:
-  iconv_t FCd;
-};
-
-// Converts byte by byte so that an unconvertible character can be replaced instead of
-// failing the whole text.
-std::string Convert(const char* to, const char* from, std::string_view in, bool fromUtf8) {
-  IconvHandle h(to, from);
-  std::string out;
-  out.reserve(in.size() + in.size() / 4);
-  char* src = const_cast<char*>(in.data());
-  std::size_t srcLeft = in.size();
-  std::vector<char> buf(4096);
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    std::size_t dstLeft = buf.size();
-    std::size_t r = iconv(h.Get(), &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf.data(), buf.size() - dstLeft);
-    if (r == static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      if (errno == EILSEQ || errno == EINVAL) {
-        // Skip one source character and put a replacement in its place.
-        std::size_t skip = 1;
-        if (fromUtf8) {
-          unsigned char c = static_cast<unsigned char>(*src);
-          skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-          if (skip > srcLeft) skip = srcLeft;
-          out += '?';
-        } else {
-          out += "\xEF\xBF\xBD";
-        }
-        src += skip;
-        srcLeft -= skip;
-        iconv(h.Get(), nullptr, nullptr, nullptr, nullptr);
-        continue;
-      }
-      throw EZUReException("Falha na conversão de texto");
+  if (cp >= 0xE0000 && cp <= 0xE007F) return;
+  for (int i = 0; i < 32; ++i) {
+    if (kWin1252De80a9F[i] != 0 && kWin1252De80a9F[i] == cp) {
+      out += static_cast<char>(0x80 + i);
+      return;
     }
   }
-  return out;
+  out += '?';
+}
+
+// Where the first byte at or after p that is not ASCII is (e when there is none), eight bytes at a
+// time.
+const unsigned char* FimDoAscii(const unsigned char* p, const unsigned char* e) {
+  constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+  while (e - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & kAltos) break;
+    p += 8;
+  }
+  while (p < e && *p < 0x80) ++p;
+  return p;
 }
 
 }  // namespace
@@ -115,17 +95,46 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string Win1252ToUtf8(std::string_view text) {
-  bool ascii = true;
-  for (char c : text) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-  if (ascii) return std::string(text);
-  return Convert("UTF-8", "WINDOWS-1252", text, false);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* e = p + text.size();
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  while (p < e) {
+    const unsigned char* q = FimDoAscii(p, e);
+    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+    if (q == e) break;
+    const unsigned char c = *q;
+    if (c >= 0xA0) {
+      AppendUtf8(out, c);
+    } else if (const char16_t u = kWin1252De80a9F[c - 0x80]) {
+      AppendUtf8(out, u);
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    p = q + 1;
+  }
+  return out;
 }
 
 std::string Utf8ToWin1252(std::string_view text) {
-  bool ascii = true;
-  for (char c : text) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-  if (ascii || !IsValidUtf8(text)) return std::string(text);
-  return Convert("WINDOWS-1252", "UTF-8", text, true);
+  if (!IsValidUtf8(text)) return std::string(text);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* e = p + text.size();
+  std::string out;
+  out.reserve(text.size());
+  while (p < e) {
+    const unsigned char* q = FimDoAscii(p, e);
+    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+    if (q == e) break;
+    // Valid UTF-8: the lead byte says the length.
+    const unsigned char c = *q;
+    const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    char32_t cp = c & (len == 2 ? 0x1Fu : len == 3 ? 0x0Fu : 0x07u);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (q[k] & 0x3Fu);
+    AppendWin1252(out, cp);
+    p = q + len;
+  }
+  return out;
 }
 
 std::string EnsureUtf8(std::string_view text) {

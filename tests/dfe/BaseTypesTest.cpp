@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
@@ -99,6 +101,77 @@ TEST(EncodingTest, Win1252RoundTrip) {
   EXPECT_FALSE(IsValidUtf8("\xC0\x80"));       // overlong
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));   // surrogate
   EXPECT_EQ(Utf8ToWin1252("日本"), "??");
+}
+
+// The code page as the system's own converter knows it: every byte, and every character Unicode
+// has, converted one at a time by iconv (what it refuses becoming U+FFFD one way and '?' the
+// other), against the program's conversion of all of them in one text, with ASCII runs of every
+// length between them so that each character is met at each place of a block.
+namespace {
+// One character (or byte) at a time through iconv; what it refuses becomes recusado.
+class TPeloIconv {
+public:
+  TPeloIconv(const char* para, const char* de, std::string recusado)
+      : FCd(iconv_open(para, de)), FRecusado(std::move(recusado)) {}
+  ~TPeloIconv() {
+    if (Aberto()) iconv_close(FCd);
+  }
+  TPeloIconv(const TPeloIconv&) = delete;
+  TPeloIconv& operator=(const TPeloIconv&) = delete;
+  bool Aberto() const { return FCd != reinterpret_cast<iconv_t>(-1); }
+
+  std::string operator()(const std::string& texto) {
+    iconv(FCd, nullptr, nullptr, nullptr, nullptr);
+    char saida[16];
+    char* entrada = const_cast<char*>(texto.data());
+    std::size_t resta = texto.size();
+    char* destino = saida;
+    std::size_t livre = sizeof saida;
+    const std::size_t r = iconv(FCd, &entrada, &resta, &destino, &livre);
+    if (r == static_cast<std::size_t>(-1) || resta != 0) return FRecusado;
+    return std::string(saida, sizeof saida - livre);
+  }
+
+private:
+  iconv_t FCd;
+  std::string FRecusado;
+};
+
+std::string Enchimento(std::size_t i) { return std::string(i % 11, 'a'); }
+}  // namespace
+
+TEST(EncodingTest, Win1252ComoOConversorDoSistemaEmCadaByteECadaCaractere) {
+  TPeloIconv paraUtf8("UTF-8", "WINDOWS-1252", "\xEF\xBF\xBD");
+  TPeloIconv paraAnsi("WINDOWS-1252", "UTF-8", "?");
+  ASSERT_TRUE(paraUtf8.Aberto() && paraAnsi.Aberto());
+  std::string ansi, esperadoUtf8;
+  std::vector<int> bytesDiferentes;
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::string esperado = paraUtf8(byte);
+    if (Win1252ToUtf8(byte) != esperado) bytesDiferentes.push_back(b);
+    ansi += Enchimento(b) + byte;
+    esperadoUtf8 += Enchimento(b) + esperado;
+  }
+  EXPECT_EQ(bytesDiferentes, std::vector<int>{});
+  EXPECT_TRUE(Win1252ToUtf8(ansi) == esperadoUtf8);
+
+  std::string utf8, esperadoAnsi;
+  std::vector<std::uint32_t> caracteresDiferentes;
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string c;
+    AppendUtf8(c, cp);
+    const std::string esperado = paraAnsi(c);
+    if (Utf8ToWin1252(c) != esperado && caracteresDiferentes.size() < 20) caracteresDiferentes.push_back(cp);
+    utf8 += Enchimento(cp) + c;
+    esperadoAnsi += Enchimento(cp) + esperado;
+  }
+  EXPECT_EQ(caracteresDiferentes, std::vector<std::uint32_t>{});
+  ASSERT_TRUE(IsValidUtf8(utf8));
+  EXPECT_TRUE(Utf8ToWin1252(utf8) == esperadoAnsi);
+  // Text that is no UTF-8 is taken to be the code page's already.
+  EXPECT_EQ(Utf8ToWin1252(ansi), ansi);
 }
 
 // A long text is taken in blocks: a character, or a stray byte, is found wherever it stands.
