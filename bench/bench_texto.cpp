@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 
+#include "Nota50.h"
 #include "dfe/base/Encoding.h"
 
 namespace {
@@ -19,35 +19,19 @@ using namespace tarvo;
 // The shared note, its one item repeated to 50, with accents in its names and description as a
 // real note has them.
 const std::string& NotaComAcentos() {
-  static const std::string text = [] {
-    std::ifstream f(std::string(TARVO_SHARED_DIR) + "/fixtures/nfe/nfe_layout4.xml", std::ios::binary);
-    std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    auto trocar = [&t](const std::string& de, const std::string& para) {
+  static const std::string text = bench::Nota50DaAmostra([](std::string& t) {
+    const std::pair<std::string, std::string> trocas[] = {
+        {"UMA RAZAO SOCIAL DE TESTE QUALQUER", "COMÉRCIO SÃO JOÃO LTDA."},
+        {"UM PRODUTO TESTE QUALQUER", "CAMISETA ALGODÃO Nº 3 – AÇÚCAR, CAFÉ E PÃO"}};
+    for (const auto& [de, para] : trocas) {
       const std::size_t i = t.find(de);
       if (i == std::string::npos) {
-        std::fprintf(stderr, "fixture without %s\n", de.c_str());
+        std::fprintf(stderr, "sample without %s\n", de.c_str());
         std::exit(1);
       }
       t.replace(i, de.size(), para);
-    };
-    trocar("UMA RAZAO SOCIAL DE TESTE QUALQUER", "COMÉRCIO SÃO JOÃO LTDA.");
-    trocar("UM PRODUTO TESTE QUALQUER", "CAMISETA ALGODÃO Nº 3 – AÇÚCAR, CAFÉ E PÃO");
-    const std::size_t b = t.find("<det nItem=\"1\">");
-    std::size_t e = t.find("</det>", b);
-    if (b == std::string::npos || e == std::string::npos) {
-      std::fprintf(stderr, "fixture without <det>\n");
-      std::exit(1);
     }
-    e += 6;
-    const std::string det = t.substr(b, e - b);
-    std::string items;
-    for (int i = 1; i <= 50; ++i) {
-      std::string d = det;
-      d.replace(0, 15, "<det nItem=\"" + std::to_string(i) + "\">");
-      items += d;
-    }
-    return t.substr(0, b) + items + t.substr(e);
-  }();
+  });
   return text;
 }
 

@@ -7,38 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "Nota50.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
 namespace {
 
 using namespace tarvo;
 
-// The shared note with its one item repeated to 50.
 const std::string& Nota50() {
-  static const std::string text = [] {
-    std::ifstream f(std::string(TARVO_SHARED_DIR) + "/fixtures/nfe/nfe_layout4.xml", std::ios::binary);
-    std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::size_t b = t.find("<det nItem=\"1\">");
-    std::size_t e = t.find("</det>", b);
-    if (b == std::string::npos || e == std::string::npos) {
-      std::fprintf(stderr, "fixture without <det>\n");
-      std::exit(1);
-    }
-    e += 6;
-    std::string det = t.substr(b, e - b);
-    std::string items;
-    for (int i = 1; i <= 50; ++i) {
-      std::string d = det;
-      d.replace(0, 15, "<det nItem=\"" + std::to_string(i) + "\">");
-      items += d;
-      if (i < 50) items += "\n        ";
-    }
-    return t.substr(0, b) + items + t.substr(e);
-  }();
+  static const std::string text = bench::Nota50DaAmostra();
   return text;
 }
 
