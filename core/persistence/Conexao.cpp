@@ -7,6 +7,7 @@
 #include <QSqlResult>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -30,6 +31,8 @@ struct TConexao::TComandoGuardado {
   std::uint64_t Uso = 0;
   // The changes of the tables before it was prepared (AlteracoesDeEsquema).
   std::uint64_t Esquema = 0;
+  // This preparation's number, of no other statement of the process.
+  std::uint64_t Preparo = 0;
 };
 
 namespace {
@@ -37,6 +40,8 @@ namespace {
 // Statements built from many column sets keep no more than these: the one taken longest ago
 // makes room.
 constexpr std::size_t kMaximoComandosGuardados = 64;
+
+std::atomic<std::uint64_t> gPreparos{0};
 
 // The client library's handle of the driver's statement; 0 when the driver does not tell it.
 unsigned HandleDoComando(const QSqlQuery& q) {
@@ -260,6 +265,7 @@ TComando::TComando(TConexao& conexao, const std::string& sql)
   FComando->Preparado = agora;
   FComando->Uso = ++FConexao.FUsos;
   FComando->Esquema = AlteracoesDeEsquema();
+  FComando->Preparo = ++gPreparos;
   FComando->Query.setForwardOnly(true);
   FComando->Query.setNumericalPrecisionPolicy(QSql::HighPrecision);
   PrepararOuErro(FComando->Query, FSql);
@@ -282,6 +288,8 @@ TComando::~TComando() {
 }
 
 QSqlQuery& TComando::Query() { return FComando->Query; }
+
+std::uint64_t TComando::Preparo() const { return FComando->Preparo; }
 
 void TComando::Executar() {
   try {

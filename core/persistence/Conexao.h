@@ -119,6 +119,9 @@ public:
   QSqlQuery& Query();
   // Raises EDatabaseError with the engine's words.
   void Executar();
+  // The preparation this statement is, a number no other preparation of the process has: where
+  // it is the same, so is the description of the result's columns, fixed when it was prepared.
+  std::uint64_t Preparo() const;
 
 private:
   TConexao& FConexao;

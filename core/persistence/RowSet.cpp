@@ -294,8 +294,10 @@ void TRowSet::Consultar() {
   comando.Executar();
   // The description of the columns costs the driver a query of the catalogue for every
   // decimal column: it is kept per statement and attachment, and taken again when the
-  // engine's names of the columns no longer match it (the table was altered meanwhile).
-  if (ColunasConhecidas()) {
+  // engine's names of the columns no longer match it (the table was altered meanwhile). A
+  // statement prepared once describes its columns as it did when prepared: the engine is asked
+  // for their names only when the statement is another preparation than the one last matched.
+  if (ColunasConhecidas() && comando.Preparo() != FColunasPreparo) {
     const auto nomes = NomesDoResultado(q);
     bool iguais = nomes && nomes->size() == FColunas.size();
     for (std::size_t i = 0; iguais && i < FColunas.size(); ++i) iguais = (*nomes)[i] == FColunas[i].Nome;
@@ -316,6 +318,7 @@ void TRowSet::Consultar() {
     FColunasGeracao = FConexao.Geracao();
     FColunasValidas = true;
   }
+  FColunasPreparo = comando.Preparo();
   while (q.next()) {
     auto linha = std::make_unique<TLinha>();
     linha->Valores.reserve(FColunas.size());

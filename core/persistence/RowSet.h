@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -169,9 +170,11 @@ private:
   std::vector<std::string> FSomenteLeitura;
   std::string FColunaGerada, FGerador;
   std::vector<TColuna> FColunas;
-  // The statement and attachment FColunas were described for.
+  // The statement and attachment FColunas were described for, and the preparation of the
+  // statement they were last found to match.
   std::string FColunasComando;
   unsigned FColunasGeracao = 0;
+  std::uint64_t FColunasPreparo = 0;
   bool FColunasValidas = false;
   std::vector<std::unique_ptr<TLinha>> FLinhas;
   std::vector<std::unique_ptr<TLinha>> FApagadas;
