@@ -33,10 +33,16 @@ void AppendWin1252(std::string& out, char32_t cp) {
   out += '?';
 }
 
-// Where the first byte at or after p that is not ASCII is (e when there is none), eight bytes at a
-// time.
+// Where the first byte at or after p that is not ASCII is (e when there is none): ASCII runs (all
+// of a note but its accents) are taken 32 bytes at a time, then 8.
 const unsigned char* FimDoAscii(const unsigned char* p, const unsigned char* e) {
   constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+  while (e - p >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, 32);
+    if ((w[0] | w[1] | w[2] | w[3]) & kAltos) break;
+    p += 32;
+  }
   while (e - p >= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
@@ -49,34 +55,13 @@ const unsigned char* FimDoAscii(const unsigned char* p, const unsigned char* e) 
 
 }  // namespace
 
-// Skips the ASCII bulk of a document eight bytes at a time.
 bool IsValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* e = p + text.size();
-  constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
   while (p < e) {
-    // ASCII runs (all of a note but its accents) 32 bytes at a time, then 8.
-    if (e - p >= 32) {
-      std::uint64_t w[4];
-      std::memcpy(w, p, 32);
-      if (((w[0] | w[1] | w[2] | w[3]) & kAltos) == 0) {
-        p += 32;
-        continue;
-      }
-    }
-    if (e - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & kAltos) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
+    p = FimDoAscii(p, e);
+    if (p == e) break;
+    const unsigned char c = *p;
     int len;
     std::uint32_t cp, min;
     if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1Fu; min = 0x80; }
