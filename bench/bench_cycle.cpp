@@ -2,9 +2,11 @@
 // 25 against the stand-in authority answering at once (batches of 50; after the end of
 // asynchronous authorisation, one synchronous request a note, 1 or 4 at once, and 1, 4 or 8
 // at once from an authority 30 ms away), on an embedded database
-// made from the schema (forced writes on, the engine's default); and the cost of one idle
-// cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
-// which must not grow with them. The stand-in is lean (no record files, its state in memory)
+// made from the schema (forced writes on, the engine's default); the batches again with 20,000
+// files behind the notes in the entry folder that no pass takes yet (still being written), which
+// must not slow the passes much; and the cost of one idle cycle over a database already holding
+// 0 and 100,000 authorised notes (and their batches), which must not grow with them. The
+// stand-in is lean (no record files, its state in memory)
 // but for the runs named StandInRegistrando, which show what the tests' stand-in costs; it runs
 // on the program's processors unless TARVO_BENCH_PROCESSADORES_AUTORIDADE gives it its own (the
 // label says which).
@@ -236,7 +238,9 @@ void Falhar(benchmark::State& state, const std::string& erro) { state.SkipWithEr
 // the settings ask (past the authority's default maximum, the settings raise it).
 // enxuta false: the stand-in as the tests run it, two record files a request and its state
 // written under its lock after each, to show its share.
-void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bool enxuta = true) {
+// atras: that many files follow the notes in the entry folder in name order, still being
+// written (their time ahead of the clock): every pass finds them, none takes them.
+void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bool enxuta = true, int atras = 0) {
   // The stand-in authority reads its delay when it starts, with the environment.
   if (esperaMs > 0) ::setenv("TARVO_AUTORIDADE_ESPERA_MS", std::to_string(esperaMs).c_str(), 1);
   const std::string webService =
@@ -272,6 +276,12 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
   }
   c.NotasFiscais().Clear();
   const auto antigo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  const auto adiante = fs::file_time_type::clock::now() + std::chrono::hours(1);
+  for (int i = 1; i <= atras; ++i) {
+    const std::string arquivo = Emitente.HomologacaoEntrada + "zatras" + IntToStrZero(i, 6) + ".xml";
+    teste::WriteTestFile(arquivo, "<NFe/>");
+    fs::last_write_time(arquivo, adiante);
+  }
   double segundos = 0, processador = 0, processadorAutoridade = 0;
   std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> etapas{}, vezes{}, doCiclo{};
   int autorizadas = 0;
@@ -367,6 +377,10 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
 }
 
 void BM_Ciclo1000Notas(benchmark::State& state) { CicloMilNotas(state, 0); }
+// The batches of 50 with a backlog behind the notes that no pass takes yet.
+void BM_Ciclo1000NotasComArquivosAtras(benchmark::State& state) {
+  CicloMilNotas(state, 0, 0, true, static_cast<int>(state.range(0)));
+}
 void BM_Ciclo1000NotasSincrono(benchmark::State& state) { CicloMilNotas(state, static_cast<int>(state.range(0))); }
 // The same with an authority 30 ms away (each answer held back that long), and 100 ms away.
 void BM_Ciclo1000NotasSincrono30ms(benchmark::State& state) {
@@ -474,6 +488,7 @@ void BM_PisoCommitUmaLinha(benchmark::State& state) {
 BENCHMARK(BM_PisoFsync4KB)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoCommitUmaLinha)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ciclo1000Notas)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo1000NotasComArquivosAtras)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono30ms)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono100ms)->Arg(8)->Arg(25)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);

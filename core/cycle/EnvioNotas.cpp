@@ -1,5 +1,6 @@
 #include "core/cycle/EnvioNotas.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -15,10 +16,12 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -62,6 +65,8 @@ constexpr int kMaximoNotas = 50;
 constexpr double kMaximoKB = 500;
 // A file younger than this may still be being written by the ERP.
 constexpr auto kIdadeMinimaArquivo = std::chrono::seconds(2);
+// The entry files a pass looks at in one go, in name order: twenty passes' notes.
+constexpr std::size_t kJanelaVarredura = 20 * kMaximoNotas;
 // The entry files stored under one transaction: each commit costs the engine a round of
 // synchronous writes, and a group waits no longer than this for its commit.
 constexpr int kArquivosPorGrupo = 50;
@@ -318,27 +323,87 @@ struct TArquivoEntrada {
   timespec Alterado{};
 };
 
-// Every pass lists the folder again, with the files the passes before left waiting: each entry
-// costs one stat call, which gives its kind, size and time at once.
-std::vector<TArquivoEntrada> ArquivosDeEntrada(const std::string& pasta) {
-  TMedirEtapa medida(TEtapaMedida::emVarredura);
-  std::vector<TArquivoEntrada> r;
-  std::error_code ec;
-  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-    const std::string nome = Trim(it->path().filename().string());
-    if (nome.size() <= 3 || UpperCase(it->path().extension().string()) != ".XML") continue;
-    const std::optional<TEstadoArquivo> estado = EstadoDoArquivo(it->path());
-    if (!estado || estado->Pasta) continue;
-    TArquivoEntrada a;
-    a.Caminho = it->path();
-    a.Tamanho = estado->Tamanho;
-    a.Alterado = estado->Alterado;
-    r.push_back(std::move(a));
-  }
-  std::sort(r.begin(), r.end(),
-            [](const TArquivoEntrada& a, const TArquivoEntrada& b) { return a.Caminho.filename() < b.Caminho.filename(); });
-  return r;
+// An entry file's name: of extension ".xml" in any case of its ASCII letters (a name that is
+// all extension, as ".xml", has none).
+bool NomeDeArquivoDeEntrada(std::string_view nome) {
+  if (nome.size() < 5 || nome[nome.size() - 4] != '.') return false;
+  for (std::size_t i = nome.size() - 3, j = 0; j < 3; ++i, ++j)
+    if ((nome[i] & ~0x20) != "XML"[j]) return false;
+  return true;
 }
+
+std::atomic<std::size_t>& JanelaDaVarreduraDefinida() {
+  static std::atomic<std::size_t> janela{0};
+  return janela;
+}
+
+}  // namespace
+
+void DefinirJanelaDaVarredura(std::size_t janela) { JanelaDaVarreduraDefinida() = janela; }
+
+namespace {
+
+std::size_t JanelaDaVarredura() {
+  const std::size_t definida = JanelaDaVarreduraDefinida().load();
+  return definida > 0 ? definida : kJanelaVarredura;
+}
+
+// The entry folder as a pass sees it: the names of its entry files in name order, each looked at
+// for its kind, size and time (one stat call) only when the pass comes near it, a window of them
+// at a time. Every pass lists the folder again, with the files the passes before left waiting;
+// those behind the window cost it their names alone, so a pass over a long backlog costs what it
+// takes, not what waits.
+class TListagemEntrada {
+public:
+  explicit TListagemEntrada(const std::string& pasta) : FPasta(pasta) {
+    TMedirEtapa medida(TEtapaMedida::emVarredura);
+    std::unique_ptr<DIR, int (*)(DIR*)> diretorio(::opendir(FPasta.c_str()), ::closedir);
+    if (!diretorio) return;
+    while (const dirent* entrada = ::readdir(diretorio.get()))
+      if (NomeDeArquivoDeEntrada(entrada->d_name)) FNomes.emplace_back(entrada->d_name);
+  }
+
+  // The folder's next entry files in name order (folders and files gone left out), from the next
+  // window of names that holds any; empty once every name was seen.
+  std::vector<TArquivoEntrada> Proximos() {
+    TMedirEtapa medida(TEtapaMedida::emVarredura);
+    std::vector<TArquivoEntrada> r;
+    while (r.empty() && FVistos < FNomes.size()) {
+      Ordenar(FVistos + JanelaDaVarredura());
+      for (; FVistos < FOrdenados; ++FVistos) {
+        fs::path caminho = FPasta / FNomes[FVistos];
+        const std::optional<TEstadoArquivo> estado = EstadoDoArquivo(caminho);
+        if (!estado || estado->Pasta) {
+          ++FDeixados;
+          continue;
+        }
+        r.push_back({std::move(caminho), estado->Tamanho, estado->Alterado});
+      }
+    }
+    return r;
+  }
+
+  // The entry files of the folder as far as it is known: the names not looked at yet count.
+  std::size_t Quantidade() const { return FNomes.size() - FDeixados; }
+
+private:
+  // Puts the first n names in order; the rest stay as they are, each after them.
+  void Ordenar(std::size_t n) {
+    n = std::min(n, FNomes.size());
+    if (n <= FOrdenados) return;
+    const auto inicio = FNomes.begin() + static_cast<std::ptrdiff_t>(FOrdenados);
+    const auto fim = FNomes.begin() + static_cast<std::ptrdiff_t>(n);
+    if (fim != FNomes.end()) std::nth_element(inicio, fim, FNomes.end());
+    std::sort(inicio, fim);
+    FOrdenados = n;
+  }
+
+  fs::path FPasta;
+  std::vector<std::string> FNomes;
+  std::size_t FOrdenados = 0;  // the names before this one are in order
+  std::size_t FVistos = 0;     // the names before this one were looked at
+  std::size_t FDeixados = 0;   // of those, the folders and the files gone
+};
 
 // Still being written: its size or time moved since the listing, or it is too young.
 bool ArquivoEmGravacao(const TArquivoEntrada& a) {
@@ -983,7 +1048,8 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   GravarLog(1, "FindFirst - Buscando arquivos de textos p/ enviar");
   GravarLog(2, "diretorio = " + pasta);
   TCargaPasso carga;
-  const std::vector<TArquivoEntrada> arquivos = ArquivosDeEntrada(pasta);
+  TListagemEntrada listagem(pasta);
+  std::vector<TArquivoEntrada> arquivos = listagem.Proximos();
   const TConferenciaEntrada conferencia{c.Configuracoes().Geral().FormaEmissao(), c.Configuracoes().WebServices().Ambiente(),
                                         Emitente.CNPJCPF};
   std::vector<TPreparadoresEntrada::TArquivo> aPreparar;
@@ -1010,7 +1076,8 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     const TArquivoEntrada& arquivo = arquivos[i];
     ProcessarMensagens();
     GravarLog(2, "search_rec.Attr");
-    EtapaDoCiclo("Lendo a pasta de entrada: arquivo " + std::to_string(i + 1) + " de " + std::to_string(arquivos.size()));
+    EtapaDoCiclo("Lendo a pasta de entrada: arquivo " + std::to_string(i + 1) + " de " +
+                 std::to_string(listagem.Quantidade()));
     TResultadoArquivo resultado;
     const std::optional<std::size_t> indice = preparadores->Indice(aPreparar[i]);
     try {
@@ -1032,6 +1099,14 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
       ContarNoCiclo(TContagemCiclo::ccAssinada);
     }
     grupo.ArquivoVisto();
+    // The folder's next files follow the last one listed, prepared ahead when the preparers
+    // have them and by the scan otherwise.
+    if (i + 1 == arquivos.size()) {
+      for (TArquivoEntrada& a : listagem.Proximos()) {
+        aPreparar.push_back({a.Caminho.string(), a.Tamanho, a.Alterado});
+        arquivos.push_back(std::move(a));
+      }
+    }
     // The group of the pass's last note (the folder's last file, or the note that filled the
     // pass) goes on to its batch's commit when the pass sends one, however long it took: the
     // notes' batch number is then written in the transaction that stores them.

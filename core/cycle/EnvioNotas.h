@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,10 @@ namespace tarvo {
 // new attachment of the main connection; the passes that follow one another within a cycle
 // keep theirs.
 void LoadTxtDir(bool& maisArquivos, bool enviar);
+
+// The entry files a pass looks at in one go, in name order, before it lists the next ones
+// (tests); 0 goes back to the program's own.
+void DefinirJanelaDaVarredura(std::size_t janela);
 
 // The next pass starts on a new attachment: the cycle asks it at its start.
 void RenovarConexaoNaProximaPassagem();

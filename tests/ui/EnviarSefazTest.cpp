@@ -140,6 +140,7 @@ protected:
   void TearDown() override {
     janela.reset();
     LiberarChamadas();
+    DefinirJanelaDaVarredura(0);
     banco.reset();
   }
 
@@ -585,6 +586,16 @@ TEST_F(EnviarSefazPreparoTest, FilesPreparedAheadOnOtherThreadsAreStoredAndFiled
     EXPECT_EQ(aFrente, arquivos.size());
     CompararFotos(serial, paralela);
   }
+  // Listed a few names at a time, the pass does the same; the preparers have the files of its
+  // first listing, and the scan prepares the others itself.
+  for (std::size_t listados : {1u, 4u, 7u}) {
+    SCOPED_TRACE(std::to_string(listados) + " files listed at a time");
+    Recomecar();
+    DefinirJanelaDaVarredura(listados);
+    const TFotoPassagem emPartes = Passar(arquivos, 3, aFrente);
+    EXPECT_EQ(aFrente, listados);
+    CompararFotos(serial, emPartes);
+  }
 }
 
 // A pass stopped at a load limit (50 notes; 500 KB) leaves the files its preparers had
@@ -594,12 +605,16 @@ TEST_F(EnviarSefazPreparoTest, APassStoppedAtALoadLimitLeavesTheFilesPreparedBey
   struct TCaso {
     const char* Limite;
     int Notas, Itens;
+    std::size_t Listados;  // the files the pass lists at a time (0: the program's own)
   };
-  const TCaso casos[] = {{"50 notes", 56, 1}, {"500 KB", 14, 80}};
+  // Listed ten at a time, the 50th note is the last of a listing: the pass lists the next ones
+  // to tell that it stopped at its limit.
+  const TCaso casos[] = {{"50 notes", 56, 1, 0}, {"500 KB", 14, 80, 0}, {"50 notes, ten listed at a time", 56, 1, 10}};
   for (const TCaso& caso : casos) {
     SCOPED_TRACE(caso.Limite);
     if (&caso != casos) Recomecar();
     TPreparadoresEntrada::DefinirQuantidade(3);
+    DefinirJanelaDaVarredura(caso.Listados);
     std::map<std::string, std::string> largados;
     for (int i = 0; i < caso.Notas; ++i) {
       const std::string nome = "l" + IntToStrZero(i, 3) + ".xml";
@@ -671,6 +686,40 @@ TEST_F(EnviarSefazTest, AFileTooYoungToBeWholeWaitsForAPassThatFindsItOldEnough)
   EXPECT_EQ(Historia(jovem.Chave), "10");
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
   EXPECT_TRUE(fs::is_directory(Emitente.HomologacaoEntrada + "pasta.xml"));
+  EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+}
+
+// A pass that lists its folder a few names at a time goes on to the next names past what it
+// leaves (files still being written, folders named like entry files, names of other
+// extensions), and takes every file it can in name order.
+TEST_F(EnviarSefazTest, APassListingItsFolderAFewNamesAtATimeTakesEveryFileItCanInNameOrder) {
+  DefinirJanelaDaVarredura(2);
+  fs::create_directories(Emitente.HomologacaoEntrada + "a01.XML");
+  const TNotaTeste jovem = NovaNota(651, {}, false);
+  ::tarvo::teste::WriteTestFile(Emitente.HomologacaoEntrada + "a02.xml", jovem.Xml);
+  fs::last_write_time(Emitente.HomologacaoEntrada + "a02.xml", fs::file_time_type::clock::now() + std::chrono::minutes(10));
+  Largar("a03.xml.txt", "outro");
+  Largar(".xml", "sem nome");
+  std::vector<int> esperada;
+  for (int i = 0; i < 5; ++i) {
+    // The numbers fall as the names rise: only the names give the order.
+    const TNotaTeste n = NovaNota(660 - i, {}, i % 2 == 0);
+    Largar("b" + IntToStrZero(i, 2) + (i == 3 ? ".Xml" : ".xml"), n.Xml);
+    esperada.push_back(n.Numero);
+  }
+
+  bool mais = true;
+  LoadTxtDir(mais, false);
+  EXPECT_FALSE(mais);
+  std::vector<int> ordem;
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ExecutarOuErro(q, "SELECT NUMERO FROM NOTA ORDER BY ID");
+  while (q.next()) ordem.push_back(q.value(0).toInt());
+  EXPECT_EQ(ordem, esperada);
+  std::vector<std::string> restantes = Entrada();
+  std::sort(restantes.begin(), restantes.end());
+  EXPECT_EQ(restantes, (std::vector<std::string>{".xml", "a02.xml", "a03.xml.txt"}));
+  EXPECT_TRUE(fs::is_directory(Emitente.HomologacaoEntrada + "a01.XML"));
   EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
 }
 
