@@ -143,6 +143,17 @@ void BM_Dom_Parse(benchmark::State& state) {
   }
 }
 
+// The same for a tree only read (the document readers' and the checks'): short texts kept in
+// their nodes.
+void BM_Dom_ParseParaLeitura(benchmark::State& state) {
+  const std::string& text = Nota50();
+  for (auto _ : state) {
+    TZUReXmlDocument doc;
+    doc.CarregarXmlParaLeitura(text);
+    benchmark::DoNotOptimize(doc.Root());
+  }
+}
+
 void BM_Bare_Parse(benchmark::State& state) {
   const std::string& text = Nota50();
   for (auto _ : state) {
@@ -195,6 +206,7 @@ BENCHMARK(BM_Comparado);
 BENCHMARK(BM_Dom_ParseNavigateSerialise);
 BENCHMARK(BM_Bare_ParseNavigateSerialise);
 BENCHMARK(BM_Dom_Parse);
+BENCHMARK(BM_Dom_ParseParaLeitura);
 BENCHMARK(BM_Bare_Parse);
 BENCHMARK(BM_Dom_Serialise);
 BENCHMARK(BM_Bare_Serialise);

@@ -85,7 +85,7 @@ std::string VersaoDaNota(const std::string& nfe) {
 std::string ConferirDocumento(const std::string& xml) {
   TZUReXmlDocument doc;
   try {
-    doc.LoadFromXml(xml);
+    doc.CarregarXmlParaLeitura(xml);
   } catch (const EZUReException& e) {
     return std::string("XML inválido: ") + e.what();
   }
