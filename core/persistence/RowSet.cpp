@@ -471,16 +471,27 @@ bool TRowSet::Locate(const std::string& campo, const QVariant& valor) {
   VerificarAtivo();
   LerSeAdiado();
   std::size_t c = IndiceCampo(campo);
+  // A value is also found in a column of another type by its text (a key given as text), read
+  // once; a row of the value's own integer type is told by its value alone.
+  const int tipo = valor.metaType().id();
+  const bool inteiro = tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Short ||
+                       tipo == QMetaType::UInt || tipo == QMetaType::ULongLong || tipo == QMetaType::UShort;
+  std::optional<QString> texto;
   for (std::size_t i = 0; i < FLinhas.size(); ++i) {
-    if (Iguais(FLinhas[i]->Valores[c], valor) ||
-        (!valor.isNull() && FLinhas[i]->Valores[c].toString() == valor.toString())) {
-      FAtual = static_cast<long>(i);
-      FEof = FBof = false;
-      if (!FDetalhes.empty()) AbrirDetalhes();
-      return true;
-    }
+    const QVariant& v = FLinhas[i]->Valores[c];
+    if (Iguais(v, valor)) return Posicionar(i);
+    if (valor.isNull() || (inteiro && v.metaType().id() == tipo)) continue;
+    if (!texto) texto = valor.toString();
+    if (v.toString() == *texto) return Posicionar(i);
   }
   return false;
+}
+
+bool TRowSet::Posicionar(std::size_t i) {
+  FAtual = static_cast<long>(i);
+  FEof = FBof = false;
+  if (!FDetalhes.empty()) AbrirDetalhes();
+  return true;
 }
 
 std::size_t TRowSet::IndiceCampo(const std::string& nome) const {

@@ -158,6 +158,8 @@ private:
   static bool Relida(const TColuna& coluna);
   void ConfirmarAplicacao();
   void ReleLinha(TLinha& linha);
+  // Makes the i-th row the current one (its details opened); true.
+  bool Posicionar(std::size_t i);
   QVariant Normalizar(std::size_t coluna, const QVariant& valor) const;
   std::string ClausulaChave() const;
 

@@ -96,6 +96,39 @@ protected:
   std::unique_ptr<TConexao> observador;
 };
 
+// A row is found by the value sought, or by its text in a column of another type (a number given
+// as text, a text column sought by a number), whatever the rows before it hold; a value no row
+// holds finds none and leaves the current row where it was.
+TEST_F(ConexaoTest, ARowIsFoundByItsValueOrByTheValuesTextInAColumnOfAnotherType) {
+  NovoLote(7101, "ABC");
+  NovoLote(7102, "123");
+  NovoLote(7103, "");
+  TRowSet rs(Principal(), "cdsLocalizar", "LOTE", {"ALOTE"},
+             "SELECT ALOTE, NREC FROM LOTE WHERE ALOTE BETWEEN 7101 AND 7103 ORDER BY ALOTE");
+  rs.Open();
+  struct TCaso {
+    const char* Nome;
+    const char* Campo;
+    QVariant Valor;
+    std::int64_t Achado;  // 0: none
+  };
+  const TCaso casos[] = {
+      {"the column's own type", "ALOTE", QVariant::fromValue<qlonglong>(7102), 7102},
+      {"another integer type", "ALOTE", QVariant(7103), 7103},
+      {"a number as text", "ALOTE", QVariant(QStringLiteral("7101")), 7101},
+      {"a number no row holds", "ALOTE", QVariant::fromValue<qlonglong>(7104), 0},
+      {"a text column by a number", "NREC", QVariant(123), 7102},
+      {"a text column by its text", "NREC", QVariant(QStringLiteral("ABC")), 7101},
+      {"a text no row holds", "NREC", QVariant(QStringLiteral("12")), 0},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    rs.First();
+    EXPECT_EQ(rs.Locate(caso.Campo, caso.Valor), caso.Achado != 0);
+    EXPECT_EQ(rs.FieldByName("ALOTE").AsInt64(), caso.Achado != 0 ? caso.Achado : 7101);
+  }
+}
+
 // An update applied after its row's details comes back with what their triggers left in the row
 // (the history's status and situation), in the update itself: no statement of its own reads the
 // row again. A row another attachment deleted meanwhile fails the update, and the change stays in
