@@ -667,10 +667,6 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   const std::string caminho = arquivo.Caminho.string();
-  if (ArquivoEmGravacao(arquivo)) {
-    GravarLog(2, "Arquivo em gravação, fica para a próxima passagem: " + caminho);
-    return TResultadoArquivo::raDeixado;
-  }
   notas.Clear();
   GravarLog(2, "Carregando arquivo: " + caminho);
   if (arquivo.Tamanho == 0) {
@@ -824,6 +820,12 @@ TResultadoArquivo RecusarArquivoDoGrupo(const TArquivoEntrada& arquivo, TPontoDe
 // A file prepared ahead is taken by the first attempt; the next ones prepare it again.
 TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo,
                                           const TOrigemPreparo& origem) {
+  // A file still being written waits for a later pass without the group's transaction or a
+  // savepoint: a backlog of them costs the pass no statement.
+  if (ArquivoEmGravacao(arquivo)) {
+    GravarLog(2, "Arquivo em gravação, fica para a próxima passagem: " + arquivo.Caminho.string());
+    return TResultadoArquivo::raDeixado;
+  }
   for (int tentativa = 1;; ++tentativa) {
     grupo.Abrir();
     TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");
