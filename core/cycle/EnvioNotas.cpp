@@ -1523,7 +1523,10 @@ public:
   bool DoLote(const std::string& numero) const { return FLotes.count(numero) > 0; }
   std::size_t Conjunto() const { return FConjunto; }
 
+  // The cycle's wait for the answers is its share of the authority's time, as a request of its
+  // own would be.
   void Aguardar() {
+    TMedirEtapa medida(TEtapaMedida::emAutoridade);
     std::unique_lock<std::mutex> trava(FConclusao.Trava);
     FConclusao.Fim.wait(trava, [this] { return FConclusao.Concluidos == FPedidos.size(); });
   }
