@@ -134,25 +134,21 @@ void BM_Comparado(benchmark::State& state) {
   state.counters["razao"] = bare > 0 ? dom / bare : 0;
 }
 
-void BM_Dom_Parse(benchmark::State& state) {
+// The note parsed into the program's document by the loader given.
+void ParseDom(benchmark::State& state, void (TZUReXmlDocument::*carregar)(const std::string&)) {
   const std::string& text = Nota50();
   for (auto _ : state) {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(text);
+    (doc.*carregar)(text);
     benchmark::DoNotOptimize(doc.Root());
   }
 }
 
+void BM_Dom_Parse(benchmark::State& state) { ParseDom(state, &TZUReXmlDocument::LoadFromXml); }
+
 // The same for a tree only read (the document readers' and the checks'): short texts kept in
 // their nodes.
-void BM_Dom_ParseParaLeitura(benchmark::State& state) {
-  const std::string& text = Nota50();
-  for (auto _ : state) {
-    TZUReXmlDocument doc;
-    doc.CarregarXmlParaLeitura(text);
-    benchmark::DoNotOptimize(doc.Root());
-  }
-}
+void BM_Dom_ParseParaLeitura(benchmark::State& state) { ParseDom(state, &TZUReXmlDocument::CarregarXmlParaLeitura); }
 
 void BM_Bare_Parse(benchmark::State& state) {
   const std::string& text = Nota50();
