@@ -14,12 +14,14 @@
 // one-row commits a second of the engine with forced writes.
 // Beside the rate, the cycle reports what a note costs the processor (every thread of the
 // process, the engine's included, and the stand-in authority's process apart), in statements,
-// and in the disk's synchronous work: the engine's page writes and the flushes of every file;
+// and in the disk's synchronous work: the engine's page writes (those of its commits apart from
+// those in the middle of a statement) and the flushes of every file;
 // and where its time goes, step by step, in microseconds a note ("us_leitura"...): the time the
 // threads spent in each step, the preparers' beside the cycle's own (so their sum may pass the
 // wall time a note took, "us_por_nota"), the cycle's own thread apart ("ciclo_us_leitura"...,
-// and "ciclo_us_fora_das_etapas", the rest of the wall time), and the processor time of the
-// stand-in ("us_processador_autoridade").
+// and "ciclo_us_fora_das_etapas", the rest of the wall time, with "ciclo_ms_processador_por_nota",
+// what of the wall time that thread ran on a processor), and the processor time of the stand-in
+// ("us_processador_autoridade").
 #include "core/support/ComponenteStandIn.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +71,16 @@ using namespace tarvo;
 // and every durable file, the engine's and the program's, is flushed with fsync or fdatasync.
 namespace {
 std::atomic<std::uint64_t> gCicloEscritasPagina{0};
+std::atomic<std::uint64_t> gCicloEscritasPaginaNosCommits{0};
 std::atomic<std::uint64_t> gCicloDescargas{0};
+
+// A page the engine writes inside a commit (those of the transaction, in their order) apart from
+// those it must write in the middle of a statement.
+void ContarEscritaDePagina() {
+  gCicloEscritasPagina.fetch_add(1, std::memory_order_relaxed);
+  if (EtapaEmCursoDestaThread() == TEtapaMedida::emCommits)
+    gCicloEscritasPaginaNosCommits.fetch_add(1, std::memory_order_relaxed);
+}
 
 template <typename F>
 F CicloFuncaoSeguinte(const char* nome) {
@@ -80,12 +91,12 @@ F CicloFuncaoSeguinte(const char* nome) {
 extern "C" {
 ssize_t pwrite64(int fd, const void* dados, size_t n, off64_t posicao) {
   static const auto seguinte = CicloFuncaoSeguinte<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-  gCicloEscritasPagina.fetch_add(1, std::memory_order_relaxed);
+  ContarEscritaDePagina();
   return seguinte(fd, dados, n, posicao);
 }
 ssize_t pwrite(int fd, const void* dados, size_t n, off_t posicao) {
   static const auto seguinte = CicloFuncaoSeguinte<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  gCicloEscritasPagina.fetch_add(1, std::memory_order_relaxed);
+  ContarEscritaDePagina();
   return seguinte(fd, dados, n, posicao);
 }
 int fsync(int fd) {
@@ -102,10 +113,10 @@ int fdatasync(int fd) {
 
 namespace {
 
-// Processor time of the whole process, every thread.
-double CicloSegundosProcessador() {
+// Processor time of the whole process, every thread; or of the calling thread alone.
+double CicloSegundosProcessador(clockid_t relogio = CLOCK_PROCESS_CPUTIME_ID) {
   timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  ::clock_gettime(relogio, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
@@ -282,10 +293,10 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     teste::WriteTestFile(arquivo, "<NFe/>");
     fs::last_write_time(arquivo, adiante);
   }
-  double segundos = 0, processador = 0, processadorAutoridade = 0;
+  double segundos = 0, processador = 0, processadorDoCiclo = 0, processadorAutoridade = 0;
   std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> etapas{}, vezes{}, doCiclo{};
   int autorizadas = 0;
-  std::uint64_t comandos = 0, escritasPagina = 0, descargas = 0, preparos = 0, fechamentos = 0;
+  std::uint64_t comandos = 0, escritasPagina = 0, escritasNosCommits = 0, descargas = 0, preparos = 0, fechamentos = 0;
   // How the notes were signed: as the ERP's text stood, or written again from their model.
   std::uint64_t comoLidas = 0, regeneradas = 0;
   for (auto _ : state) {
@@ -295,12 +306,14 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     }
     const auto inicio = std::chrono::steady_clock::now();
     const double processadorAntes = CicloSegundosProcessador();
+    const double processadorDoCicloAntes = CicloSegundosProcessador(CLOCK_THREAD_CPUTIME_ID);
     const double autoridadeAntes = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid());
     const auto etapasAntes = TemposDasEtapas();
     const auto doCicloAntes = TemposDasEtapasDestaThread();
     const auto vezesAntes = VezesDasEtapas();
     const std::uint64_t comandosAntes = ComandosExecutados();
     const std::uint64_t escritasAntes = gCicloEscritasPagina.load();
+    const std::uint64_t escritasNosCommitsAntes = gCicloEscritasPaginaNosCommits.load();
     const std::uint64_t descargasAntes = gCicloDescargas.load();
     const std::uint64_t preparosAntes = ComandosPreparados();
     const std::uint64_t fechamentosAntes = FechamentosPoupados();
@@ -316,6 +329,7 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     }
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     processador = CicloSegundosProcessador() - processadorAntes;
+    processadorDoCiclo = CicloSegundosProcessador(CLOCK_THREAD_CPUTIME_ID) - processadorDoCicloAntes;
     processadorAutoridade = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid()) - autoridadeAntes;
     const auto etapasDepois = TemposDasEtapas();
     const auto doCicloDepois = TemposDasEtapasDestaThread();
@@ -326,6 +340,7 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
       doCiclo[k] = doCicloDepois[k] - doCicloAntes[k];
     }
     escritasPagina = gCicloEscritasPagina.load() - escritasAntes;
+    escritasNosCommits = gCicloEscritasPaginaNosCommits.load() - escritasNosCommitsAntes;
     descargas = gCicloDescargas.load() - descargasAntes;
     preparos = ComandosPreparados() - preparosAntes - static_cast<std::uint64_t>(ciclos);
     fechamentos = FechamentosPoupados() - fechamentosAntes;
@@ -357,12 +372,16 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
     state.counters[std::string("ciclo_us_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] = us;
   }
   state.counters["ciclo_us_fora_das_etapas"] = segundos * 1e6 / autorizadas - doCicloTotal;
+  // What of the wall time the cycle's thread ran on a processor; the rest it waited (the disk,
+  // the authority, the preparers, a processor).
+  state.counters["ciclo_ms_processador_por_nota"] = processadorDoCiclo * 1000.0 / autorizadas;
   // And how often a note goes through it (the commits of a group, shared by its notes, below 1).
   for (std::size_t k = 0; k < vezes.size(); ++k)
     state.counters[std::string("vezes_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] =
         static_cast<double>(vezes[k]) / autorizadas;
   state.counters["us_processador_autoridade"] = processadorAutoridade * 1e6 / autorizadas;
   state.counters["escritas_pagina_por_nota"] = static_cast<double>(escritasPagina) / autorizadas;
+  state.counters["escritas_pagina_nos_commits_por_nota"] = static_cast<double>(escritasNosCommits) / autorizadas;
   state.counters["fsync_por_nota"] = static_cast<double>(descargas) / autorizadas;
   state.counters["preparos_por_nota"] = static_cast<double>(preparos) / autorizadas;
   state.counters["fechamentos_poupados_por_nota"] = static_cast<double>(fechamentos) / autorizadas;

@@ -50,6 +50,11 @@ std::array<std::uint64_t, kEtapas> VezesDasEtapas() {
   return r;
 }
 
+std::optional<TEtapaMedida> EtapaEmCursoDestaThread() {
+  if (!gAtual) return std::nullopt;
+  return gAtual->Etapa();
+}
+
 const char* NomeDaEtapa(TEtapaMedida etapa) {
   switch (etapa) {
     case TEtapaMedida::emVarredura: return "varredura";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace tarvo {
 
@@ -35,6 +36,10 @@ std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> TemposDa
 // How many times each step was measured since the process started.
 std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> VezesDasEtapas();
 
+// The innermost step the calling thread is in now, if any: what a write of the disk or a wait
+// was done for.
+std::optional<TEtapaMedida> EtapaEmCursoDestaThread();
+
 // The step's short name ("leitura", "assinatura"...), for the benchmarks' counters.
 const char* NomeDaEtapa(TEtapaMedida etapa);
 
@@ -45,6 +50,8 @@ public:
   ~TMedirEtapa();
   TMedirEtapa(const TMedirEtapa&) = delete;
   TMedirEtapa& operator=(const TMedirEtapa&) = delete;
+
+  TEtapaMedida Etapa() const { return FEtapa; }
 
 private:
   TEtapaMedida FEtapa;

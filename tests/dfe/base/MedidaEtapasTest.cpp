@@ -57,6 +57,23 @@ TEST(MedidaEtapasTest, EachThreadMeasuresItsOwnStepsIntoTheProcessTotals) {
   EXPECT_EQ(vezes2[I(TEtapaMedida::emAssinatura)] - vezes[I(TEtapaMedida::emAssinatura)], 1u);
 }
 
+// The step a thread is in is its innermost one still open, and another thread's is not seen.
+TEST(MedidaEtapasTest, TheStepInCourseIsTheInnermostOpenOnThisThread) {
+  EXPECT_EQ(EtapaEmCursoDestaThread(), std::nullopt);
+  {
+    TMedirEtapa externa(TEtapaMedida::emComandos);
+    {
+      TMedirEtapa interna(TEtapaMedida::emCommits);
+      EXPECT_EQ(EtapaEmCursoDestaThread(), TEtapaMedida::emCommits);
+      std::optional<TEtapaMedida> la = TEtapaMedida::emLeitura;
+      std::thread([&la] { la = EtapaEmCursoDestaThread(); }).join();
+      EXPECT_EQ(la, std::nullopt);
+    }
+    EXPECT_EQ(EtapaEmCursoDestaThread(), TEtapaMedida::emComandos);
+  }
+  EXPECT_EQ(EtapaEmCursoDestaThread(), std::nullopt);
+}
+
 TEST(MedidaEtapasTest, EveryStepHasAName) {
   for (int i = 0; i < I(TEtapaMedida::emQuantidade); ++i)
     EXPECT_STRNE(NomeDaEtapa(static_cast<TEtapaMedida>(i)), "?") << i;
