@@ -236,6 +236,41 @@ TEST_F(GravacaoNotaTest, BesideTheWorkACommitsFilesArePlacedInOrderAndBeforeTheS
   EXPECT_FALSE(FalhaEntregaRetorno(id).has_value());
 }
 
+// A commit's mark waits for the delivery still in course: that delivery removes its mark once its
+// files are in place, and a mark of the same note written beside it would go with it, leaving
+// nothing to say that the later commit's file is still owed when that file fails. Here the first
+// delivery's flush is slow and the second's file fails.
+TEST_F(GravacaoNotaTest, AMarkWaitsForTheDeliveryInCourseOfItsNotes) {
+  const std::string ret = retorno + "2_" + kEmissorTeste + "_1_1.RET";
+  std::atomic<int> descargas{0}, trocas{0};
+  DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& etapa) {
+    if (arquivo != ret) return 0;
+    if (etapa == "descarga" && descargas++ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return etapa == "troca" && trocas++ == 1 ? ENOSPC : 0;
+  });
+  std::int64_t id = 0;
+  {
+    const TEntregasAoLado entregas;
+    // Commits of the caller's, as the cycle's: a save in a transaction of its own waits for its
+    // files, to tell whether they failed.
+    for (int s : {10, 25}) {
+      TTransacaoGlobal t;
+      Nota_Open(ChaveDe(1));
+      ASSERT_TRUE(Nota_Gravar(Documento(1), s, "", 55, 0));
+      id = DmDao->cdsNota.FieldByName("ID").AsInt64();
+      t.Commit();
+    }
+  }
+  EXPECT_EQ(trocas, 2);
+  EXPECT_EQ(teste::ReadFile(ret).substr(118, 2), "10");
+  ASSERT_TRUE(fs::exists(PastaRetornosPendentes() + std::to_string(id))) << "the file of the status 25 is owed";
+  EXPECT_TRUE(FalhaEntregaRetorno(id).has_value());
+  DefinirFalhaGravacao(nullptr);
+  EXPECT_EQ(EntregarRetornosPendentes(), 1);
+  EXPECT_EQ(teste::ReadFile(ret).substr(118, 2), "25");
+  EXPECT_TRUE(fs::is_empty(PastaRetornosPendentes()));
+}
+
 TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {
   // After the apply, before the commit: the return folder cannot be made.
   fs::create_directories(banco->Pasta + "/retorno");
