@@ -325,12 +325,7 @@ struct TArquivoEntrada {
 
 // An entry file's name: of extension ".xml" in any case of its ASCII letters (a name that is
 // all extension, as ".xml", has none).
-bool NomeDeArquivoDeEntrada(std::string_view nome) {
-  if (nome.size() < 5 || nome[nome.size() - 4] != '.') return false;
-  for (std::size_t i = nome.size() - 3, j = 0; j < 3; ++i, ++j)
-    if ((nome[i] & ~0x20) != "XML"[j]) return false;
-  return true;
-}
+bool NomeDeArquivoDeEntrada(std::string_view nome) { return nome.size() > 4 && EndsText(".xml", nome); }
 
 std::atomic<std::size_t>& JanelaDaVarreduraDefinida() {
   static std::atomic<std::size_t> janela{0};
