@@ -1,16 +1,26 @@
 #include "core/base/Log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/base/RotinasComuns.h"
@@ -33,9 +43,9 @@ std::string PastaLog() {
 // A day's file is the log's rotation: when a new one starts, the files of the days beyond
 // [Geral] DiasLog go. Only names of the log's own form are touched, whatever else the folder
 // holds; a file that cannot go stays for the next day's try.
-void ApagarLogsAntigos(const std::string& pasta, TDateTime agora) {
-  if (Geral.DiasLog <= 0) return;
-  const std::string limite = "Tarvo_" + FormatDateTime("yyyymmdd", agora - Geral.DiasLog) + ".log";
+void ApagarLogsAntigos(const std::string& pasta, TDateTime agora, int dias) {
+  if (dias <= 0) return;
+  const std::string limite = "Tarvo_" + FormatDateTime("yyyymmdd", agora - dias) + ".log";
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
     const std::string nome = e.path().filename().string();
@@ -65,7 +75,6 @@ std::string LetraNivel(int nivel) {
 
 }  // namespace
 
-std::string ArquivoLogDoDia() { return PastaLog() + "/Tarvo_" + FormatDateTime("yyyymmdd", Now()) + ".log"; }
 
 namespace {
 
@@ -80,13 +89,19 @@ std::string OrigemDaPastaLog() {
   return origem;
 }
 
-// The day's file stays open between lines, and a line costs its write alone: whether the file's
-// name is still this file (not removed, renamed or replaced by someone) is looked at once in each
-// second of the lines' clock, on the first line of that second, and whenever the day, the
-// setting or the variables that name the folder changed; a file removed or rotated by hand takes
-// the lines of the second it went in, and the next second's go to the file of its name. While
-// the file is open the folder is not looked up again (the temporary folder's lookup is a call to
-// the system of its own). Appended whole lines from any thread, under the lock.
+// Where a line goes, as the settings and the variables that name the log's folder were when the
+// line was given (a later change of either takes the lines given after it).
+struct TDestinoLog {
+  std::string Origem;  // what named the folder: OrigemDaPastaLog()
+  std::string Pasta;
+  int DiasLog = 0;
+};
+
+// The day's file stays open between lines: whether the file's name is still this file (not
+// removed, renamed or replaced by someone) is looked at once in each second of the lines' clock,
+// on the first line of that second, and whenever the day or the folder changed; a file removed
+// or rotated by hand takes the lines of the second it went in, and the next second's go to the
+// file of its name. While the file is open the folder is not looked up again.
 struct TArquivoLogAberto {
   std::mutex Trava;
   std::string Arquivo;
@@ -112,30 +127,28 @@ struct TArquivoLogAberto {
     return Fd >= 0 && ::stat(Arquivo.c_str(), &st) == 0 && st.st_dev == Dispositivo && st.st_ino == Inode;
   }
 
-  // The descriptor of the day's file (dia: "yyyymmdd", segundo: "hhnnss"), opened (the folder
-  // made, the old days' files cleared when the day's file is new) unless the one open still is
-  // that file.
-  int Abrir(const std::string& dia, const std::string& segundo, TDateTime agora) {
-    std::string origem = OrigemDaPastaLog();
-    if (Fd >= 0 && dia == Dia && origem == Origem) {
+  // The descriptor of the day's file (dia: "yyyymmdd", segundo: "hhnnss") in the destination's
+  // folder, opened (the folder made, the old days' files cleared when the day's file is new)
+  // unless the one open still is that file.
+  int Abrir(const TDestinoLog& destino, const std::string& dia, const std::string& segundo, TDateTime agora) {
+    if (Fd >= 0 && dia == Dia && destino.Origem == Origem) {
       if (segundo == SegundoVisto) return Fd;
       if (AindaOMesmo()) {
         SegundoVisto = segundo;
         return Fd;
       }
     }
-    const std::string pasta = PastaLog();
-    const std::string arquivo = pasta + "/Tarvo_" + dia + ".log";
+    const std::string arquivo = destino.Pasta + "/Tarvo_" + dia + ".log";
     if (Fd >= 0 && arquivo == Arquivo && AindaOMesmo()) {
       Dia = dia;
-      Origem = std::move(origem);
+      Origem = destino.Origem;
       SegundoVisto = segundo;
       return Fd;
     }
     Fechar();
-    CriarPastaLog(pasta);
+    CriarPastaLog(destino.Pasta);
     std::error_code ec;
-    if (!std::filesystem::exists(arquivo, ec)) ApagarLogsAntigos(pasta, agora);
+    if (!std::filesystem::exists(arquivo, ec)) ApagarLogsAntigos(destino.Pasta, agora, destino.DiasLog);
     const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw EZUReException("Erro ao criar o arquivo: " + arquivo + " --> Msg: " + std::strerror(errno));
     struct stat st {};
@@ -147,42 +160,265 @@ struct TArquivoLogAberto {
     Fd = fd;
     Arquivo = arquivo;
     Dia = dia;
-    Origem = std::move(origem);
+    Origem = destino.Origem;
     SegundoVisto = segundo;
     Dispositivo = st.st_dev;
     Inode = st.st_ino;
     return Fd;
   }
+
+  // The bytes appended whole; a failure closes the file, to be opened again by the next line.
+  void Escrever(const std::string& bytes) {
+    std::size_t feito = 0;
+    while (feito < bytes.size()) {
+      const ssize_t n = ::write(Fd, bytes.data() + feito, bytes.size() - feito);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const std::string motivo = std::strerror(errno);
+        const std::string arquivo = Arquivo;
+        Fechar();
+        throw EZUReException("Erro ao gravar o arquivo: " + arquivo + " --> Msg: " + motivo);
+      }
+      feito += static_cast<std::size_t>(n);
+    }
+  }
 };
 
-TArquivoLogAberto& ArquivoLogAberto() {
-  static TArquivoLogAberto aberto;
-  return aberto;
+void AvisarFalhaDoLog(const char* motivo) noexcept;
+
+// A line given, whole (its end included, in the log's encoding), with its moment.
+struct TLinhaDada {
+  std::shared_ptr<const TDestinoLog> Destino;
+  TDateTime Agora = 0;
+  std::string Instante;  // "yyyymmdd;hhnnss"
+  std::string Texto;
+};
+
+// The lines are handed to a thread of the log's own, which appends the lines given since its last
+// write in one write each second and file: a line costs whoever logs it its clock, its text and a
+// place in the queue, not a call to the system. Having nothing to do, the writer sleeps until the
+// next line; else it lets kJuntarLinhas pass between writes, for the lines to gather. Lines keep
+// the order they were given in, from every thread. Descarregar() waits until every line given
+// before it is in its file; so does the process's normal end (after it, lines are written by
+// whoever gives them); a fatal signal appends what is still waiting before the process dies.
+class TEscritorLog {
+public:
+  void Dar(TLinhaDada linha) {
+    std::unique_lock<std::mutex> trava(FTrava);
+    if (FNoFilho || FTerminou || (FEncerrando && !FThread.joinable())) {
+      trava.unlock();
+      std::vector<TLinhaDada> uma;
+      uma.push_back(std::move(linha));
+      Gravar(uma);
+      return;
+    }
+    if (!FThread.joinable()) Iniciar();
+    FFila.push_back(std::move(linha));
+    ++FDadas;
+    const bool acordar = std::exchange(FOcioso, false);
+    trava.unlock();
+    if (acordar) FHaLinhas.notify_one();
+  }
+
+  void Descarregar() {
+    std::unique_lock<std::mutex> trava(FTrava);
+    const std::uint64_t alvo = FDadas;
+    if (FNoFilho || FGravadas >= alvo) return;
+    ++FAguardando;
+    FHaLinhas.notify_one();
+    FGravou.wait(trava, [&] { return FGravadas >= alvo; });
+    --FAguardando;
+  }
+
+  void Encerrar() {
+    {
+      std::lock_guard<std::mutex> trava(FTrava);
+      FEncerrando = true;
+      // A child made by fork has no writer: its lines were written as they came.
+      if (FNoFilho) return;
+    }
+    FHaLinhas.notify_one();
+    if (FThread.joinable()) FThread.join();
+  }
+
+  // The destination of the lines given now: the one of the line before, unless what names the
+  // folder changed.
+  std::shared_ptr<const TDestinoLog> Destino() {
+    std::string origem = OrigemDaPastaLog();
+    std::lock_guard<std::mutex> trava(FTravaDestino);
+    if (!FDestino || FDestino->Origem != origem || FDestino->DiasLog != Geral.DiasLog)
+      FDestino = std::make_shared<const TDestinoLog>(TDestinoLog{std::move(origem), PastaLog(), Geral.DiasLog});
+    return FDestino;
+  }
+
+  // Around a fork: no lock of the log is held in the child, where the writer does not run.
+  void AntesDoFork() {
+    FArquivo.Trava.lock();
+    FTrava.lock();
+  }
+  void DepoisDoFork(bool filho) {
+    if (filho) FNoFilho = true;
+    FTrava.unlock();
+    FArquivo.Trava.unlock();
+  }
+
+  // From a fatal signal's handler: the lines of the writer's batch whose write had not ended
+  // (one the write had taken may then be twice in the file: none is lost), then those still in
+  // the queue when the queue is not held (the thread that died may have held it), go to the file
+  // open. Nothing is allocated or freed: the signal may have come from inside the allocator.
+  void GravarNoFimAbrupto() noexcept {
+    if (::getpid() != FProcesso) return;
+    auto escrever = [this](const TLinhaDada& l) {
+      const int fd = FArquivo.Fd;
+      for (std::size_t feito = 0; fd >= 0 && feito < l.Texto.size();) {
+        const ssize_t n = ::write(fd, l.Texto.data() + feito, l.Texto.size() - feito);
+        if (n <= 0) break;
+        feito += static_cast<std::size_t>(n);
+      }
+    };
+    if (const std::vector<TLinhaDada>* lote = FLoteEmGravacao.load())
+      for (std::size_t i = FEscritasDoLote.load(); i < lote->size(); ++i) escrever((*lote)[i]);
+    if (!FTrava.try_lock()) return;
+    for (const TLinhaDada& l : FFila) escrever(l);
+    FTrava.unlock();
+  }
+
+private:
+  static constexpr auto kJuntarLinhas = std::chrono::milliseconds(2);
+
+  void Iniciar();
+
+  void Trabalhar() {
+    std::unique_lock<std::mutex> trava(FTrava);
+    for (;;) {
+      while (FFila.empty() && !FEncerrando) {
+        FOcioso = true;
+        FHaLinhas.wait(trava);
+      }
+      FOcioso = false;
+      if (FFila.empty()) {
+        FTerminou = true;
+        return;
+      }
+      std::vector<TLinhaDada> lote;
+      lote.swap(FFila);
+      const std::uint64_t ate = FDadas;
+      trava.unlock();
+      FEscritasDoLote = 0;
+      FLoteEmGravacao = &lote;
+      Gravar(lote, true);
+      FLoteEmGravacao = nullptr;
+      lote.clear();
+      trava.lock();
+      FGravadas = ate;
+      FGravou.notify_all();
+      FHaLinhas.wait_for(trava, kJuntarLinhas, [&] { return FEncerrando || FAguardando > 0; });
+    }
+  }
+
+  // The lines of each second and file in one write; a line that cannot be written is reported
+  // (the first failure of the process only) and the next ones tried. The writer's own batch
+  // tells a fatal signal how far its writes went.
+  void Gravar(const std::vector<TLinhaDada>& linhas, bool doEscritor = false) {
+    std::lock_guard<std::mutex> trava(FArquivo.Trava);
+    std::string bloco;
+    const TLinhaDada* primeira = nullptr;  // of the block
+    std::size_t i = 0;
+    auto escrever = [&] {
+      if (!bloco.empty()) FArquivo.Escrever(bloco);
+      bloco.clear();
+      if (doEscritor) FEscritasDoLote = i;
+    };
+    for (; i < linhas.size(); ++i) {
+      const TLinhaDada& l = linhas[i];
+      try {
+        if (!primeira || l.Destino != primeira->Destino || l.Instante != primeira->Instante || FArquivo.Fd < 0) {
+          escrever();
+          primeira = nullptr;
+          FArquivo.Abrir(*l.Destino, l.Instante.substr(0, 8), l.Instante.substr(9), l.Agora);
+          primeira = &l;
+        }
+        bloco += l.Texto;
+      } catch (const std::exception& e) {
+        bloco.clear();
+        primeira = nullptr;
+        AvisarFalhaDoLog(e.what());
+      }
+    }
+    try {
+      escrever();
+    } catch (const std::exception& e) {
+      AvisarFalhaDoLog(e.what());
+    }
+  }
+
+  std::mutex FTrava;
+  std::condition_variable FHaLinhas, FGravou;
+  std::vector<TLinhaDada> FFila;
+  std::uint64_t FDadas = 0, FGravadas = 0;
+  int FAguardando = 0;
+  bool FOcioso = false, FEncerrando = false, FTerminou = false, FNoFilho = false;
+  pid_t FProcesso = 0;
+  std::mutex FTravaDestino;
+  std::shared_ptr<const TDestinoLog> FDestino;
+  std::thread FThread;
+  std::atomic<const std::vector<TLinhaDada>*> FLoteEmGravacao{nullptr};
+  std::atomic<std::size_t> FEscritasDoLote{0};
+  TArquivoLogAberto FArquivo;
+};
+
+// Never destroyed: lines may be given until the process's very end; its normal end stops the
+// thread once the lines are written.
+TEscritorLog& EscritorLog() {
+  static TEscritorLog* const escritor = new TEscritorLog;
+  return *escritor;
+}
+
+// The signals that end the process without its normal end: the handler that stood before is
+// called after the queue is written.
+constexpr int kSinaisFatais[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction gAcoesAnteriores[std::size(kSinaisFatais)];
+
+void NoSinalFatal(int sinal, siginfo_t* info, void* contexto) {
+  EscritorLog().GravarNoFimAbrupto();
+  for (std::size_t i = 0; i < std::size(kSinaisFatais); ++i) {
+    if (kSinaisFatais[i] != sinal) continue;
+    const struct sigaction& anterior = gAcoesAnteriores[i];
+    ::sigaction(sinal, &anterior, nullptr);
+    if ((anterior.sa_flags & SA_SIGINFO) && anterior.sa_sigaction) {
+      anterior.sa_sigaction(sinal, info, contexto);
+    } else if (anterior.sa_handler != SIG_DFL && anterior.sa_handler != SIG_IGN) {
+      anterior.sa_handler(sinal);
+    } else {
+      // The default action, once the handler returns: the signal of a fault comes again from the
+      // same instruction; one raised is raised again.
+      if (info && info->si_code <= 0) ::raise(sinal);
+    }
+    return;
+  }
+}
+
+void TEscritorLog::Iniciar() {
+  FProcesso = ::getpid();
+  FThread = std::thread([this] { Trabalhar(); });
+  std::atexit([] { EscritorLog().Encerrar(); });
+  ::pthread_atfork([] { EscritorLog().AntesDoFork(); }, [] { EscritorLog().DepoisDoFork(false); },
+                   [] { EscritorLog().DepoisDoFork(true); });
+  struct sigaction acao {};
+  acao.sa_sigaction = &NoSinalFatal;
+  acao.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&acao.sa_mask);
+  for (std::size_t i = 0; i < std::size(kSinaisFatais); ++i) ::sigaction(kSinaisFatais[i], &acao, &gAcoesAnteriores[i]);
 }
 
 void GravarLinhaDeLog(int nivel, const std::string& texto) {
   if (Geral.AccountLog == 0) return;
-  const TDateTime agora = Now();
-  const std::string instante = FormatDateTime("yyyymmdd;hhnnss", agora);  // the date read from the clock once
-  const std::string dia = instante.substr(0, 8);
-  const std::string segundo = instante.substr(9);
-  const std::string linha =
-      Utf8ToWin1252(instante + ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
-  TArquivoLogAberto& aberto = ArquivoLogAberto();
-  std::lock_guard<std::mutex> trava(aberto.Trava);
-  const int fd = aberto.Abrir(dia, segundo, agora);
-  std::size_t feito = 0;
-  while (feito < linha.size()) {
-    ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string motivo = std::strerror(errno);
-      const std::string arquivo = aberto.Arquivo;
-      aberto.Fechar();
-      throw EZUReException("Erro ao gravar o arquivo: " + arquivo + " --> Msg: " + motivo);
-    }
-    feito += static_cast<std::size_t>(n);
-  }
+  TLinhaDada linha;
+  linha.Agora = Now();
+  linha.Instante = FormatDateTime("yyyymmdd;hhnnss", linha.Agora);  // the date read from the clock once
+  linha.Texto = Utf8ToWin1252(linha.Instante + ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
+  linha.Destino = EscritorLog().Destino();
+  EscritorLog().Dar(std::move(linha));
 }
 
 // The first failure only: a folder that cannot be written fails every line of the run the same
@@ -195,6 +431,13 @@ void AvisarFalhaDoLog(const char* motivo) noexcept {
 }
 
 }  // namespace
+
+std::string ArquivoLogDoDia() {
+  DescarregarLog();
+  return PastaLog() + "/Tarvo_" + FormatDateTime("yyyymmdd", Now()) + ".log";
+}
+
+void DescarregarLog() noexcept { EscritorLog().Descarregar(); }
 
 void GravarLog(int nivel, const std::string& texto) noexcept {
   try {

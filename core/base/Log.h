@@ -13,7 +13,11 @@ namespace tarvo {
 // file and the reason but not the line.
 void GravarLog(int nivel, const std::string& texto) noexcept;
 
-// The file of the day's log.
+// Lines are appended by a thread of the log's own, in the order they were given, shortly after
+// GravarLog returns: this waits until every line given before the call is in its file.
+void DescarregarLog() noexcept;
+
+// The file of the day's log, holding every line given before the call.
 std::string ArquivoLogDoDia();
 
 }  // namespace tarvo

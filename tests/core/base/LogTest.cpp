@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
@@ -57,12 +62,14 @@ TEST_F(LogTest, LogQueNaoPodeSerGravadoNaoInterrompeOTrabalho) {
   std::ofstream(pasta) << "no lugar da pasta";
   EXPECT_NO_THROW(GravarLog(1, "pasta impedida " + segredo));
   EXPECT_NO_THROW(GravarLog(2, "de novo " + segredo));
+  DescarregarLog();
 
   fs::remove(pasta);
   fs::create_directory(pasta);
   const std::string arquivo = ArquivoLogDoDia();
   fs::create_symlink("/dev/full", arquivo);
   EXPECT_NO_THROW(GravarLog(3, "disco cheio " + segredo));
+  DescarregarLog();
 
   const std::string erros = testing::internal::GetCapturedStderr();
   EXPECT_EQ(erros.find(segredo), std::string::npos) << erros;
@@ -70,6 +77,7 @@ TEST_F(LogTest, LogQueNaoPodeSerGravadoNaoInterrompeOTrabalho) {
 
   fs::remove(arquivo);
   GravarLog(1, "de volta");
+  DescarregarLog();
   std::ifstream in(arquivo, std::ios::binary);
   const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(texto.find(";I;de volta\r\n"), std::string::npos) << texto;
@@ -99,6 +107,7 @@ TEST_F(LogTest, PastaDasConfiguracoesGuardaOsDiasPedidos) {
   fs::remove(ArquivoLogDoDia());
   std::ofstream(antigo) << "x";
   GravarLog(2, "de novo");
+  DescarregarLog();
   EXPECT_TRUE(fs::exists(antigo));
 }
 
@@ -138,6 +147,7 @@ TEST_F(LogTest, TheLineAfterTheDaysFileWasRemovedMovedOrReplacedGoesToTheFileOfT
     caso.Mexer(arquivo, outro);
     ++SegundosDoRelogio;
     GravarLog(2, std::string("depois: ") + caso.Nome);
+    DescarregarLog();
     const std::string texto = ler(arquivo);
     EXPECT_NE(texto.find(std::string(";P;depois: ") + caso.Nome + "\r\n"), std::string::npos) << texto;
     // the line's date and time, from its clock (seconds below ten)
@@ -185,6 +195,54 @@ TEST_F(LogTest, TheLineAfterTheFolderChangedGoesToTheNewFoldersFile) {
     EXPECT_NE(ler(novo).find(std::string(";P;depois: ") + caso.Nome + "\r\n"), std::string::npos);
     EXPECT_EQ(ler(antigo).find(std::string("depois: ") + caso.Nome), std::string::npos);
   }
+}
+
+// Lines given at once by many threads all reach the file, whole and each thread's in the order it
+// gave them, once the log is flushed.
+TEST_F(LogTest, LinesOfManyThreadsReachTheFileWholeAndInTheirOrder) {
+  constexpr int kThreads = 8, kLinhas = 400;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLinhas; ++i) GravarLog(2, "t" + std::to_string(t) + " n" + std::to_string(i) + " fim");
+    });
+  for (std::thread& t : threads) t.join();
+  const std::string texto = teste::ReadFile(ArquivoLogDoDia());
+  std::vector<int> proxima(kThreads, 0);
+  std::istringstream linhas(texto);
+  for (std::string linha; std::getline(linhas, linha);) {
+    int t = -1, n = -1;
+    const std::size_t p = linha.find(";P;t");
+    ASSERT_NE(p, std::string::npos) << linha;
+    ASSERT_EQ(std::sscanf(linha.c_str() + p, ";P;t%d n%d fim\r", &t, &n), 2) << linha;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << linha;
+    EXPECT_EQ(n, proxima[t]) << linha;
+    proxima[t] = n + 1;
+  }
+  EXPECT_EQ(proxima, std::vector<int>(kThreads, kLinhas));
+}
+
+// A process that dies of a signal right after giving its lines (before the log's own thread
+// wrote them) leaves them in the file all the same. The dying process is the test program run
+// anew, so that its log's thread is a thread of its own.
+TEST_F(LogTest, LinesGivenRightBeforeAFatalSignalAreInTheFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The folder of the test that started, in the process run anew as in this one.
+  ::setenv("TARVO_TESTE_LOG_FATAL", FPasta.c_str(), 0);
+  Geral.PastaLog = std::string(std::getenv("TARVO_TESTE_LOG_FATAL")) + "/fatal";
+  constexpr int kLinhas = 3000;
+  EXPECT_EXIT(
+      {
+        GravarLog(1, "primeira");
+        DescarregarLog();
+        for (int i = 0; i < kLinhas; ++i) GravarLog(2, "antes do fim " + std::to_string(i) + ";");
+        std::abort();
+      },
+      testing::KilledBySignal(SIGABRT), "");
+  ::unsetenv("TARVO_TESTE_LOG_FATAL");
+  const std::string texto = teste::ReadFile(ArquivoLogDoDia());
+  for (int i = 0; i < kLinhas; ++i)
+    ASSERT_NE(texto.find(";P;antes do fim " + std::to_string(i) + ";\r\n"), std::string::npos) << i;
 }
 
 }  // namespace

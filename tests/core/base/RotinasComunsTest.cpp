@@ -83,11 +83,13 @@ TEST(RotinasComunsTest, ActivityLog) {
   const std::size_t antes = tamanho();
   Geral.AccountLog = 0;
   GravarLog(1, "nada");
+  DescarregarLog();
   EXPECT_EQ(tamanho(), antes);
   Geral.AccountLog = -1;
   GravarLog(1, "Chamando LoadTxtDir");
   GravarLog(4, "ação");
   Geral.AccountLog = 0;
+  DescarregarLog();
   const std::string texto = teste::ReadFile(arquivo).substr(antes);
   EXPECT_NE(texto.find(";;I;Chamando LoadTxtDir\r\n"), std::string::npos);
   EXPECT_NE(texto.find(";;Acao Indefinida no Sistema -> Informe o suporte tecnico;a\xE7\xE3o\r\n"), std::string::npos);
