@@ -380,11 +380,12 @@ constexpr int kSinaisFatais[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 struct sigaction gAcoesAnteriores[std::size(kSinaisFatais)];
 
 void NoSinalFatal(int sinal, siginfo_t* info, void* contexto) {
-  EscritorLog().GravarNoFimAbrupto();
   for (std::size_t i = 0; i < std::size(kSinaisFatais); ++i) {
     if (kSinaisFatais[i] != sinal) continue;
+    // Restored first: a fault while the lines are written goes where it went before.
     const struct sigaction& anterior = gAcoesAnteriores[i];
     ::sigaction(sinal, &anterior, nullptr);
+    EscritorLog().GravarNoFimAbrupto();
     if ((anterior.sa_flags & SA_SIGINFO) && anterior.sa_sigaction) {
       anterior.sa_sigaction(sinal, info, contexto);
     } else if (anterior.sa_handler != SIG_DFL && anterior.sa_handler != SIG_IGN) {

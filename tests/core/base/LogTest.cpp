@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -223,26 +225,40 @@ TEST_F(LogTest, LinesOfManyThreadsReachTheFileWholeAndInTheirOrder) {
 }
 
 // A process that dies of a signal right after giving its lines (before the log's own thread
-// wrote them) leaves them in the file all the same. The dying process is the test program run
-// anew, so that its log's thread is a thread of its own.
+// wrote them) leaves them in the file all the same: an abort, and a fault (which the address
+// checker of a test build takes over, to end the process its own way, slowly enough for the log's
+// thread to write meanwhile). The dying process is the test program run anew, so that its log's
+// thread is a thread of its own.
 TEST_F(LogTest, LinesGivenRightBeforeAFatalSignalAreInTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The folder of the test that started, in the process run anew as in this one.
   ::setenv("TARVO_TESTE_LOG_FATAL", FPasta.c_str(), 0);
-  Geral.PastaLog = std::string(std::getenv("TARVO_TESTE_LOG_FATAL")) + "/fatal";
+  const std::string raiz = std::getenv("TARVO_TESTE_LOG_FATAL");
   constexpr int kLinhas = 3000;
-  EXPECT_EXIT(
-      {
-        GravarLog(1, "primeira");
-        DescarregarLog();
-        for (int i = 0; i < kLinhas; ++i) GravarLog(2, "antes do fim " + std::to_string(i) + ";");
-        std::abort();
-      },
-      testing::KilledBySignal(SIGABRT), "");
+  const struct {
+    const char* Nome;
+    int Sinal;
+  } casos[] = {{"abort", SIGABRT}, {"fault", SIGSEGV}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Geral.PastaLog = raiz + "/" + caso.Nome;
+    EXPECT_EXIT(
+        {
+          GravarLog(1, "primeira");
+          DescarregarLog();
+          for (int i = 0; i < kLinhas; ++i) GravarLog(2, "antes do fim " + std::to_string(i) + ";");
+          if (caso.Sinal == SIGABRT) std::abort();
+          std::raise(caso.Sinal);
+          std::_Exit(0);
+        },
+        [](int estado) { return WIFSIGNALED(estado) || (WIFEXITED(estado) && WEXITSTATUS(estado) != 0); }, "");
+    const std::string texto = teste::ReadFile(ArquivoLogDoDia());
+    int faltam = 0;
+    for (int i = 0; i < kLinhas; ++i)
+      if (texto.find(";P;antes do fim " + std::to_string(i) + ";\r\n") == std::string::npos) ++faltam;
+    EXPECT_EQ(faltam, 0);
+  }
   ::unsetenv("TARVO_TESTE_LOG_FATAL");
-  const std::string texto = teste::ReadFile(ArquivoLogDoDia());
-  for (int i = 0; i < kLinhas; ++i)
-    ASSERT_NE(texto.find(";P;antes do fim " + std::to_string(i) + ";\r\n"), std::string::npos) << i;
 }
 
 }  // namespace
