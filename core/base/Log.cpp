@@ -205,14 +205,25 @@ class TEscritorLog {
 public:
   void Dar(TLinhaDada linha) {
     std::unique_lock<std::mutex> trava(FTrava);
-    if (FNoFilho || FTerminou || (FEncerrando && !FThread.joinable())) {
+    // A file that takes its writes slowly (a folder of the network that hangs) holds whoever logs
+    // once the queue is full, as each line's own write did: the queue never grows without end.
+    if (!FNoFilho && !FTerminou && FFila.size() >= kFilaMaxima)
+      FGravou.wait(trava, [&] { return FFila.size() < kFilaMaxima || FTerminou; });
+    bool escreverJa = FNoFilho || FTerminou || (FEncerrando && !FThread.joinable());
+    if (!escreverJa && !FThread.joinable()) {
+      try {
+        Iniciar();
+      } catch (const std::exception&) {
+        escreverJa = true;  // no thread to be had: the line is written as it comes
+      }
+    }
+    if (escreverJa) {
       trava.unlock();
       std::vector<TLinhaDada> uma;
       uma.push_back(std::move(linha));
       Gravar(uma);
       return;
     }
-    if (!FThread.joinable()) Iniciar();
     FFila.push_back(std::move(linha));
     ++FDadas;
     const bool acordar = std::exchange(FOcioso, false);
@@ -285,6 +296,8 @@ public:
 
 private:
   static constexpr auto kJuntarLinhas = std::chrono::milliseconds(2);
+  // Some megabytes of lines: seconds of the busiest cycle's.
+  static constexpr std::size_t kFilaMaxima = 1 << 16;
 
   void Iniciar();
 
@@ -298,11 +311,13 @@ private:
       FOcioso = false;
       if (FFila.empty()) {
         FTerminou = true;
+        FGravou.notify_all();
         return;
       }
       std::vector<TLinhaDada> lote;
       lote.swap(FFila);
       const std::uint64_t ate = FDadas;
+      if (lote.size() >= kFilaMaxima) FGravou.notify_all();  // the queue has room again
       trava.unlock();
       FEscritasDoLote = 0;
       FLoteEmGravacao = &lote;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +264,56 @@ TEST_F(LogTest, LinesGivenRightBeforeAFatalSignalAreInTheFile) {
     EXPECT_EQ(faltam, 0);
   }
   ::unsetenv("TARVO_TESTE_LOG_FATAL");
+}
+
+// A file that takes no write (a folder of the network that hangs: here a pipe no one reads yet)
+// holds whoever logs once the log's queue is full, instead of the queue growing without end; once
+// the file takes writes again every line comes, in its order.
+TEST_F(LogTest, AFileThatTakesNoWritesHoldsWhoeverLogsOnceTheQueueIsFullAndLosesNoLine) {
+  Geral.PastaLog = FPasta + "/parado";
+  fs::create_directories(Geral.PastaLog);
+  const std::string arquivo = Geral.PastaLog + "/Tarvo_" + FormatDateTime("yyyymmdd", Now()) + ".log";
+  ASSERT_EQ(::mkfifo(arquivo.c_str(), 0600), 0);
+  // The log's thread waits on the file with the first line.
+  GravarLog(2, "linha 0;");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  constexpr int kLinhas = 100000;  // well past what the queue holds
+  std::atomic<int> dadas{1};
+  std::thread quem([&] {
+    for (int i = 1; i < kLinhas; ++i) {
+      GravarLog(2, "linha " + std::to_string(i) + ";");
+      ++dadas;
+    }
+  });
+  // Until the lines given stand still: at the queue's size, or (a queue without end) at the last.
+  for (int antes = -1, passos = 0; antes != dadas.load() && passos < 100; ++passos) {
+    antes = dadas.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_LT(dadas.load(), kLinhas);
+  // The pipe read to the last line.
+  const int fd = ::open(arquivo.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string lido;
+  const std::string ultima = ";P;linha " + std::to_string(kLinhas - 1) + ";\r\n";
+  char bloco[65536];
+  while (lido.size() < ultima.size() || lido.compare(lido.size() - ultima.size(), ultima.size(), ultima) != 0) {
+    const ssize_t n = ::read(fd, bloco, sizeof bloco);
+    ASSERT_GT(n, 0);
+    lido.append(bloco, static_cast<std::size_t>(n));
+  }
+  quem.join();
+  DescarregarLog();
+  ::close(fd);
+  // The next line goes to a file of its own, not to the pipe no one reads.
+  Geral.PastaLog = FPasta + "/depois";
+  GravarLog(2, "depois");
+  DescarregarLog();
+  std::istringstream linhas(lido);
+  int esperada = 0;
+  for (std::string linha; std::getline(linhas, linha); ++esperada)
+    ASSERT_NE(linha.find(";P;linha " + std::to_string(esperada) + ";"), std::string::npos) << linha;
+  EXPECT_EQ(esperada, kLinhas);
 }
 
 }  // namespace
