@@ -73,11 +73,6 @@ std::string LetraNivel(int nivel) {
   }
 }
 
-}  // namespace
-
-
-namespace {
-
 // What names the log's folder besides the setting: the variables the system's temporary folder
 // is taken from.
 std::string OrigemDaPastaLog() {
@@ -347,9 +342,8 @@ private:
     for (; i < linhas.size(); ++i) {
       const TLinhaDada& l = linhas[i];
       try {
-        if (!primeira || l.Destino != primeira->Destino || l.Instante != primeira->Instante || FArquivo.Fd < 0) {
+        if (!primeira || l.Destino != primeira->Destino || l.Instante != primeira->Instante) {
           escrever();
-          primeira = nullptr;
           FArquivo.Abrir(*l.Destino, l.Instante.substr(0, 8), l.Instante.substr(9), l.Agora);
           primeira = &l;
         }
