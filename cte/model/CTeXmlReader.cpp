@@ -1284,7 +1284,11 @@ void LerPgto(const TZUReXmlNode* p, TpgtoCollectionItem& item) {
     const TZUReXmlAttribute* a = p->Attributes().Items(nome);
     return a ? a->Content() : std::string();
   };
-  item.nPag = static_cast<int>(LerInteiroLeiaute(atributo("nPag"), "nPag", 1, 990));
+  // The payment's number is required: empty, it is refused as "0" is, never read as a 0 that
+  // would be written back so.
+  const std::string nPag = Trim(atributo("nPag"));
+  if (nPag.empty()) throw EConvertError("Valor inválido para nPag (número inteiro): ");
+  item.nPag = static_cast<int>(LerInteiroLeiaute(nPag, "nPag", 1, 990));
   item.idTransacao = atributo("idTransacao");
   item.tpMeioPgto = Texto(p, "tpMeioPgto");
   item.CNPJReceb = Texto(p, "CNPJReceb");

@@ -712,6 +712,14 @@ TEST(CTeXmlReaderTest, Failures) {
        "Valor string inválido para TtpEnteGov: 9"},
       {"ente governamental fora do leiaute", CTeReduzido("<gCompraGov><tpEnteGov>7</tpEnteGov></gCompraGov>", ""),
        "Valor string inválido para TtpEnteGov: 7"},
+      // The payment's number is required: empty or missing it is refused as "0" is, so that what
+      // is read can be written and read again.
+      {"número do pagamento vazio", Trocar(FixtureCTe("cteos_v400_sn.xml"), "nPag=\"1\"", "nPag=\"\""),
+       "Valor inválido para nPag (número inteiro): "},
+      {"número do pagamento ausente", Trocar(FixtureCTe("cteos_v400_sn.xml"), "nPag=\"1\"", ""),
+       "Valor inválido para nPag (número inteiro): "},
+      {"número do pagamento zero", Trocar(FixtureCTe("cteos_v400_sn.xml"), "nPag=\"1\"", "nPag=\"0\""),
+       "Valor fora do intervalo permitido para nPag (1 a 990): 0"},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.Nome);
