@@ -112,10 +112,10 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
   return t;
 }
 
+TDateTime CombineDateTime(TDateTime date, TDateTime time) { return date >= 0 ? date + time : date - time; }
+
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec) {
-  TDateTime d = EncodeDate(year, month, day);
-  TDateTime t = EncodeTime(hour, min, sec, msec);
-  return d >= 0 ? d + t : d - t;
+  return CombineDateTime(EncodeDate(year, month, day), EncodeTime(hour, min, sec, msec));
 }
 
 void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
@@ -168,8 +168,7 @@ TDateTime IncMonth(TDateTime dt, int months) {
   y = total / 12;
   m = total % 12 + 1;
   if (d > DaysInMonth(y, m)) d = DaysInMonth(y, m);
-  TDateTime nd = EncodeDate(y, m, d);
-  return nd + TimeOf(dt);
+  return CombineDateTime(EncodeDate(y, m, d), TimeOf(dt));
 }
 
 TDateTime UnixToDateTimeUTC(std::int64_t s) {

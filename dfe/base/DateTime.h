@@ -19,6 +19,10 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec = 0);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec = 0);
+// A day (a whole date-time) and a time of day as one date-time. Before 1899-12-30 the days are
+// negative and the time counts from the day's start as their fraction all the same (-1.25 is
+// 1899-12-29 06:00): the time is then taken from the days, not added to them.
+TDateTime CombineDateTime(TDateTime date, TDateTime time);
 
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);

@@ -267,7 +267,7 @@ TDateTime LerDataHora(const std::string& Texto, const std::string& Formato) {
     int se = partes.size() > 2 ? ParteNumerica(Texto, partes[2]) : 0;
     TDateTime t;
     if (!TryEncodeTime(h, mi, se, 0, t)) DataInvalida(Texto);
-    result += t;
+    result = CombineDateTime(result, t);
   }
   return result;
 }

@@ -74,6 +74,27 @@ TEST(DateTimeTest, EncodeDecodeFormat) {
   EXPECT_FALSE(TryEncodeDate(2023, 2, 29, out));
 }
 
+// Before 1899-12-30 a date-time's days are negative and its time of day their fraction all the
+// same: a day and a time joined, a month added, and the text written say the same time.
+TEST(DateTimeTest, BeforeTheEpochTheTimeOfDayIsKept) {
+  EXPECT_EQ(CombineDateTime(EncodeDate(1899, 12, 29), EncodeTime(6, 0, 0)), -1.25);
+  EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0), -1.25);
+  struct Caso {
+    TDateTime Valor;
+    const char* Texto;
+  };
+  const Caso casos[] = {
+      {EncodeDateTime(15, 3, 24, 17, 35, 23), "0015-03-24T17:35:23"},
+      {IncMonth(EncodeDateTime(1899, 11, 15, 6, 0, 0), 1), "1899-12-15T06:00:00"},
+      {IncMonth(EncodeDateTime(1899, 12, 15, 18, 30, 0), -1), "1899-11-15T18:30:00"},
+      {IncMonth(EncodeDateTime(1899, 12, 29, 6, 0, 0), 1), "1900-01-29T06:00:00"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Texto);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", c.Valor), c.Texto);
+  }
+}
+
 namespace {
 TDateTime InstanteFixo() { return EncodeDateTime(2026, 3, 10, 23, 59, 59, 999); }
 }  // namespace

@@ -45,7 +45,8 @@ TDateTime DataIso(const std::string& ATexto) {
   if (t.size() >= 19 && (t[10] == 'T' || t[10] == ' ') && t[13] == ':' && t[16] == ':') {
     const std::string h = t.substr(11, 2), n = t.substr(14, 2), s = t.substr(17, 2);
     TDateTime hora = 0;
-    if (IsAllDigits(h + n + s) && TryEncodeTime(std::stoi(h), std::stoi(n), std::stoi(s), 0, hora)) data += hora;
+    if (IsAllDigits(h + n + s) && TryEncodeTime(std::stoi(h), std::stoi(n), std::stoi(s), 0, hora))
+      data = CombineDateTime(data, hora);
   }
   return data;
 }

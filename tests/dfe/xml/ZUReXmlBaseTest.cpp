@@ -242,6 +242,9 @@ TEST(ObterConteudoNode, DatesAndTimes) {
       {"2024-03", T::tcDat, EncodeDate(2024, 3, 1)},
       {"03/2024", T::tcDat, EncodeDate(2024, 3, 1)},
       {"02/01/2024 10:11:12", T::tcDatHor, EncodeDateTime(2024, 1, 2, 10, 11, 12)},
+      // Before 1899-12-30 the time is taken from the (negative) days, as the writers read it.
+      {"0015-03-24T17:35:23", T::tcDatHor, EncodeDateTime(15, 3, 24, 17, 35, 23)},
+      {"1899-12-29T06:00:00", T::tcDatHor, -1.25},
       {"2/1/24", T::tcDat, EncodeDate(2024, 1, 2)},
       {"02-JAN-2024", T::tcDat, EncodeDate(2024, 1, 2)},
       {"15/DEZ/2023", T::tcDat, EncodeDate(2023, 12, 15)},
