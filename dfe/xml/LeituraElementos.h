@@ -26,7 +26,7 @@ std::string Texto(N no, std::string_view nome);
 std::string TextoExato(N no, std::string_view nome);
 
 // A date (AAAA-MM-DD) or date-time of the layouts; 0 when empty, EConvertError for a text that
-// is none.
+// is none (for a date-time, a time without its day too).
 TDateTime Data(N no, std::string_view nome);
 TDateTime DataHora(N no, std::string_view nome);
 

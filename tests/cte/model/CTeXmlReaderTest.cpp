@@ -697,6 +697,8 @@ TEST(CTeXmlReaderTest, Failures) {
        CTeReduzido("", "<vPrest><vTPrest>1234567890123456789012345678901234567890</vTPrest></vPrest>"),
        "Valor fora do intervalo permitido para vTPrest"},
       {"data inválida", CTeReduzido("<dhEmi>2024-13-45T10:00:00</dhEmi>", ""), ""},
+      // A time without its day is no date-time: read as one, it would be written as none.
+      {"hora sem o dia", CTeReduzido("<dhEmi>20:23</dhEmi>", ""), "'20:23' não é uma data e hora válida"},
       {"hora inválida", CTeReduzido("", "<compl><Entrega><comHora><hProg>xx:10</hProg></comHora></Entrega></compl>"),
        ""},
       {"cUnid vazio", CTeReduzido("", "<infCTeNorm><infCarga><infQ><cUnid/></infQ></infCarga></infCTeNorm>"), ""},
