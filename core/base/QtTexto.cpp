@@ -36,14 +36,20 @@ TDateTime DeQTime(const QTime& t) {
   return EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
 }
 
+// The day and the time as they stand, in no zone: as the machine's local time, a time its clock
+// skipped when daylight saving began would be no time at all (the database driver stores such a
+// value as null), and the conversion would ask the system's zone rules on every call.
 QDateTime ParaQDateTime(TDateTime dt) {
   if (dt == 0) return {};
-  return QDateTime(ParaQDate(dt), ParaQTime(dt));
+  return QDateTime(ParaQDate(dt), ParaQTime(dt), Qt::UTC);
 }
 
+// The day and the time the value holds, whatever its zone: the database driver gives a stamp as
+// the machine's local time, which is no valid instant when the clock skipped it, though its day
+// and time are the stored ones.
 TDateTime DeQDateTime(const QDateTime& dt) {
-  if (!dt.isValid()) return 0;
-  return DeQDate(dt.date()) + DeQTime(dt.time());
+  if (!dt.date().isValid() || !dt.time().isValid()) return 0;
+  return CombineDateTime(DeQDate(dt.date()), DeQTime(dt.time()));
 }
 
 }  // namespace tarvo

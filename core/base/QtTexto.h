@@ -16,7 +16,8 @@ QString ParaQString(const std::string& texto);
 std::string DeQString(const QString& texto);
 
 // TDateTime (local time, 0 = no date) against Qt's date types; 0 becomes an invalid value and
-// back.
+// back. A QDateTime made here holds the day and time in no zone (Qt::UTC), so that every value
+// of the clock is one, whatever the machine's zone.
 QDateTime ParaQDateTime(TDateTime dt);
 TDateTime DeQDateTime(const QDateTime& dt);
 QDate ParaQDate(TDateTime dt);

@@ -233,6 +233,12 @@ QVariant TRowSet::Normalizar(std::size_t coluna, const QVariant& valor) const {
     case QMetaType::QTime:
       if (valor.metaType().id() == QMetaType::QDateTime) return valor.toDateTime().time();
       break;
+    case QMetaType::QDateTime:
+      if (valor.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = valor.toDateTime();
+        if (dt.timeSpec() != Qt::UTC) return QDateTime(dt.date(), dt.time(), Qt::UTC);
+      }
+      break;
     case QMetaType::QByteArray:
       // Text blobs: the program keeps them as text.
       if (valor.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(valor.toByteArray());

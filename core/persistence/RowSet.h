@@ -160,6 +160,9 @@ private:
   void ReleLinha(TLinha& linha);
   // Makes the i-th row the current one (its details opened); true.
   bool Posicionar(std::size_t i);
+  // A value as the row keeps it, in the column's type: a stamp as its day and time in no zone
+  // (the driver reads it in the machine's, and a value set may come in any), so that two stamps
+  // are the same when their day and time are, and every one can be written back.
   QVariant Normalizar(std::size_t coluna, const QVariant& valor) const;
   std::string ClausulaChave() const;
 

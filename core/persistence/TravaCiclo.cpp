@@ -88,8 +88,8 @@ bool TTravaCiclo::Tomar(TConexao& principal, const std::string& chave, const std
   ler.Executar();
   if (ler.Query().next()) {
     FOcupante = DeQString(ler.Query().value(0).toString());
-    const QDateTime inicio = ler.Query().value(1).toDateTime();
-    if (inicio.isValid()) FOcupante += ", " + DeQString(inicio.toString("dd/MM/yyyy HH:mm:ss"));
+    const TDateTime inicio = DeQDateTime(ler.Query().value(1).toDateTime());
+    if (inicio != 0) FOcupante += ", " + FormatDateTime("dd/mm/yyyy hh:nn:ss", inicio);
   }
   return false;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
+#include "core/base/QtTexto.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
@@ -440,6 +444,83 @@ TEST_F(ConexaoTest, AReadRunsAgainFromItsFirstRowWhetherOrNotItsRowsWereAllRead)
   TTransacaoGlobal seguinte;
   EXPECT_EQ(ler(1), "1");
   EXPECT_EQ(ler(5), "1 2");
+}
+
+// A stamp is stored and read as its day and time, whatever the machine's zone: one its clock
+// skipped when daylight saving began is no local instant, yet it is the stamp the program means
+// (stored null, and read as no date, were it taken as local time); and a stamp changed to another
+// that is the same instant once the first is taken as local time is still a change to write.
+// A day before the program's day 0 (1899-12-30) is read with its own time.
+TEST_F(ConexaoTest, AStampIsStoredAndReadAsItsDayAndTimeWhateverTheMachinesZone) {
+  struct TCaso {
+    const char* Zona;
+    TDateTime Pulada;  // a time the zone's clock skipped, where it has one
+    TDateTime Mesmo;   // the instant of 2026-12-20 10:00 there, as the day and time of UTC
+  };
+  const TCaso casos[] = {
+      {"America/Sao_Paulo", EncodeDateTime(2018, 11, 4, 0, 30, 0), EncodeDateTime(2026, 12, 20, 13, 0, 0)},
+      {"America/New_York", EncodeDateTime(2027, 3, 14, 2, 30, 0), EncodeDateTime(2026, 12, 20, 15, 0, 0)},
+      {"Asia/Tokyo", EncodeDateTime(2018, 11, 4, 0, 30, 0), EncodeDateTime(2026, 12, 20, 1, 0, 0)},
+      {"UTC", EncodeDateTime(2018, 11, 4, 0, 30, 0), EncodeDateTime(2026, 12, 20, 10, 15, 0)},
+  };
+  const char* antes = std::getenv("TZ");
+  const std::string zonaAntes = antes ? antes : "";
+  struct TRestaurarZona {
+    bool Havia;
+    std::string Zona;
+    ~TRestaurarZona() {
+      if (Havia) ::setenv("TZ", Zona.c_str(), 1);
+      else ::unsetenv("TZ");
+      ::tzset();
+    }
+  } restaurar{antes != nullptr, zonaAntes};
+  const TDateTime dezHoras = EncodeDateTime(2026, 12, 20, 10, 0, 0);
+  auto texto = [](TDateTime dt) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", dt); };
+  // As the engine writes the stored value, to the second.
+  auto noBanco = [](const std::string& sql) { return TextoSQL(sql).substr(0, 19); };
+  int alote = 0;
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.Zona);
+    ::setenv("TZ", caso.Zona, 1);
+    ::tzset();
+    ++alote;
+    const std::string onde = " FROM LOTE WHERE ALOTE = " + std::to_string(alote);
+    {
+      TRowSet rs(Principal(), "cdsLoteHora", "LOTE", {"ALOTE"}, "SELECT ALOTE, PROTOCOLO_DH, RECIBO_DH FROM LOTE WHERE 1 = 0");
+      rs.Open();
+      rs.Append();
+      rs.FieldByName("ALOTE").SetAsInteger(alote);
+      rs.FieldByName("PROTOCOLO_DH").SetAsDateTime(caso.Pulada);
+      rs.FieldByName("RECIBO_DH").SetAsDateTime(dezHoras);
+      rs.Post();
+      rs.ApplyUpdates();
+    }
+    {
+      TComando c(Principal(), "UPDATE LOTE SET TARVO_DH = :DH WHERE ALOTE = :ALOTE");
+      c.Query().bindValue(":DH", ParaQDateTime(caso.Pulada));
+      c.Query().bindValue(":ALOTE", alote);
+      c.Executar();
+    }
+    EXPECT_EQ(noBanco("SELECT CAST(PROTOCOLO_DH AS VARCHAR(24))" + onde), texto(caso.Pulada));
+    EXPECT_EQ(noBanco("SELECT CAST(TARVO_DH AS VARCHAR(24))" + onde), texto(caso.Pulada));
+    {
+      TRowSet rs(Principal(), "cdsLoteHora", "LOTE", {"ALOTE"},
+                 "SELECT ALOTE, PROTOCOLO_DH, RECIBO_DH FROM LOTE WHERE ALOTE = " + std::to_string(alote));
+      rs.Open();
+      ASSERT_FALSE(rs.IsEmpty());
+      EXPECT_EQ(texto(rs.FieldByName("PROTOCOLO_DH").AsDateTime()), texto(caso.Pulada));
+      EXPECT_EQ(rs.FieldByName("PROTOCOLO_DH").AsString(), FormatDateTime("dd/mm/yyyy hh:nn:ss", caso.Pulada));
+      EXPECT_EQ(texto(DeQDateTime(ValorSQL("SELECT TARVO_DH" + onde).toDateTime())), texto(caso.Pulada));
+      rs.Edit();
+      rs.FieldByName("RECIBO_DH").SetAsDateTime(caso.Mesmo);
+      rs.Post();
+      rs.ApplyUpdates();
+    }
+    EXPECT_EQ(noBanco("SELECT CAST(RECIBO_DH AS VARCHAR(24))" + onde), texto(caso.Mesmo));
+    // A day before the program's day 0 keeps its time of the day.
+    EXPECT_EQ(texto(DeQDateTime(ValorSQL("SELECT CAST('1899-12-29 06:00:00' AS TIMESTAMP) FROM RDB$DATABASE").toDateTime())),
+              "1899-12-29 06:00:00");
+  }
 }
 
 }  // namespace
