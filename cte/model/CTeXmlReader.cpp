@@ -75,13 +75,14 @@ double DecimalNo(N no, int Casas) {
   if (inteiro.size() > 15) ValorForaDoIntervalo(nome, t, "até 15 dígitos inteiros");
   return LerDecimal(t, 0);
 }
-// The most decimals a decimal type of the layouts has (a Currency keeps four of them, rounding
-// half to even).
-constexpr int kCasasDecimais = 10;
-double Decimal(N no, const char* nome) { return DecimalNo(Filho(no, nome), kCasasDecimais); }
-double DecimalExato(N no, const char* nome) { return DecimalNo(FilhoExato(no, nome), kCasasDecimais); }
-Currency Moeda(N no, const char* nome) {
-  const double v = DecimalNo(Filho(no, nome), kCasasDecimais);
+// Each element with the decimals its layout gives it (the schemas' type of that element: 2 for
+// the amounts and the ICMS rates, 4 for the reform's rates and the quantities of cargo, 3 or 6
+// where the layout says so), as the writer writes it: a text with more would be read as one
+// number and written as another, rounded.
+double Decimal(N no, const char* nome, int casas) { return DecimalNo(Filho(no, nome), casas); }
+double DecimalExato(N no, const char* nome, int casas) { return DecimalNo(FilhoExato(no, nome), casas); }
+Currency Moeda(N no, const char* nome, int casas) {
+  const double v = DecimalNo(Filho(no, nome), casas);
   if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
     ValorForaDoIntervalo(nome, Texto(no, nome), "-922337203685477.5808 a 922337203685477.5807");
   return Currency::FromDouble(v);
@@ -123,7 +124,7 @@ void LerEnderEmit(N no, TEnderEmit& e) {
 void LerGCompraGov(N no, TgCompraGovReduzido& g) {
   if (!no) return;
   g.tpEnteGov = StrTotpEnteGov(TextoExato(no, "tpEnteGov"));
-  g.pRedutor = DecimalExato(no, "pRedutor");
+  g.pRedutor = DecimalExato(no, "pRedutor", 4);
   g.tpOperGov = StrTotpOperGov(TextoExato(no, "tpOperGov"));
   g.refDFeAnt.clear();
   for (N r : Filhos(no, "refDFeAnt")) g.refDFeAnt.push_back(TextoNo(r));
@@ -342,15 +343,15 @@ void LerComp(N pai, TCompCollection& lista) {
   for (N c : Filhos(pai, "Comp")) {
     auto* item = lista.New();
     item->xNome = Texto(c, "xNome");
-    item->vComp = Moeda(c, "vComp");
+    item->vComp = Moeda(c, "vComp", 2);
   }
 }
 
 void LerVPrest(N no, TVPrest& v) {
   if (!no) return;
-  v.vTPrest = Moeda(no, "vTPrest");
-  v.vTPrestLiq = Moeda(no, "vTPrestLiq");
-  v.vRec = Moeda(no, "vRec");
+  v.vTPrest = Moeda(no, "vTPrest", 2);
+  v.vTPrestLiq = Moeda(no, "vTPrestLiq", 2);
+  v.vRec = Moeda(no, "vRec", 2);
   LerComp(no, v.Comp);
 }
 
@@ -361,17 +362,17 @@ void LerICMS(N no, TICMS& r) {
   if (N g = Filho(no, "ICMS00")) {
     r.SituTrib = TCSTIcms::cst00;
     r.ICMS00.CST = CST(g);
-    r.ICMS00.vBC = Moeda(g, "vBC");
-    r.ICMS00.pICMS = Moeda(g, "pICMS");
-    r.ICMS00.vICMS = Moeda(g, "vICMS");
+    r.ICMS00.vBC = Moeda(g, "vBC", 2);
+    r.ICMS00.pICMS = Moeda(g, "pICMS", 2);
+    r.ICMS00.vICMS = Moeda(g, "vICMS", 2);
   }
   if (N g = Filho(no, "ICMS20")) {
     r.SituTrib = TCSTIcms::cst20;
     r.ICMS20.CST = CST(g);
-    r.ICMS20.pRedBC = Moeda(g, "pRedBC");
-    r.ICMS20.vBC = Moeda(g, "vBC");
-    r.ICMS20.pICMS = Moeda(g, "pICMS");
-    r.ICMS20.vICMS = Moeda(g, "vICMS");
+    r.ICMS20.pRedBC = Moeda(g, "pRedBC", 2);
+    r.ICMS20.vBC = Moeda(g, "vBC", 2);
+    r.ICMS20.pICMS = Moeda(g, "pICMS", 2);
+    r.ICMS20.vICMS = Moeda(g, "vICMS", 2);
   }
   if (N g = Filho(no, "ICMS45")) {
     r.ICMS45.CST = CST(g);
@@ -381,27 +382,27 @@ void LerICMS(N no, TICMS& r) {
   if (N g = Filho(no, "ICMS60")) {
     r.SituTrib = TCSTIcms::cst60;
     r.ICMS60.CST = CST(g);
-    r.ICMS60.vBCSTRet = Moeda(g, "vBCSTRet");
-    r.ICMS60.vICMSSTRet = Moeda(g, "vICMSSTRet");
-    r.ICMS60.pICMSSTRet = Moeda(g, "pICMSSTRet");
-    r.ICMS60.vCred = Moeda(g, "vCred");
+    r.ICMS60.vBCSTRet = Moeda(g, "vBCSTRet", 2);
+    r.ICMS60.vICMSSTRet = Moeda(g, "vICMSSTRet", 2);
+    r.ICMS60.pICMSSTRet = Moeda(g, "pICMSSTRet", 2);
+    r.ICMS60.vCred = Moeda(g, "vCred", 2);
   }
   if (N g = Filho(no, "ICMS90")) {
     r.SituTrib = TCSTIcms::cst90;
     r.ICMS90.CST = CST(g);
-    r.ICMS90.pRedBC = Moeda(g, "pRedBC");
-    r.ICMS90.vBC = Moeda(g, "vBC");
-    r.ICMS90.pICMS = Moeda(g, "pICMS");
-    r.ICMS90.vICMS = Moeda(g, "vICMS");
-    r.ICMS90.vCred = Moeda(g, "vCred");
+    r.ICMS90.pRedBC = Moeda(g, "pRedBC", 2);
+    r.ICMS90.vBC = Moeda(g, "vBC", 2);
+    r.ICMS90.pICMS = Moeda(g, "pICMS", 2);
+    r.ICMS90.vICMS = Moeda(g, "vICMS", 2);
+    r.ICMS90.vCred = Moeda(g, "vCred", 2);
   }
   if (N g = Filho(no, "ICMSOutraUF")) {
     r.SituTrib = TCSTIcms::cstICMSOutraUF;
     r.ICMSOutraUF.CST = CST(g);
-    r.ICMSOutraUF.pRedBCOutraUF = Moeda(g, "pRedBCOutraUF");
-    r.ICMSOutraUF.vBCOutraUF = Moeda(g, "vBCOutraUF");
-    r.ICMSOutraUF.pICMSOutraUF = Moeda(g, "pICMSOutraUF");
-    r.ICMSOutraUF.vICMSOutraUF = Moeda(g, "vICMSOutraUF");
+    r.ICMSOutraUF.pRedBCOutraUF = Moeda(g, "pRedBCOutraUF", 2);
+    r.ICMSOutraUF.vBCOutraUF = Moeda(g, "vBCOutraUF", 2);
+    r.ICMSOutraUF.pICMSOutraUF = Moeda(g, "pICMSOutraUF", 2);
+    r.ICMSOutraUF.vICMSOutraUF = Moeda(g, "vICMSOutraUF", 2);
   }
   if (N g = Filho(no, "ICMSSN")) {
     r.SituTrib = TCSTIcms::cstICMSSN;
@@ -410,29 +411,30 @@ void LerICMS(N no, TICMS& r) {
   }
   if (N g = FilhoExato(no, "gICMSPrevistoPagtoAntecip")) {
     r.gICMSPrevistoPagtoAntecip.Informado = true;
-    r.gICMSPrevistoPagtoAntecip.vICMSPrevisto = Moeda(g, "vICMSPrevisto");
+    r.gICMSPrevistoPagtoAntecip.vICMSPrevisto = Moeda(g, "vICMSPrevisto", 2);
   }
 }
 
 void LerICMSUFFim(N no, TICMSUFFim& r) {
   if (!no) return;
-  r.vBCUFFim = Moeda(no, "vBCUFFim");
-  r.pFCPUFFim = Moeda(no, "pFCPUFFim");
-  r.pICMSUFFim = Moeda(no, "pICMSUFFim");
-  r.pICMSInter = Moeda(no, "pICMSInter");
-  r.pICMSInterPart = Moeda(no, "pICMSInterPart");
-  r.vFCPUFFim = Moeda(no, "vFCPUFFim");
-  r.vICMSUFFim = Moeda(no, "vICMSUFFim");
-  r.vICMSUFIni = Moeda(no, "vICMSUFIni");
+  r.vBCUFFim = Moeda(no, "vBCUFFim", 2);
+  r.pFCPUFFim = Moeda(no, "pFCPUFFim", 2);
+  r.pICMSUFFim = Moeda(no, "pICMSUFFim", 2);
+  r.pICMSInter = Moeda(no, "pICMSInter", 2);
+  // Of the older layout only, which the writer no longer writes: read with up to four places.
+  r.pICMSInterPart = Moeda(no, "pICMSInterPart", 4);
+  r.vFCPUFFim = Moeda(no, "vFCPUFFim", 2);
+  r.vICMSUFFim = Moeda(no, "vICMSUFFim", 2);
+  r.vICMSUFIni = Moeda(no, "vICMSUFIni", 2);
 }
 
 void LerInfTribFed(N no, TinfTribFed& r) {
   if (!no) return;
-  r.vPIS = Moeda(no, "vPIS");
-  r.vCOFINS = Moeda(no, "vCOFINS");
-  r.vIR = Moeda(no, "vIR");
-  r.vINSS = Moeda(no, "vINSS");
-  r.vCSLL = Moeda(no, "vCSLL");
+  r.vPIS = Moeda(no, "vPIS", 2);
+  r.vCOFINS = Moeda(no, "vCOFINS", 2);
+  r.vIR = Moeda(no, "vIR", 2);
+  r.vINSS = Moeda(no, "vINSS", 2);
+  r.vCSLL = Moeda(no, "vCSLL", 2);
 }
 
 // Any three digits are a CST of the layout: one the table lacks is kept as written (CST
@@ -449,54 +451,54 @@ void LerCSTIBSCBS(N no, const char* tag, TCSTIBSCBS& cst, std::string& texto) {
 template <class G>
 void LerAjustesIBSCBS(N no, G& g) {
   if (N d = FilhoExato(no, "gDif")) {
-    g.gDif.pDif = DecimalExato(d, "pDif");
-    g.gDif.vDif = DecimalExato(d, "vDif");
+    g.gDif.pDif = DecimalExato(d, "pDif", 4);
+    g.gDif.vDif = DecimalExato(d, "vDif", 2);
   }
-  if (N d = FilhoExato(no, "gDevTrib")) g.gDevTrib.vDevTrib = DecimalExato(d, "vDevTrib");
+  if (N d = FilhoExato(no, "gDevTrib")) g.gDevTrib.vDevTrib = DecimalExato(d, "vDevTrib", 2);
   if (N d = FilhoExato(no, "gRed")) {
-    g.gRed.pRedAliq = DecimalExato(d, "pRedAliq");
-    g.gRed.pAliqEfet = DecimalExato(d, "pAliqEfet");
+    g.gRed.pRedAliq = DecimalExato(d, "pRedAliq", 4);
+    g.gRed.pAliqEfet = DecimalExato(d, "pAliqEfet", 4);
   }
 }
 
 void LerGIBSCBS(N no, TgIBSCBS& g, std::string& CSTRegTexto) {
   if (!no) return;
-  g.vBC = DecimalExato(no, "vBC");
+  g.vBC = DecimalExato(no, "vBC", 2);
   if (N u = FilhoExato(no, "gIBSUF")) {
-    g.gIBSUF.pIBSUF = DecimalExato(u, "pIBSUF");
+    g.gIBSUF.pIBSUF = DecimalExato(u, "pIBSUF", 4);
     LerAjustesIBSCBS(u, g.gIBSUF);
-    g.gIBSUF.vIBSUF = DecimalExato(u, "vIBSUF");
+    g.gIBSUF.vIBSUF = DecimalExato(u, "vIBSUF", 2);
   }
   if (N m = FilhoExato(no, "gIBSMun")) {
-    g.gIBSMun.pIBSMun = DecimalExato(m, "pIBSMun");
+    g.gIBSMun.pIBSMun = DecimalExato(m, "pIBSMun", 4);
     LerAjustesIBSCBS(m, g.gIBSMun);
-    g.gIBSMun.vIBSMun = DecimalExato(m, "vIBSMun");
+    g.gIBSMun.vIBSMun = DecimalExato(m, "vIBSMun", 2);
   }
-  g.vIBS = DecimalExato(no, "vIBS");
+  g.vIBS = DecimalExato(no, "vIBS", 2);
   if (N c = FilhoExato(no, "gCBS")) {
-    g.gCBS.pCBS = DecimalExato(c, "pCBS");
+    g.gCBS.pCBS = DecimalExato(c, "pCBS", 4);
     LerAjustesIBSCBS(c, g.gCBS);
-    g.gCBS.vCBS = DecimalExato(c, "vCBS");
+    g.gCBS.vCBS = DecimalExato(c, "vCBS", 2);
   }
   if (N r = FilhoExato(no, "gTribRegular")) {
     TgTribRegular& t = g.gTribRegular;
     LerCSTIBSCBS(r, "CSTReg", t.CSTReg, CSTRegTexto);
     t.cClassTribReg = TextoExato(r, "cClassTribReg");
-    t.pAliqEfetRegIBSUF = DecimalExato(r, "pAliqEfetRegIBSUF");
-    t.vTribRegIBSUF = DecimalExato(r, "vTribRegIBSUF");
-    t.pAliqEfetRegIBSMun = DecimalExato(r, "pAliqEfetRegIBSMun");
-    t.vTribRegIBSMun = DecimalExato(r, "vTribRegIBSMun");
-    t.pAliqEfetRegCBS = DecimalExato(r, "pAliqEfetRegCBS");
-    t.vTribRegCBS = DecimalExato(r, "vTribRegCBS");
+    t.pAliqEfetRegIBSUF = DecimalExato(r, "pAliqEfetRegIBSUF", 4);
+    t.vTribRegIBSUF = DecimalExato(r, "vTribRegIBSUF", 2);
+    t.pAliqEfetRegIBSMun = DecimalExato(r, "pAliqEfetRegIBSMun", 4);
+    t.vTribRegIBSMun = DecimalExato(r, "vTribRegIBSMun", 2);
+    t.pAliqEfetRegCBS = DecimalExato(r, "pAliqEfetRegCBS", 4);
+    t.vTribRegCBS = DecimalExato(r, "vTribRegCBS", 2);
   }
   if (N r = FilhoExato(no, "gTribCompraGov")) {
     TgTribCompraGov& t = g.gTribCompraGov;
-    t.pAliqIBSUF = DecimalExato(r, "pAliqIBSUF");
-    t.vTribIBSUF = DecimalExato(r, "vTribIBSUF");
-    t.pAliqIBSMun = DecimalExato(r, "pAliqIBSMun");
-    t.vTribIBSMun = DecimalExato(r, "vTribIBSMun");
-    t.pAliqCBS = DecimalExato(r, "pAliqCBS");
-    t.vTribCBS = DecimalExato(r, "vTribCBS");
+    t.pAliqIBSUF = DecimalExato(r, "pAliqIBSUF", 4);
+    t.vTribIBSUF = DecimalExato(r, "vTribIBSUF", 2);
+    t.pAliqIBSMun = DecimalExato(r, "pAliqIBSMun", 4);
+    t.vTribIBSMun = DecimalExato(r, "vTribIBSMun", 2);
+    t.pAliqCBS = DecimalExato(r, "pAliqCBS", 4);
+    t.vTribCBS = DecimalExato(r, "vTribCBS", 2);
   }
 }
 
@@ -511,72 +513,72 @@ void LerIBSCBS(N no, TIBSCBS& r) {
   if (N sn = FilhoExato(no, "gTribSN")) {
     if (N i = FilhoExato(sn, "gIBSSN")) {
       r.gTribSN.gIBSSN.Informado = true;
-      r.gTribSN.gIBSSN.pIBSSN = DecimalExato(i, "pIBSSN");
-      r.gTribSN.gIBSSN.vIBSSN = DecimalExato(i, "vIBSSN");
+      r.gTribSN.gIBSSN.pIBSSN = DecimalExato(i, "pIBSSN", 4);
+      r.gTribSN.gIBSSN.vIBSSN = DecimalExato(i, "vIBSSN", 2);
     }
     if (N c = FilhoExato(sn, "gCBSSN")) {
       r.gTribSN.gCBSSN.Informado = true;
-      r.gTribSN.gCBSSN.pCBSSN = DecimalExato(c, "pCBSSN");
-      r.gTribSN.gCBSSN.vCBSSN = DecimalExato(c, "vCBSSN");
+      r.gTribSN.gCBSSN.pCBSSN = DecimalExato(c, "pCBSSN", 4);
+      r.gTribSN.gCBSSN.vCBSSN = DecimalExato(c, "vCBSSN", 2);
     }
   }
   if (N e = FilhoExato(no, "gEstornoCred")) {
-    r.gEstornoCred.vIBSEstCred = DecimalExato(e, "vIBSEstCred");
-    r.gEstornoCred.vCBSEstCred = DecimalExato(e, "vCBSEstCred");
+    r.gEstornoCred.vIBSEstCred = DecimalExato(e, "vIBSEstCred", 2);
+    r.gEstornoCred.vCBSEstCred = DecimalExato(e, "vCBSEstCred", 2);
   }
 }
 
 void LerImp(N no, TImp& r) {
   if (!no) return;
-  r.vTotTrib = Moeda(no, "vTotTrib");
+  r.vTotTrib = Moeda(no, "vTotTrib", 2);
   r.infAdFisco = Texto(no, "infAdFisco");
   LerICMS(Filho(no, "ICMS"), r.ICMS);
   LerICMSUFFim(Filho(no, "ICMSUFFim"), r.ICMSUFFim);
   LerInfTribFed(Filho(no, "infTribFed"), r.infTribFed);
   LerIBSCBS(FilhoExato(no, "IBSCBS"), r.IBSCBS);
-  r.vTotDFe = Decimal(no, "vTotDFe");
+  r.vTotDFe = Decimal(no, "vTotDFe", 2);
 }
 
 void LerIBSCBSTot(N no, TIBSCBSTot& t) {
   if (!no) return;
   t.Informado = true;
-  t.vBCIBSCBS = DecimalExato(no, "vBCIBSCBS");
+  t.vBCIBSCBS = DecimalExato(no, "vBCIBSCBS", 2);
   if (N ibs = FilhoExato(no, "gIBS")) {
     if (N uf = FilhoExato(ibs, "gIBSUF")) {
-      t.gIBS.gIBSUF.vDif = DecimalExato(uf, "vDif");
-      t.gIBS.gIBSUF.vDevTrib = DecimalExato(uf, "vDevTrib");
-      t.gIBS.gIBSUF.vIBSUF = DecimalExato(uf, "vIBSUF");
+      t.gIBS.gIBSUF.vDif = DecimalExato(uf, "vDif", 2);
+      t.gIBS.gIBSUF.vDevTrib = DecimalExato(uf, "vDevTrib", 2);
+      t.gIBS.gIBSUF.vIBSUF = DecimalExato(uf, "vIBSUF", 2);
     }
     if (N mun = FilhoExato(ibs, "gIBSMun")) {
-      t.gIBS.gIBSMun.vDif = DecimalExato(mun, "vDif");
-      t.gIBS.gIBSMun.vDevTrib = DecimalExato(mun, "vDevTrib");
-      t.gIBS.gIBSMun.vIBSMun = DecimalExato(mun, "vIBSMun");
+      t.gIBS.gIBSMun.vDif = DecimalExato(mun, "vDif", 2);
+      t.gIBS.gIBSMun.vDevTrib = DecimalExato(mun, "vDevTrib", 2);
+      t.gIBS.gIBSMun.vIBSMun = DecimalExato(mun, "vIBSMun", 2);
     }
-    t.gIBS.vIBS = DecimalExato(ibs, "vIBS");
+    t.gIBS.vIBS = DecimalExato(ibs, "vIBS", 2);
   }
   if (N cbs = FilhoExato(no, "gCBS")) {
-    t.gCBS.vDif = DecimalExato(cbs, "vDif");
-    t.gCBS.vDevTrib = DecimalExato(cbs, "vDevTrib");
-    t.gCBS.vCBS = DecimalExato(cbs, "vCBS");
+    t.gCBS.vDif = DecimalExato(cbs, "vDif", 2);
+    t.gCBS.vDevTrib = DecimalExato(cbs, "vDevTrib", 2);
+    t.gCBS.vCBS = DecimalExato(cbs, "vCBS", 2);
   }
   if (N sn = FilhoExato(no, "gTribSN")) {
     t.gTribSN.Informado = true;
-    t.gTribSN.vIBSSN = DecimalExato(sn, "vIBSSN");
-    t.gTribSN.vCBSSN = DecimalExato(sn, "vCBSSN");
+    t.gTribSN.vIBSSN = DecimalExato(sn, "vIBSSN", 2);
+    t.gTribSN.vCBSSN = DecimalExato(sn, "vCBSSN", 2);
   }
   if (N e = FilhoExato(no, "gEstornoCred")) {
-    t.gEstornoCred.vIBSEstCred = DecimalExato(e, "vIBSEstCred");
-    t.gEstornoCred.vCBSEstCred = DecimalExato(e, "vCBSEstCred");
+    t.gEstornoCred.vIBSEstCred = DecimalExato(e, "vIBSEstCred", 2);
+    t.gEstornoCred.vCBSEstCred = DecimalExato(e, "vCBSEstCred", 2);
   }
 }
 
 void LerTotal(N no, Ttotal& r) {
   if (!no) return;
-  r.vTPrest = Moeda(no, "vTPrest");
-  r.vTPrestLiq = Moeda(no, "vTPrestLiq");
-  r.vTRec = Moeda(no, "vTRec");
+  r.vTPrest = Moeda(no, "vTPrest", 2);
+  r.vTPrestLiq = Moeda(no, "vTPrestLiq", 2);
+  r.vTRec = Moeda(no, "vTRec", 2);
   LerIBSCBSTot(FilhoExato(no, "IBSCBSTot"), r.IBSCBSTot);
-  r.vTotDFe = Decimal(no, "vTotDFe");
+  r.vTotDFe = Decimal(no, "vTotDFe", 2);
 }
 
 void LerPgtoVinc(N no, TpgtoVinc& v) {
@@ -589,7 +591,7 @@ void LerPgtoVinc(N no, TpgtoVinc& v) {
 
 void LerInfCarga(N no, TInfCarga& c) {
   if (!no) return;
-  c.vCarga = Moeda(no, "vCarga");
+  c.vCarga = Moeda(no, "vCarga", 2);
   c.proPred = Texto(no, "proPred");
   c.xOutCat = Texto(no, "xOutCat");
   c.infQ.Clear();
@@ -601,16 +603,16 @@ void LerInfCarga(N no, TInfCarga& c) {
                       ? static_cast<TUnidMed>(unidade)
                       : TUnidMed::uM3;
     item->tpMed = Texto(q, "tpMed");
-    item->qCarga = Moeda(q, "qCarga");
+    item->qCarga = Moeda(q, "qCarga", 4);
   }
-  c.vCargaAverb = Moeda(no, "vCargaAverb");
+  c.vCargaAverb = Moeda(no, "vCargaAverb", 2);
 }
 
 void LerUnidCarga(N no, TinfUnidCargaCollectionItem& u) {
   u.tpUnidCarga = Codigo(no, "tpUnidCarga", StrToUnidCarga);
   u.idUnidCarga = Texto(no, "idUnidCarga");
   for (N l : Filhos(no, "lacUnidCarga")) u.lacUnidCarga.New()->nLacre = Texto(l, "nLacre");
-  u.qtdRat = Decimal(no, "qtdRat");
+  u.qtdRat = Decimal(no, "qtdRat", 3);
 }
 
 // The transport units (with their own seals and load units) and then the load units of a
@@ -623,7 +625,7 @@ void LerUnidades(N no, D& doc) {
     u->idUnidTransp = Texto(t, "idUnidTransp");
     for (N l : Filhos(t, "lacUnidTransp")) u->lacUnidTransp.New()->nLacre = Texto(l, "nLacre");
     for (N c : Filhos(t, "infUnidCarga")) LerUnidCarga(c, *u->infUnidCarga.New());
-    u->qtdRat = Decimal(t, "qtdRat");
+    u->qtdRat = Decimal(t, "qtdRat", 3);
   }
   for (N c : Filhos(no, "infUnidCarga")) LerUnidCarga(c, *doc.infUnidCarga.New());
 }
@@ -638,14 +640,14 @@ void LerInfNF(N infDoc, TInfNFCollection& lista) {
     nf->serie = Texto(no, "serie");
     nf->nDoc = Texto(no, "nDoc");
     nf->dEmi = Data(no, "dEmi");
-    nf->vBC = Moeda(no, "vBC");
-    nf->vICMS = Moeda(no, "vICMS");
-    nf->vBCST = Moeda(no, "vBCST");
-    nf->vST = Moeda(no, "vST");
-    nf->vProd = Moeda(no, "vProd");
-    nf->vNF = Moeda(no, "vNF");
+    nf->vBC = Moeda(no, "vBC", 2);
+    nf->vICMS = Moeda(no, "vICMS", 2);
+    nf->vBCST = Moeda(no, "vBCST", 2);
+    nf->vST = Moeda(no, "vST", 2);
+    nf->vProd = Moeda(no, "vProd", 2);
+    nf->vNF = Moeda(no, "vNF", 2);
     nf->nCFOP = Inteiro(no, "nCFOP");
-    nf->nPeso = Moeda(no, "nPeso");
+    nf->nPeso = Moeda(no, "nPeso", 3);
     nf->PIN = Texto(no, "PIN");
     nf->dPrev = Data(no, "dPrev");
     LerUnidades(no, *nf);
@@ -673,7 +675,7 @@ void LerInfOutros(N infDoc, TInfOutrosCollection& lista) {
     o->descOutros = Texto(no, "descOutros");
     o->nDoc = Texto(no, "nDoc");
     o->dEmi = Data(no, "dEmi");
-    o->vDocFisc = Moeda(no, "vDocFisc");
+    o->vDocFisc = Moeda(no, "vDocFisc", 2);
     o->dPrev = Data(no, "dPrev");
     LerUnidades(no, *o);
   }
@@ -716,16 +718,16 @@ void LerCobr(N no, TCobr& c) {
   if (!no) return;
   if (N f = Filho(no, "fat")) {
     c.fat.nFat = Texto(f, "nFat");
-    c.fat.vOrig = Moeda(f, "vOrig");
-    c.fat.vDesc = Moeda(f, "vDesc");
-    c.fat.vLiq = Moeda(f, "vLiq");
+    c.fat.vOrig = Moeda(f, "vOrig", 2);
+    c.fat.vDesc = Moeda(f, "vDesc", 2);
+    c.fat.vLiq = Moeda(f, "vLiq", 2);
   }
   c.dup.Clear();
   for (N d : Filhos(no, "dup")) {
     auto* dup = c.dup.New();
     dup->nDup = Texto(d, "nDup");
     dup->dVenc = Data(d, "dVenc");
-    dup->vDup = Moeda(d, "vDup");
+    dup->vDup = Moeda(d, "vDup", 2);
   }
 }
 
@@ -744,7 +746,7 @@ void LerInfCteSub(N no, TInfCteSub& s) {
       ref.serie = Inteiro(r, "serie");
       ref.subserie = Inteiro(r, "subserie");
       ref.nro = Inteiro(r, "nro");
-      ref.valor = Moeda(r, "valor");
+      ref.valor = Moeda(r, "valor", 2);
       ref.dEmi = Data(r, "dEmi");
     }
   }
@@ -781,7 +783,7 @@ void LerRodo(N no, TRodo& r) {
     vale->CNPJForn = Texto(v, "CNPJForn");
     vale->nCompra = Texto(v, "nCompra");
     vale->CNPJPg = Texto(v, "CNPJPg");
-    vale->vValePed = Moeda(v, "vValePed");
+    vale->vValePed = Moeda(v, "vValePed", 2);
   }
 
   r.veic.Clear();
@@ -856,7 +858,7 @@ void LerAereo(N no, TAereo& a) {
   if (N t = Filho(no, "tarifa")) {
     a.tarifa.CL = Texto(t, "CL");
     a.tarifa.cTar = Texto(t, "cTar");
-    a.tarifa.vTar = Moeda(t, "vTar");
+    a.tarifa.vTar = Moeda(t, "vTar", 2);
   }
   if (N n = Filho(no, "natCarga")) {
     a.natCarga.xDime = Texto(n, "xDime");
@@ -881,8 +883,8 @@ void LerAereo(N no, TAereo& a) {
 
 void LerAquav(N no, TAquav& a) {
   if (!no) return;
-  a.vPrest = Moeda(no, "vPrest");
-  a.vAFRMM = Moeda(no, "vAFRMM");
+  a.vPrest = Moeda(no, "vPrest", 2);
+  a.vAFRMM = Moeda(no, "vAFRMM", 2);
   a.nBooking = Texto(no, "nBooking");
   a.nCtrl = Texto(no, "nCtrl");
   a.xNavio = Texto(no, "xNavio");
@@ -908,12 +910,12 @@ void LerAquav(N no, TAquav& a) {
         auto* item = cont->infDoc.infNF.New();
         item->serie = Texto(nf, "serie");
         item->nDoc = Texto(nf, "nDoc");
-        item->unidRat = Decimal(nf, "unidRat");
+        item->unidRat = Decimal(nf, "unidRat", 3);
       }
       for (N nfe : Filhos(doc, "infNFe")) {
         auto* item = cont->infDoc.infNFe.New();
         item->chave = Texto(nfe, "chave");
-        item->unidRat = Decimal(nfe, "unidRat");
+        item->unidRat = Decimal(nfe, "unidRat", 3);
       }
     }
   }
@@ -924,12 +926,12 @@ void LerFerrov(N no, TFerrov& f) {
   f.tpTraf = Codigo(no, "tpTraf", StrToTpTrafego);
   f.fluxo = Texto(no, "fluxo");
   f.idTrem = Texto(no, "idTrem");
-  f.vFrete = Moeda(no, "vFrete");
+  f.vFrete = Moeda(no, "vFrete", 2);
   N t = Filho(no, "trafMut");
   if (!t) return;
   f.trafMut.respFat = Codigo(t, "respFat", StrToTpTrafegoMutuo);
   f.trafMut.ferrEmi = Codigo(t, "ferrEmi", StrToTpTrafegoMutuo);
-  f.trafMut.vFrete = Moeda(t, "vFrete");
+  f.trafMut.vFrete = Moeda(t, "vFrete", 2);
   f.trafMut.chCTeFerroOrigem = Texto(t, "chCTeFerroOrigem");
   f.ferroEnv.Clear();
   for (N e : Filhos(t, "ferroEnv")) {
@@ -954,7 +956,7 @@ void LerFerrov(N no, TFerrov& f) {
 
 void LerDuto(N no, TDuto& d) {
   if (!no) return;
-  d.vTar = Moeda(no, "vTar");
+  d.vTar = Moeda(no, "vTar", 6);
   d.dIni = Data(no, "dIni");
   d.dFim = Data(no, "dFim");
   d.classDuto = StrToclassDuto(Texto(no, "classDuto"));
@@ -998,7 +1000,7 @@ void LerInfCTeNorm(N no, TInfCTeNorm& n) {
 
   if (N s = Filho(no, "infServico")) {
     n.infServico.xDescServ = Texto(s, "xDescServ");
-    if (N q = Filho(s, "infQ")) n.infServico.qCarga = Moeda(q, "qCarga");
+    if (N q = Filho(s, "infQ")) n.infServico.qCarga = Moeda(q, "qCarga", 4);
   }
 
   n.infDocRef.Clear();
@@ -1008,7 +1010,7 @@ void LerInfCTeNorm(N no, TInfCTeNorm& n) {
     ref->serie = Texto(r, "serie");
     ref->subserie = Texto(r, "subserie");
     ref->dEmi = Data(r, "dEmi");
-    ref->vDoc = Moeda(r, "vDoc");
+    ref->vDoc = Moeda(r, "vDoc", 2);
     ref->chBPe = Texto(r, "chBPe");
   }
 
@@ -1022,7 +1024,7 @@ void LerInfCTeNorm(N no, TInfCTeNorm& n) {
     seg->xSeg = Texto(s, "xSeg");
     seg->nApol = Texto(s, "nApol");
     seg->nAver = Texto(s, "nAver");
-    seg->vCarga = Moeda(s, "vCarga");
+    seg->vCarga = Moeda(s, "vCarga", 2);
   }
 
   LerModaisNormal(Filho(no, "infModal"), n);
@@ -1034,8 +1036,8 @@ void LerInfCTeNorm(N no, TInfCTeNorm& n) {
     veic->cCor = Texto(v, "cCor");
     veic->xCor = Texto(v, "xCor");
     veic->cMod = Texto(v, "cMod");
-    veic->vUnit = Moeda(v, "vUnit");
-    veic->vFrete = Moeda(v, "vFrete");
+    veic->vUnit = Moeda(v, "vUnit", 2);
+    veic->vFrete = Moeda(v, "vFrete", 2);
   }
 
   LerCobr(Filho(no, "cobr"), n.cobr);
@@ -1047,7 +1049,7 @@ void LerInfCTeNorm(N no, TInfCTeNorm& n) {
     for (N c : Filhos(g, "Comp")) {
       auto* comp = gtve->Comp.New();
       comp->tpComp = Codigo(c, "tpComp", StrTotpComp);
-      comp->vComp = Moeda(c, "vComp");
+      comp->vComp = Moeda(c, "vComp", 2);
       comp->xComp = Texto(c, "xComp");
     }
   }
@@ -1097,12 +1099,12 @@ void LerInfRespTec(N no, TinfRespTec& r) {
 
 void LerDetGTV(N no, TdetGTV& d) {
   if (!no) return;
-  d.qCarga = Decimal(no, "qCarga");
+  d.qCarga = Decimal(no, "qCarga", 4);
   d.infEspecie.Clear();
   for (N e : Filhos(no, "infEspecie")) {
     auto* esp = d.infEspecie.New();
     esp->tpEspecie = Codigo(e, "tpEspecie", StrToEspecie);
-    esp->vEspecie = Decimal(e, "vEspecie");
+    esp->vEspecie = Decimal(e, "vEspecie", 2);
     esp->tpNumerario = Codigo(e, "tpNumerario", StrTotpNumerario);
     esp->xMoedaEstr = Texto(e, "xMoedaEstr");
   }
@@ -1124,9 +1126,9 @@ void LerDet(N infCte, TdetCollection& lista) {
     det->xMunIni = Texto(no, "xMunIni");
     det->cMunFim = Inteiro(no, "cMunFim");
     det->xMunFim = Texto(no, "xMunFim");
-    det->vPrest = Moeda(no, "vPrest");
-    det->vPrestLiq = Moeda(no, "vPrestLiq");
-    det->vRec = Moeda(no, "vRec");
+    det->vPrest = Moeda(no, "vPrest", 2);
+    det->vPrestLiq = Moeda(no, "vPrestLiq", 2);
+    det->vRec = Moeda(no, "vRec", 2);
     LerComp(no, det->Comp);
     LerIBSCBS(FilhoExato(no, "IBSCBS"), det->IBSCBS);
     LerInfNFe(no, det->infNFe);

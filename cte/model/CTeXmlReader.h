@@ -15,7 +15,8 @@ namespace tarvo::cte {
 // Every read starts from an empty model, so reading the same text twice gives the same model.
 // A text that does not parse leaves the model as it was; a later failure leaves what was read
 // before it (the protocol of an envelope is read first). Every failure is an exception: the
-// DOM's EZUReXmlException, EConvertError for a number or date that does not convert, and
+// DOM's EZUReXmlException, EConvertError for a number or date that does not convert (a decimal
+// with more places than its element has in the layout among them), and
 // EZUReException for a missing document element or attribute and for the codes that have no
 // member. The document is neither validated nor its signature checked here.
 class TCTeXmlReader : public TZUReXmlReader {

@@ -1,5 +1,7 @@
 #include "mdfe/model/MDFeXmlReader.h"
 
+#include <optional>
+
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -32,12 +34,15 @@ long long Inteiro(N no, const char* nome) {
     throw EConvertError("Valor inválido para " + std::string(nome) + " (número inteiro): " + t);
   return std::stoll(t.substr(0, 18));
 }
-Currency Decimal(N no, const char* nome) {
-  const std::string t = Trim(Texto(no, nome));
-  if (t.empty()) return Currency();
+// A decimal element with the places its layout gives it (2 for amounts, 3 for weights and the
+// apportioned quantity, 4 for the quantities of cargo), as the writer writes it: a text with more
+// would be read as one number and written as another, rounded.
+Currency Decimal(N no, const char* nome, int casas) {
+  const std::optional<std::string> t = TextoDecimalLeiaute(Texto(no, nome), nome, casas);
+  if (!t) return Currency();
   Currency c;
-  if (!Currency::TryFromString(t, c))
-    throw EConvertError("Valor inválido para " + std::string(nome) + " (número decimal): " + t);
+  if (!Currency::TryFromString(*t, c))
+    throw EConvertError("Valor inválido para " + std::string(nome) + " (número decimal): " + *t);
   return c;
 }
 bool Indicador(N no, const char* nome) { return Trim(Texto(no, nome)) == "1"; }
@@ -105,7 +110,7 @@ void LerRodo(N no, TRodo& r) {
         disp->CNPJForn = Texto(d, "CNPJForn");
         disp->CNPJCPFPg = Filho(d, "CPFPg") ? Texto(d, "CPFPg") : Texto(d, "CNPJPg");
         disp->nCompra = Texto(d, "nCompra");
-        disp->vValePed = Decimal(d, "vValePed");
+        disp->vValePed = Decimal(d, "vValePed", 2);
         disp->tpValePed = Texto(d, "tpValePed");
       }
       antt.valePed.categCombVeic = Texto(v, "categCombVeic");
@@ -117,7 +122,7 @@ void LerRodo(N no, TRodo& r) {
       cont->idEstrangeiro = Texto(c, "idEstrangeiro");
       if (N k = Filho(c, "infContrato")) {
         cont->NroContrato = Texto(k, "NroContrato");
-        cont->vContratoGlobal = Decimal(k, "vContratoGlobal");
+        cont->vContratoGlobal = Decimal(k, "vContratoGlobal", 2);
       }
     }
     for (N p : Filhos(a, "infPag")) TMDFeXmlReader::LerInfPag(p, *antt.infPag.New());
@@ -188,13 +193,13 @@ void LerFerrov(N no, TFerrov& f) {
   }
   for (N v : Filhos(no, "vag")) {
     TVagao* vag = f.vag.New();
-    vag->pesoBC = Decimal(v, "pesoBC");
-    vag->pesoR = Decimal(v, "pesoR");
+    vag->pesoBC = Decimal(v, "pesoBC", 3);
+    vag->pesoR = Decimal(v, "pesoR", 3);
     vag->tpVag = Texto(v, "tpVag");
     vag->serie = Texto(v, "serie");
     vag->nVag = static_cast<int>(Inteiro(v, "nVag"));
     vag->nSeq = static_cast<int>(Inteiro(v, "nSeq"));
-    vag->TU = Decimal(v, "TU");
+    vag->TU = Decimal(v, "TU", 3);
   }
 }
 
@@ -212,9 +217,9 @@ void LerDocumento(N no, const char* tagChave, TDocumentoTransportado& d) {
       uc->tpUnidCarga = Texto(c, "tpUnidCarga");
       uc->idUnidCarga = Texto(c, "idUnidCarga");
       LerLacres(c, "lacUnidCarga", uc->lacUnidCarga);
-      uc->qtdRat = Decimal(c, "qtdRat");
+      uc->qtdRat = Decimal(c, "qtdRat", 3);
     }
-    ut->qtdRat = Decimal(u, "qtdRat");
+    ut->qtdRat = Decimal(u, "qtdRat", 3);
   }
   for (N p : Filhos(no, "peri")) {
     TPeri* peri = d.peri.New();
@@ -226,8 +231,8 @@ void LerDocumento(N no, const char* tagChave, TDocumentoTransportado& d) {
     peri->qVolTipo = Texto(p, "qVolTipo");
   }
   if (N e = Filho(no, "infEntregaParcial")) {
-    d.qtdTotal = Decimal(e, "qtdTotal");
-    d.qtdParcial = Decimal(e, "qtdParcial");
+    d.qtdTotal = Decimal(e, "qtdTotal", 4);
+    d.qtdParcial = Decimal(e, "qtdParcial", 4);
   }
   d.indPrestacaoParcial = Indicador(no, "indPrestacaoParcial");
   for (N n : Filhos(no, "infNFePrestParcial")) d.infNFePrestParcial.New()->chNFe = Texto(n, "chNFe");
@@ -342,19 +347,19 @@ void TMDFeXmlReader::LerInfPag(N no, TinfPag& p) {
   for (N c : Filhos(no, "Comp")) {
     TCompPag* comp = p.Comp.New();
     comp->tpComp = Texto(c, "tpComp");
-    comp->vComp = Decimal(c, "vComp");
+    comp->vComp = Decimal(c, "vComp", 2);
     comp->xComp = Texto(c, "xComp");
   }
-  p.vContrato = Decimal(no, "vContrato");
+  p.vContrato = Decimal(no, "vContrato", 2);
   p.indAltoDesemp = Indicador(no, "indAltoDesemp");
   p.indPag = static_cast<int>(Inteiro(no, "indPag"));
-  p.vAdiant = Decimal(no, "vAdiant");
+  p.vAdiant = Decimal(no, "vAdiant", 2);
   p.indAntecipaAdiant = Indicador(no, "indAntecipaAdiant");
   for (N pr : Filhos(no, "infPrazo")) {
     TinfPrazo* prazo = p.infPrazo.New();
     prazo->nParcela = static_cast<int>(Inteiro(pr, "nParcela"));
     prazo->dVenc = Data(pr, "dVenc");
-    prazo->vParcela = Decimal(pr, "vParcela");
+    prazo->vParcela = Decimal(pr, "vParcela", 2);
   }
   p.tpAntecip = Texto(no, "tpAntecip");
   if (N b = Filho(no, "infBanc")) {
@@ -418,9 +423,9 @@ bool TMDFeXmlReader::LerXml() {
     d.tot.qCTe = static_cast<int>(Inteiro(t, "qCTe"));
     d.tot.qNFe = static_cast<int>(Inteiro(t, "qNFe"));
     d.tot.qMDFe = static_cast<int>(Inteiro(t, "qMDFe"));
-    d.tot.vCarga = Decimal(t, "vCarga");
+    d.tot.vCarga = Decimal(t, "vCarga", 2);
     d.tot.cUnid = Codigo<TUnidadeCarga>(t, "cUnid", StrToUnidadeCarga);
-    d.tot.qCarga = Decimal(t, "qCarga");
+    d.tot.qCarga = Decimal(t, "qCarga", 4);
   }
   LerLacres(inf, "lacres", d.lacres);
   for (N a : Filhos(inf, "autXML")) d.autXML.New()->CNPJCPF = CNPJCPF(a);

@@ -483,10 +483,10 @@ TNoXml TMDFeXmlWriter::GerarDocumento(const char* Grupo, const char* TagChave, c
       Anexar(*uc, Texto("tpUnidCarga", 1, 1, 1, c->tpUnidCarga));
       Anexar(*uc, Texto("idUnidCarga", 1, 20, 1, c->idUnidCarga));
       lacres(*uc, "lacUnidCarga", c->lacUnidCarga);
-      Anexar(*uc, Decimal(T::tcDe2, "qtdRat", 0, c->qtdRat));
+      Anexar(*uc, Decimal(T::tcDe3, "qtdRat", 0, c->qtdRat));
       Anexar(*ut, std::move(uc));
     }
-    Anexar(*ut, Decimal(T::tcDe2, "qtdRat", 0, u->qtdRat));
+    Anexar(*ut, Decimal(T::tcDe3, "qtdRat", 0, u->qtdRat));
     Anexar(e, std::move(ut));
   }
   for (const auto& p : d.peri) {

@@ -387,7 +387,8 @@ TEST(CTeReescritaTest, NumerosLidosComoOLeiauteOsEscreve) {
     const char* Valor;  // nullptr: an error
   } casos[] = {
       {"100", "100"},          {"100.5", "100.5"},   {"0100.50", "100.5"}, {"0", "0"},
-      {"1.2345", "1.2345"},    {"1.12345678901", nullptr}, {"1,00", nullptr},   {"1.0.0", nullptr},
+      {"1.23", "1.23"},        {"1.234", nullptr},   {"1.2345", nullptr},  {"1.12345678901", nullptr},
+      {"1,00", nullptr},       {"1.0.0", nullptr},
       {"abc", nullptr},        {"NaN", nullptr},     {"--1", nullptr},    {"-1", nullptr},
       {"1.", nullptr},         {".5", nullptr},      {"1e3", nullptr},    {"1 000", nullptr},
       {"", nullptr},
@@ -409,6 +410,7 @@ TEST(CTeReescritaTest, NumerosLidosComoOLeiauteOsEscreve) {
   EXPECT_EQ(opcional.imp.vTotTrib, Currency());
   EXPECT_FALSE(Contem(Escrever(opcional).Xml, "<vTotTrib>"));
   EXPECT_THROW(LerCTe(Trocar(base, vTotTrib, "<vTotTrib>1,5</vTotTrib>")), EConvertError);
+  EXPECT_THROW(LerCTe(Trocar(base, vTotTrib, "<vTotTrib>0.007</vTotTrib>")), EConvertError);
 }
 
 // The comparison of numbers by value, whatever their decimals.

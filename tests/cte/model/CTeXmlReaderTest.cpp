@@ -966,3 +966,33 @@ TEST(CTeXmlReaderForjado, ForgedInfCteBesideTheSignedOneIsRefused) {
     EXPECT_EQ(cte.infCTe.Id, inf.substr(inf.find("Id=\"") + 4, 47));
   }
 }
+
+// Each decimal takes the places its element has in the layout, and no more: a text with more
+// would be read as one number and written as another, rounded to the layout's places.
+TEST(CTeXmlReaderTest, EachDecimalTakesThePlacesOfItsElement) {
+  const struct {
+    const char* Arquivo;
+    bool Modal;
+    const char* Elemento;
+    const char* Cabe;   // the most places the element has
+    const char* Passa;  // one more
+  } casos[] = {
+      {"cte_v400.xml", false, "vTPrest", "10.25", "10.255"},   {"cte_v400.xml", false, "qCarga", "1.2345", "1.23456"},
+      {"cte_v400.xml", false, "qtdRat", "1.505", "1.5055"},    {"cte_v400.xml", false, "pIBSUF", "0.1234", "0.12345"},
+      {"cteos_v400.xml", false, "vTotTrib", "0.01", "0.007"},  {"modal_aereo.xml", true, "vTar", "4.75", "4.755"},
+      {"modal_duto.xml", true, "vTar", "0.123456", "0.1234567"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Arquivo) + " " + c.Elemento);
+    const std::string base = c.Modal ? ComModal(FixtureCTe(c.Arquivo)) : FixtureCTe(c.Arquivo);
+    const std::string original = Elemento(base, c.Elemento);
+    ASSERT_FALSE(original.empty());
+    auto com = [&](const char* texto) {
+      return Trocar(base, original, "<" + std::string(c.Elemento) + ">" + texto + "</" + c.Elemento + ">");
+    };
+    EXPECT_NO_THROW(LerCTe(com(c.Cabe)));
+    const std::string m = Mensagem<EConvertError>([&] { LerCTe(com(c.Passa)); });
+    EXPECT_NE(m.find(c.Elemento), std::string::npos) << m;
+    EXPECT_NE(m.find(c.Passa), std::string::npos) << m;
+  }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "mdfe/model/MDFeTestSupport.h"
 #include "mdfe/model/MDFeXmlReader.h"
@@ -73,6 +76,42 @@ TEST(MDFeXmlWriterTest, CadaModalValidaAssinaERelidoVoltaIgual) {
     TMDFe relido = Ler(reescrito);
     EXPECT_EQ(Escrever(relido), reescrito);
     EXPECT_TRUE(XmlsecVerifica(reescrito));
+  }
+}
+
+// Each decimal keeps the places its element has in the layout: the apportioned quantity its
+// three, written and read as they are; and a text with more places than its element has is
+// refused, naming the element and the text, where it would be read as one number and written as
+// another, rounded.
+TEST(MDFeXmlWriterTest, CadaDecimalComAsCasasDoSeuElemento) {
+  TMDFe m = Aquaviario();
+  auto& doc = *m.infDoc.infMunDescarga.Items(0)->infCTe.Items(0);
+  doc.infUnidTransp.Items(0)->infUnidCarga.Items(0)->qtdRat = Currency::FromString("1.505");
+  const std::string escrito = Escrever(m);
+  ASSERT_NE(escrito.find("<qtdRat>1.505</qtdRat>"), std::string::npos) << escrito;
+  TMDFe lido = Ler(escrito);
+  EXPECT_EQ(Escrever(lido), escrito);
+
+  const struct {
+    const char* Elemento;
+    const char* Texto;  // one place more than the element has
+  } casos[] = {{"qtdRat", "1.5055"}, {"qCarga", "1250.12345"}, {"vCarga", "0.001"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Elemento);
+    const std::string abre = std::string("<") + c.Elemento + ">";
+    const std::size_t inicio = escrito.find(abre);
+    ASSERT_NE(inicio, std::string::npos);
+    const std::size_t fim = escrito.find(std::string("</") + c.Elemento + ">", inicio);
+    std::string xml = escrito;
+    xml.replace(inicio + abre.size(), fim - inicio - abre.size(), c.Texto);
+    std::string mensagem;
+    try {
+      Ler(xml);
+    } catch (const EConvertError& e) {
+      mensagem = e.what();
+    }
+    EXPECT_NE(mensagem.find(c.Elemento), std::string::npos) << mensagem;
+    EXPECT_NE(mensagem.find(c.Texto), std::string::npos) << mensagem;
   }
 }
 
