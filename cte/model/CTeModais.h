@@ -304,7 +304,8 @@ struct TFerrov {
 // --- Pipeline ---
 
 struct TDuto {
-  Currency vTar;
+  // Six places in the layout, more than an amount keeps.
+  double vTar = 0;
   TDateTime dIni = 0;
   TDateTime dFim = 0;
   TclassDuto classDuto = TclassDuto::tcdNenhum;

@@ -1237,7 +1237,7 @@ void TCTeR::LerFerrov(TFerrov& f) {
 
 void TCTeR::LerDuto(TDuto& d) {
   if (L().rExtrai(2, "duto").empty()) return;
-  d.vTar = Moeda("vTar");
+  d.vTar = Decimal("vTar");
   d.dIni = Data("dIni");
   d.dFim = Data("dFim");
 }

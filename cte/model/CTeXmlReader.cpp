@@ -956,7 +956,7 @@ void LerFerrov(N no, TFerrov& f) {
 
 void LerDuto(N no, TDuto& d) {
   if (!no) return;
-  d.vTar = Moeda(no, "vTar", 6);
+  d.vTar = Decimal(no, "vTar", 6);
   d.dIni = Data(no, "dIni");
   d.dFim = Data(no, "dFim");
   d.classDuto = StrToclassDuto(Texto(no, "classDuto"));

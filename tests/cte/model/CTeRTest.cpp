@@ -769,7 +769,7 @@ TEST(CTeRTest, ModalGroups) {
     const TDuto d = norma("<duto><vTar>2.718281</vTar><dIni>2024-01-01</dIni><dFim>2024-01-31</dFim>"
                           "<classDuto>1</classDuto></duto>")
                         .duto;
-    EXPECT_EQ(d.vTar, M("2.7183"));
+    EXPECT_DOUBLE_EQ(d.vTar, 2.718281);
     EXPECT_DOUBLE_EQ(d.dFim, EncodeDate(2024, 1, 31));
     EXPECT_EQ(d.classDuto, TclassDuto::tcdNenhum);
   }

@@ -500,7 +500,7 @@ TEST(CTeXmlReaderTest, ModalGroups) {
   }
   {
     const TDuto d = LerCTe(ComModal(FixtureCTe("modal_duto.xml"))).infCTeNorm.duto;
-    EXPECT_EQ(d.vTar, M("0.1235"));
+    EXPECT_DOUBLE_EQ(d.vTar, 0.123456);
     EXPECT_DOUBLE_EQ(d.dFim, EncodeDate(2024, 3, 31));
     EXPECT_EQ(d.classDuto, TclassDuto::tcdOleoduto);
     EXPECT_EQ(d.tpContratacao, TtpContratacao::tcCapacidadeEntrada);

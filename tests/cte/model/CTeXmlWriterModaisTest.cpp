@@ -112,7 +112,7 @@ void PreencherFerrov(TFerrov& f) {
 }
 
 void PreencherDuto(TDuto& d) {
-  d.vTar = M("0.1235");
+  d.vTar = 0.123456;
   d.dIni = EncodeDate(2024, 3, 1);
   d.dFim = EncodeDate(2024, 3, 31);
   d.classDuto = TclassDuto::tcdOleoduto;
@@ -424,7 +424,7 @@ TEST(CTeXmlWriterModaisTest, AirWaterAndRailGolden) {
 TEST(CTeXmlWriterModaisTest, PipelineMultimodalAndRoadOfTheCTeOSGolden) {
   TCTe c = CTeModal(TModal::mdDutoviario);
   EXPECT_EQ(Grupo(c, "infModal"),
-            "<infModal versaoModal=\"4.00\"><duto><vTar>0.123500</vTar><dIni>2024-03-01</dIni><dFim>2024-03-31</dFim>"
+            "<infModal versaoModal=\"4.00\"><duto><vTar>0.123456</vTar><dIni>2024-03-01</dIni><dFim>2024-03-31</dFim>"
             "<classDuto>3</classDuto><tpContratacao>1</tpContratacao><codPontoEntrada>PE-1</codPontoEntrada>"
             "<codPontoSaida>PS-2</codPontoSaida><nContrato>CT-2024</nContrato></duto></infModal>");
   c.infCTeNorm.duto = TDuto();
