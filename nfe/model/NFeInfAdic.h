@@ -80,7 +80,8 @@ struct TCompra {
 // Daily supply (forDia).
 struct TForDiaCollectionItem {
   int dia = 0;
-  Currency qtde;
+  // Ten places in the layout, more than an amount keeps.
+  double qtde = 0;
 
   bool operator==(const TForDiaCollectionItem&) const = default;
 };

@@ -586,7 +586,7 @@ void TNFeXmlReader::LerCana(N ANode) {
     }
     TForDiaCollectionItem& f = *c.fordia.New();
     f.dia = *numero;
-    f.qtde = Moeda(dia, "qtde", 10);
+    f.qtde = Decimal(dia, "qtde", 10);
   }
   c.deduc.Clear();
   for (N ded : Filhos(ANode, "deduc")) {

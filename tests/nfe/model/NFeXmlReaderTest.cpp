@@ -449,7 +449,7 @@ TEST_F(NFeXmlReaderCompleta, OtherGroups) {
 
   ASSERT_EQ(n.cana.fordia.Count(), 2);
   EXPECT_EQ(n.cana.fordia[1]->dia, 2);
-  EXPECT_EQ(n.cana.fordia[1]->qtde, C("20.5"));
+  EXPECT_DOUBLE_EQ(n.cana.fordia[1]->qtde, 20.5);
   EXPECT_DOUBLE_EQ(n.cana.qTotAnt, 100.1234567891);
   ASSERT_EQ(n.cana.deduc.Count(), 1);
   EXPECT_EQ(n.cana.vLiqFor, C("295"));
@@ -723,16 +723,17 @@ TEST(NFeXmlReader, DecimalsOfEachElement) {
   }
 }
 
-// A Currency field keeps four decimals of an element whose layout gives it more, rounding half
-// to even on the digits as written.
-TEST(NFeXmlReader, CurrencyRoundsTheDecimalsItCannotHold) {
+// A daily supply of cane keeps the ten places its layout gives it, more than an amount (four)
+// holds: rounded, it would be written as another quantity than the one read.
+TEST(NFeXmlReader, ADailySupplyKeepsItsTenPlaces) {
   const TNFe n = Ler(Nota("4.00", "<cana><forDia dia=\"1\"><qtde>1.00005</qtde></forDia>"
                                   "<forDia dia=\"2\"><qtde>1.00015</qtde></forDia>"
                                   "<forDia dia=\"3\"><qtde>1.0000500001</qtde></forDia></cana>"));
   ASSERT_EQ(n.cana.fordia.Count(), 3);
-  EXPECT_EQ(n.cana.fordia[0]->qtde, C("1.0000"));
-  EXPECT_EQ(n.cana.fordia[1]->qtde, C("1.0002"));
-  EXPECT_EQ(n.cana.fordia[2]->qtde, C("1.0001"));
+  EXPECT_DOUBLE_EQ(n.cana.fordia[0]->qtde, 1.00005);
+  EXPECT_DOUBLE_EQ(n.cana.fordia[1]->qtde, 1.00015);
+  EXPECT_DOUBLE_EQ(n.cana.fordia[2]->qtde, 1.0000500001);
+  EXPECT_THROW(Ler(Nota("4.00", "<cana><forDia dia=\"1\"><qtde>1.00000000001</qtde></forDia></cana>")), EConvertError);
 }
 
 TEST(NFeXmlReader, RecipientAbsentIsNoTaxpayer) {
@@ -758,7 +759,7 @@ TEST(NFeXmlReader, SupplyDayWithoutDayIsSkipped) {
   EXPECT_TRUE(leitor.LerXml());
   ASSERT_EQ(nfe.cana.fordia.Count(), 1);
   EXPECT_EQ(nfe.cana.fordia[0]->dia, 3);
-  EXPECT_EQ(nfe.cana.fordia[0]->qtde, C("3"));
+  EXPECT_DOUBLE_EQ(nfe.cana.fordia[0]->qtde, 3);
   EXPECT_EQ(nfe.cana.vFor, C("10"));
   EXPECT_EQ(nfe.infRespTec.idCSRT, 7);
   ASSERT_EQ(leitor.ListaDeAlertas.size(), 2u);

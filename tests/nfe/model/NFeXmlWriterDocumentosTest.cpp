@@ -34,7 +34,7 @@ void NotaNormalCompleta(TNFe& n) {
   n.cana.ref = "03/2025";
   TForDiaCollectionItem* dia = n.cana.fordia.New();
   dia->dia = 5;
-  dia->qtde = C(20.5);
+  dia->qtde = 20.5;
   n.cana.qTotMes = 20.5;
   n.cana.qTotAnt = 100;
   n.cana.qTotGer = 120.5;

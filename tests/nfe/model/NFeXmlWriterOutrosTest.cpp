@@ -109,7 +109,7 @@ TEST(NFeXmlWriterOutrosTest, CompraECana) {
   for (int dia = 1; dia <= 31; ++dia) {
     TForDiaCollectionItem* f = nota.cana.fordia.New();
     f->dia = dia;
-    f->qtde = C(10);
+    f->qtde = dia == 1 ? 1.0000500001 : 10;
   }
   nota.cana.qTotMes = 310;
   nota.cana.deduc.New()->xDed = "TAXA";
@@ -120,7 +120,8 @@ TEST(NFeXmlWriterOutrosTest, CompraECana) {
   EXPECT_EQ(cana->Childrens().Count(), 2 + 31 + 3 + 1 + 3);
   const TZUReXmlNode* forDia = teste::Procurar(cana.get(), "forDia");
   EXPECT_EQ(forDia->Attributes().GetItem("dia")->Content(), "1");
-  EXPECT_EQ(Resumo(forDia), "forDia(qtde=10.0000000000)");
+  // The day's quantity with the ten places of its layout.
+  EXPECT_EQ(Resumo(forDia), "forDia(qtde=1.0000500001)");
   EXPECT_EQ(Resumo(teste::Procurar(cana.get(), "qTotMes")), "qTotMes=310.0000000000");
   EXPECT_EQ(Resumo(teste::Procurar(cana.get(), "deduc")), "deduc(xDed=TAXA vDed=5.00)");
 
