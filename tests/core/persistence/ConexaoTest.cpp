@@ -455,7 +455,7 @@ TEST_F(ConexaoTest, AStampIsStoredAndReadAsItsDayAndTimeWhateverTheMachinesZone)
   struct TCaso {
     const char* Zona;
     TDateTime Pulada;  // a time the zone's clock skipped, where it has one
-    TDateTime Mesmo;   // the instant of 2026-12-20 10:00 there, as the day and time of UTC
+    TDateTime Mesmo;   // the instant of 2026-12-20 10:00 there, as UTC's day and time (in UTC, another time)
   };
   const TCaso casos[] = {
       {"America/Sao_Paulo", EncodeDateTime(2018, 11, 4, 0, 30, 0), EncodeDateTime(2026, 12, 20, 13, 0, 0)},
@@ -486,7 +486,8 @@ TEST_F(ConexaoTest, AStampIsStoredAndReadAsItsDayAndTimeWhateverTheMachinesZone)
     ++alote;
     const std::string onde = " FROM LOTE WHERE ALOTE = " + std::to_string(alote);
     {
-      TRowSet rs(Principal(), "cdsLoteHora", "LOTE", {"ALOTE"}, "SELECT ALOTE, PROTOCOLO_DH, RECIBO_DH FROM LOTE WHERE 1 = 0");
+      TRowSet rs(Principal(), "cdsLoteHora", "LOTE", {"ALOTE"},
+                 "SELECT ALOTE, PROTOCOLO_DH, RECIBO_DH FROM LOTE WHERE 1 = 0");
       rs.Open();
       rs.Append();
       rs.FieldByName("ALOTE").SetAsInteger(alote);
@@ -518,8 +519,8 @@ TEST_F(ConexaoTest, AStampIsStoredAndReadAsItsDayAndTimeWhateverTheMachinesZone)
     }
     EXPECT_EQ(noBanco("SELECT CAST(RECIBO_DH AS VARCHAR(24))" + onde), texto(caso.Mesmo));
     // A day before the program's day 0 keeps its time of the day.
-    EXPECT_EQ(texto(DeQDateTime(ValorSQL("SELECT CAST('1899-12-29 06:00:00' AS TIMESTAMP) FROM RDB$DATABASE").toDateTime())),
-              "1899-12-29 06:00:00");
+    const QVariant antigo = ValorSQL("SELECT CAST('1899-12-29 06:00:00' AS TIMESTAMP) FROM RDB$DATABASE");
+    EXPECT_EQ(texto(DeQDateTime(antigo.toDateTime())), "1899-12-29 06:00:00");
   }
 }
 
