@@ -187,6 +187,15 @@ std::optional<double> LerDecimalLeiaute(std::string_view Texto, std::string_view
   return v;
 }
 
+std::optional<Currency> LerMoedaLeiaute(std::string_view Texto, std::string_view Elemento, int Casas) {
+  const std::optional<std::string> t = TextoDecimalLeiaute(Texto, Elemento, Casas);
+  if (!t) return std::nullopt;
+  Currency c;
+  if (!Currency::TryFromString(*t, c))
+    ValorForaDoIntervalo(Elemento, Trim(Texto), "-922337203685477.5808 a 922337203685477.5807");
+  return c;
+}
+
 std::optional<double> LerDecimalImplicito(std::string_view Texto, std::string_view Elemento, int Casas) {
   const std::string texto = Trim(Texto);
   if (texto.empty()) return std::nullopt;

@@ -71,6 +71,10 @@ std::optional<std::string> TextoDecimalLeiaute(std::string_view Texto, std::stri
 std::optional<double> LerDecimalLeiaute(std::string_view Texto, std::string_view Elemento, int Casas,
                                         bool ComSinal = false,
                                         TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
+// TextoDecimalLeiaute read as an amount; a number beyond what a Currency holds raises
+// "Valor fora do intervalo permitido para <elemento> (-922337203685477.5808 a
+// 922337203685477.5807): <texto>".
+std::optional<Currency> LerMoedaLeiaute(std::string_view Texto, std::string_view Elemento, int Casas);
 // A decimal element written as digits alone with Casas implied decimals (1234 with 2 is
 // 12.34, 5 is 0.05), as some layouts write amounts; nullopt when empty, and the error of
 // TextoDecimalLeiaute for anything but digits.

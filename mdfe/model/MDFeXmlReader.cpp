@@ -1,7 +1,5 @@
 #include "mdfe/model/MDFeXmlReader.h"
 
-#include <optional>
-
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -38,12 +36,7 @@ long long Inteiro(N no, const char* nome) {
 // apportioned quantity, 4 for the quantities of cargo), as the writer writes it: a text with more
 // would be read as one number and written as another, rounded.
 Currency Decimal(N no, const char* nome, int casas) {
-  const std::optional<std::string> t = TextoDecimalLeiaute(Texto(no, nome), nome, casas);
-  if (!t) return Currency();
-  Currency c;
-  if (!Currency::TryFromString(*t, c))
-    throw EConvertError("Valor inválido para " + std::string(nome) + " (número decimal): " + *t);
-  return c;
+  return LerMoedaLeiaute(Texto(no, nome), nome, casas).value_or(Currency());
 }
 bool Indicador(N no, const char* nome) { return Trim(Texto(no, nome)) == "1"; }
 

@@ -13,10 +13,6 @@ namespace tarvo::nfe::leitura {
 
 namespace {
 
-[[noreturn]] void ForaDoIntervalo(std::string_view campo, std::string_view texto, std::string_view intervalo) {
-  ValorForaDoIntervalo(campo, texto, intervalo);
-}
-
 bool EhDigito(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -57,12 +53,7 @@ double DecimalDoTexto(std::string_view texto, std::string_view campo, int casas)
 }
 
 Currency MoedaDoTexto(std::string_view texto, std::string_view campo, int casas) {
-  const std::optional<std::string> t = TextoDecimalLeiaute(texto, campo, casas);
-  if (!t) return Currency();
-  Currency c;
-  if (!Currency::TryFromString(*t, c))
-    ForaDoIntervalo(campo, Trim(texto), "-922337203685477.5808 a 922337203685477.5807");
-  return c;
+  return LerMoedaLeiaute(texto, campo, casas).value_or(Currency());
 }
 
 // An absent element is the empty amount, without the conversions: a group looks up many more
