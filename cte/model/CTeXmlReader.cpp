@@ -1,7 +1,9 @@
 #include "cte/model/CTeXmlReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "cte/model/CTeTextosLidos.h"
@@ -52,28 +54,22 @@ bool DecimalObrigatorio(const std::string& nome) {
   return false;
 }
 
-// A decimal element as the layout writes it: digits, at most one point followed by at most
-// Casas decimals, no sign, no thousands separator, no comma. An
-// absent element, or an empty optional one, is a value not informed (0); anything else raises
-// EConvertError naming the element and the text.
+// A decimal element as the layout writes it (TextoDecimalLeiaute, the house's reading of a
+// layout's decimal: digits, at most one point followed by at most Casas decimals, no sign, no
+// comma). An absent element, or an empty optional one, is a value not informed (0); an empty
+// required one, or anything else malformed, raises EConvertError naming the element (and the
+// text).
 double DecimalNo(N no, int Casas) {
   if (!no) return 0;
   const std::string nome = no->LocalName();
   const std::string t = TextoNo(no);
-  auto invalido = [&](const char* motivo) -> double {
-    throw EConvertError("Valor inválido para " + nome + " (número decimal" + motivo + "): " + t);
-  };
-  if (t.empty()) return DecimalObrigatorio(nome) ? invalido(", obrigatório") : 0;
-  const std::size_t ponto = t.find('.');
-  const std::string inteiro = t.substr(0, ponto);
-  const std::string fracao = ponto == std::string::npos ? std::string() : t.substr(ponto + 1);
-  auto digitos = [](const std::string& d) { return d.find_first_not_of("0123456789") == std::string::npos; };
-  if (inteiro.empty() || !digitos(inteiro) || !digitos(fracao) || (ponto != std::string::npos && fracao.empty()))
-    return invalido("");
-  if (static_cast<int>(fracao.size()) > Casas)
-    return invalido((", até " + std::to_string(Casas) + " casas").c_str());
-  if (inteiro.size() > 15) ValorForaDoIntervalo(nome, t, "até 15 dígitos inteiros");
-  return LerDecimal(t, 0);
+  const std::optional<std::string> numero = TextoDecimalLeiaute(t, nome, Casas);
+  if (!numero) {
+    if (DecimalObrigatorio(nome)) NumeroNaoInformado(nome);
+    return 0;
+  }
+  if (std::min(numero->find('.'), numero->size()) > 15) ValorForaDoIntervalo(nome, t, "até 15 dígitos inteiros");
+  return LerDecimal(*numero, 0);
 }
 // Each element with the decimals its layout gives it (the schemas' type of that element: 2 for
 // the amounts and the ICMS rates, 4 for the reform's rates and the quantities of cargo, 3 or 6

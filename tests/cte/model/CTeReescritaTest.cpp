@@ -403,6 +403,11 @@ TEST(CTeReescritaTest, NumerosLidosComoOLeiauteOsEscreve) {
       EXPECT_TRUE(Contem(m, "vTPrest") && Contem(m, k.Texto)) << m;
     }
   }
+  // In the words every reader of the house uses, the NF-e's among them.
+  EXPECT_EQ(Mensagem<EConvertError>([&] { LerCTe(Trocar(base, vTPrest, "<vTPrest>1.234</vTPrest>")); }),
+            "Valor inválido para vTPrest (número decimal com até 2 casas): 1.234");
+  EXPECT_EQ(Mensagem<EConvertError>([&] { LerCTe(Trocar(base, vTPrest, "<vTPrest> </vTPrest>")); }),
+            "Nenhum valor informado para vTPrest");
   // Optional: empty is not informed, and is not written back as a zero.
   const std::string vTotTrib = Elemento(base, "vTotTrib");
   ASSERT_FALSE(vTotTrib.empty());
