@@ -10,7 +10,10 @@
 // whole floor of the write; and, beside the durable file, the whole floor of it: the cairo PDF of
 // the same pages and the floor of its write. Beside the means, the medians of each iteration's
 // own differences (the durable file beyond the PDF in memory, beyond that and its write's floor)
-// and of the write's floor: a flush the disk stalls now and then weighs less there.
+// and of the write's floor (written right after the floor's drawing, as the program's write
+// follows its own), and of the time the durable print spent in its write by the program's own
+// measure of its durable writes (what the file costs without the noise of two drawings): a
+// flush the disk stalls now and then weighs less there.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "dfe/base/MedidaEtapas.h"
 #include "dfe/base/Secret.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/NotasFiscais.h"
@@ -131,7 +135,15 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
   double memoria = 0, duravel = 0, gravacao = 0, pastaPiso = 0, cairoPiso = 0;
   // Each iteration's own figures, for medians: a disk that stalls now and then (tens of
   // milliseconds a flush) moves a mean more than what the program does.
-  std::vector<double> alemDaMemoria, alemDoPiso, pisoArquivo;
+  std::vector<double> alemDaMemoria, alemDoPiso, pisoArquivo, gravacaoNaImpressao;
+  // The time the durable print spent writing its file, from the program's own measure of its
+  // durable writes: what the file costs beyond the PDF, without the noise of two drawings.
+  const auto emArquivos = [] { return TemposDasEtapasDestaThread()[static_cast<int>(TEtapaMedida::emArquivos)]; };
+  const auto imprimirDuravel = [&] {
+    const std::uint64_t antes = emArquivos();
+    d.ImprimirDANFEPDF(&n);
+    gravacaoNaImpressao.push_back(static_cast<double>(emArquivos() - antes) / 1e6);
+  };
   int notas = 0;
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
@@ -143,12 +155,12 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
       const auto t0 = TRelogio::now();
       d.ImprimirDANFEPDF(pdf, &n);
       const auto t1 = TRelogio::now();
-      d.ImprimirDANFEPDF(&n);
+      imprimirDuravel();
       m = Ms(t0, t1);
       a = Ms(t1, TRelogio::now());
     } else {
       const auto t0 = TRelogio::now();
-      d.ImprimirDANFEPDF(&n);
+      imprimirDuravel();
       const auto t1 = TRelogio::now();
       d.ImprimirDANFEPDF(pdf, &n);
       a = Ms(t0, t1);
@@ -156,15 +168,19 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
     }
     memoria += m;
     duravel += a;
+    // The floor's write right after the floor's drawing, as the program's write follows its own:
+    // a disk may flush a file that follows another flush sooner than one that follows a stretch
+    // of drawing (0.2 ms sooner on the virtual disk this was measured on), and a floor written
+    // right after the program's write would then be too low.
+    const auto t3 = TRelogio::now();
+    benchmark::DoNotOptimize(cairo.Desenhar());
+    cairoPiso += Ms(t3, TRelogio::now());
     const TPisoGravacao piso = PisoGravacao(pasta, pdf);
     gravacao += piso.Gravacao;
     pastaPiso += piso.Pasta;
     alemDaMemoria.push_back(a - m);
     alemDoPiso.push_back(a - m - piso.Gravacao - piso.Pasta);
     pisoArquivo.push_back(piso.Gravacao + piso.Pasta);
-    const auto t3 = TRelogio::now();
-    benchmark::DoNotOptimize(cairo.Desenhar());
-    cairoPiso += Ms(t3, TRelogio::now());
     state.PauseTiming();
     bytes = fs::file_size(d.ArquivoPDF());
     fs::remove(d.ArquivoPDF());
@@ -184,6 +200,7 @@ void BM_DANFePDFDuravel(benchmark::State& state) {
   state.counters["alem_da_memoria_ms_mediana"] = Mediana(alemDaMemoria);
   state.counters["alem_do_piso_ms_mediana"] = Mediana(alemDoPiso);
   state.counters["piso_arquivo_ms_mediana"] = Mediana(pisoArquivo);
+  state.counters["gravacao_na_impressao_ms_mediana"] = Mediana(gravacaoNaImpressao);
   fs::remove_all(raiz);
 }
 // Two seconds at least a size, so that the 200- and 500-item notes give enough iterations for a
