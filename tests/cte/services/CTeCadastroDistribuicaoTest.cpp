@@ -210,8 +210,10 @@ TEST_F(CTeCadastroDistribuicaoTest, LoteDeDocumentosNomeadoEGravado) {
                                           "110110" + evento + "001-procEventoCTe.xml"};
   for (bool salvar : {true, false}) {
     SCOPED_TRACE(salvar);
-    TTempFolder docs;
-    c->Configuracoes().Arquivos().SetPathSalvar(docs.Path("Docs"));
+    // A folder of each round inside the test's own, which the later calls of the test may still
+    // write into.
+    const std::string docs = pasta.Path(salvar ? "salvos/Docs" : "nao-salvos/Docs");
+    c->Configuracoes().Arquivos().SetPathSalvar(docs);
     c->Configuracoes().Arquivos().SetSalvar(salvar);
     ServidorCadastro().SetAnswers({RespostaDist(RetDist(138, "Documentos localizados", lote))});
     ASSERT_TRUE(c->DistribuicaoDFePorUltNSU(35, kCNPJ, "0"));
@@ -222,7 +224,7 @@ TEST_F(CTeCadastroDistribuicaoTest, LoteDeDocumentosNomeadoEGravado) {
     const auto& itens = s.retDistDFeInt().docZip;
     std::vector<std::string> gravados;
     std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(docs.Path("Docs"), ec))
+    for (const auto& e : fs::recursive_directory_iterator(docs, ec))
       if (e.is_regular_file() && EndsStr(".xml", e.path().string()) && !EndsStr("dist-dfe.xml", e.path().string()))
         gravados.push_back(e.path().filename().string());
     std::sort(gravados.begin(), gravados.end());
