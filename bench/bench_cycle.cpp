@@ -63,6 +63,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
+#include "TravasDoMotor.h"
 
 using namespace tarvo;
 
@@ -189,13 +190,7 @@ public:
     const char* temporarios = std::getenv("TMPDIR");
     std::string modelo = std::string(temporarios && *temporarios ? temporarios : "/tmp") + "/tarvo-bench-ciclo-XXXXXX";
     Raiz = ::mkdtemp(modelo.data());
-    static const bool trava = [] {
-      const std::string t = "/tmp/tarvo-bench-lock-" + std::to_string(::getpid());
-      fs::create_directories(t);
-      ::setenv("FIREBIRD_LOCK", t.c_str(), 1);
-      return true;
-    }();
-    (void)trava;
+    bench::PastaDeTravasDoProcesso();
     DefinirTratadorMensagem([](const std::string& t, const std::string&, TIconeMensagem, TBotoesMensagem) {
       std::fprintf(stderr, "%s\n", t.c_str());
       return TRespostaMensagem::rmOK;

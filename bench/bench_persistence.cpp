@@ -15,19 +15,14 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
 #include "dfe/base/StrUtils.h"
+#include "TravasDoMotor.h"
 
 using namespace tarvo;
 
 static void Medir(benchmark::State& state, bool transacaoGlobal) {
   char modelo[] = "/tmp/tarvo-bench-XXXXXX";
   const std::string raiz = ::mkdtemp(modelo);
-  // The engine reads its lock folder once per process.
-  static const std::string trava = [] {
-    std::string t = "/tmp/tarvo-bench-lock-" + std::to_string(::getpid());
-    std::filesystem::create_directories(t);
-    ::setenv("FIREBIRD_LOCK", t.c_str(), 1);
-    return t;
-  }();
+  bench::PastaDeTravasDoProcesso();
   int argc = 1;
   char nome[] = "bench_persistence";
   char* argv[] = {nome, nullptr};
