@@ -467,6 +467,12 @@ void CompararFotos(const TFotoPassagem& serial, const TFotoPassagem& paralela) {
 
 class EnviarSefazPreparoTest : public EnviarSefazTest {
 protected:
+  // The passes log into a folder of the test's (Passar): the temporary folder the test found is
+  // given back at its end, as every test of the suite found it.
+  void SetUp() override {
+    if (const char* t = std::getenv("TMPDIR")) tmpdir = t;
+    EnviarSefazTest::SetUp();
+  }
   void TearDown() override {
     TPreparadoresEntrada::DefinirQuantidade(-1);
     Geral.AccountLog = 0;
@@ -478,9 +484,6 @@ protected:
   void Recomecar() {
     EnviarSefazTest::TearDown();
     EnviarSefazTest::SetUp();
-  }
-  void GuardarTmpdir() {
-    if (const char* t = std::getenv("TMPDIR")) tmpdir = t;
   }
   std::vector<std::string> Listar(const std::string& pastaListada) {
     std::vector<std::string> r;
@@ -555,7 +558,6 @@ protected:
 // and the same activity log. Among good files, signed and not, lie files that fail each step
 // of the preparation.
 TEST_F(EnviarSefazPreparoTest, FilesPreparedAheadOnOtherThreadsAreStoredAndFiledAsTheScanStoresThemAlone) {
-  GuardarTmpdir();
   std::vector<std::pair<std::string, std::string>> arquivos;
   for (int i = 0; i < 12; ++i)
     arquivos.emplace_back("n" + IntToStrZero(10 + 2 * i, 3) + ".xml", NovaNota(740 - i, {}, i % 2 == 0).Xml);
