@@ -239,7 +239,8 @@ TEST_F(LogTest, LinesGivenRightBeforeAFatalSignalAreInTheFile) {
   // The folder of the test that started, in the process run anew as in this one; that process
   // also works in it, which this one removes: a folder of its own would be left when it dies.
   ::setenv("TARVO_TESTE_LOG_FATAL", FPasta.c_str(), 0);
-  ::setenv("TARVO_TESTE_RAIZ", FPasta.c_str(), 0);
+  const bool raizDada = std::getenv("TARVO_TESTE_RAIZ") != nullptr;
+  if (!raizDada) ::setenv("TARVO_TESTE_RAIZ", FPasta.c_str(), 1);
   const std::string raiz = std::getenv("TARVO_TESTE_LOG_FATAL");
   constexpr int kLinhas = 3000;
   const struct {
@@ -266,7 +267,7 @@ TEST_F(LogTest, LinesGivenRightBeforeAFatalSignalAreInTheFile) {
     EXPECT_EQ(faltam, 0);
   }
   ::unsetenv("TARVO_TESTE_LOG_FATAL");
-  ::unsetenv("TARVO_TESTE_RAIZ");
+  if (!raizDada) ::unsetenv("TARVO_TESTE_RAIZ");
 }
 
 // A file that takes no write (a folder of the network that hangs: here a pipe no one reads yet)
