@@ -548,10 +548,11 @@ void RetornoDoArquivoRecusado(const nfe::NotaFiscal& n, const std::string& motiv
 // every file of the group in the entry folder and nothing of it stored.
 class TGrupoEntrada {
 public:
-  // Opens the group's transaction unless one is open.
+  // Opens the group's transaction unless one is open; the settling the pass before left open
+  // (TEnvioELiquidacao) is taken over and committed with the group.
   void Abrir() {
     if (FTransacao) return;
-    FTransacao.emplace();
+    FTransacao.emplace(TTransacaoGlobal::TAssumirDeixada{});
     FInicio = std::chrono::steady_clock::now();
     FArquivos = 0;
   }
@@ -988,6 +989,11 @@ namespace {
 // way: a pass (or the passes' end) that stores the answers of an earlier pass's requests stores
 // them and settles their protocols in one commit, a crash before it leaving those notes marked
 // as sent in their batches, to be consulted by their keys.
+// A pass stopped at its load limit is followed at once by the next: its settling then stays open
+// for the next pass's first group of stored notes, which commits both in one (the answers'
+// return lines and print-outs wait for that commit). A crash before it leaves the settled notes
+// marked as sent in their batch, to be consulted by their keys, as a crash before the
+// settling's own commit would; the passes' end commits what the last pass left.
 class TEnvioELiquidacao {
 public:
   TEnvioELiquidacao() { Atual() = this; }
@@ -1003,11 +1009,16 @@ public:
   TEnvioELiquidacao(const TEnvioELiquidacao&) = delete;
   TEnvioELiquidacao& operator=(const TEnvioELiquidacao&) = delete;
 
-  void Concluir() {
+  // Commits the exchange and its settling, or, paraOProximoGrupo, leaves them open for the next
+  // pass's first group.
+  void Concluir(bool paraOProximoGrupo = false) {
     Atual() = nullptr;
     if (!FTransacao) return;
     const std::unique_ptr<TTransacaoGlobal> transacao = std::move(FTransacao);
-    transacao->Commit();
+    if (paraOProximoGrupo)
+      transacao->DeixarAberta();
+    else
+      transacao->Commit();
   }
   // The pass's transaction, when a pass is sending and no transaction is open.
   static void Abrir() {
@@ -1134,7 +1145,7 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     GrupoLevadoAoLote() = nullptr;
     grupo.Confirmar();
     if (enviado) TarvoProc();
-    envio.Concluir();
+    envio.Concluir(maisArquivos);
     if (enviado) ProcessarMensagens();
   } else if (enviar) {
     MontaEnvio(true);
@@ -1629,6 +1640,11 @@ TPassagensDoCiclo::~TPassagensDoCiclo() {
   // Stopped by an error: the answers that came are stored all the same, when the database lets
   // them be; those that cannot be are consulted before their notes go again.
   try {
+    if (DmConnect) DmConnect->dbxConexao.ConfirmarTransacaoDeixada();
+  } catch (const std::exception& e) {
+    GravarLog(1, std::string("Retorno do lote não gravado: ") + e.what());
+  }
+  try {
     ConcluirEnviosSincronos();
   } catch (const std::exception& e) {
     GravarLog(1, std::string("Respostas dos envios síncronos não guardadas: ") + e.what());
@@ -1638,10 +1654,12 @@ TPassagensDoCiclo::~TPassagensDoCiclo() {
 
 void TPassagensDoCiclo::Concluir() {
   {
-    // The answers and their settling in one commit, as inside a pass.
+    // The answers and their settling in one commit, as inside a pass, with the settling the last
+    // pass left open.
     TEnvioELiquidacao liquidacao;
     if (ConcluirEnviosSincronos()) TarvoProc();
     liquidacao.Concluir();
+    DmConnect->dbxConexao.ConfirmarTransacaoDeixada();
   }
   EncerrarPreparosAFrente();
 }

@@ -138,10 +138,12 @@ bool TConexao::ParametrosDoPrograma() {
 }
 
 void TConexao::IniciarTransacao() {
+  ConfirmarTransacaoDeixada();
   if (FEmTransacao) throw EDatabaseError("Já existe uma transação ativa na conexão " + FNome, "", "");
   QSqlDatabase db = Banco();
   if (!db.transaction()) throw EDatabaseError(db.lastError());
   FEmTransacao = true;
+  FDeixada = false;
   ++FTransacao;
   FHandleTransacao = UltimaTransacaoIniciada();
 }
@@ -185,6 +187,10 @@ void TConexao::Rollback() {
   if (!desfeita) throw EDatabaseError(db.lastError());
 }
 
+void TConexao::ConfirmarTransacaoDeixada() {
+  if (TransacaoDeixada()) Commit();
+}
+
 void TConexao::AposTransacao(std::function<void()> confirmada, std::function<void()> desfeita) {
   if (!FEmTransacao) {
     if (confirmada) confirmada();
@@ -202,6 +208,7 @@ void TConexao::AntesDoCommit(std::function<void()> acao) {
 }
 
 void TConexao::Encerrar(bool confirmada) {
+  FDeixada = false;
   // A statement in use across the end of its transaction is not kept (see ~TComando).
   ++FTransacao;
   FHandleTransacao = 0;
@@ -324,6 +331,16 @@ TTransacaoLocal::TTransacaoLocal(TConexao& conexao) : FConexao(conexao) {
   }
 }
 
+TTransacaoLocal::TTransacaoLocal(TConexao& conexao, TAssumirDeixada) : FConexao(conexao) {
+  if (FConexao.TransacaoDeixada()) {
+    FConexao.FDeixada = false;
+    FPropria = true;
+  } else if (!FConexao.EmTransacao()) {
+    FConexao.IniciarTransacao();
+    FPropria = true;
+  }
+}
+
 TTransacaoLocal::~TTransacaoLocal() {
   if (!FPropria) return;
   try {
@@ -336,6 +353,12 @@ void TTransacaoLocal::Confirmar() {
   if (!FPropria) return;
   FPropria = false;
   FConexao.Commit();
+}
+
+void TTransacaoLocal::DeixarAberta() {
+  if (!FPropria) return;
+  FPropria = false;
+  FConexao.FDeixada = true;
 }
 
 std::chrono::milliseconds PausaConflito(int tentativa) { return std::chrono::milliseconds(250 * tentativa); }

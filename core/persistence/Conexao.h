@@ -58,6 +58,14 @@ public:
   void Commit();
   void Rollback();
 
+  // A transaction its guard left open (TTransacaoLocal::DeixarAberta) for the next work on the
+  // connection to commit with its own, in one commit where each costs the engine a round of
+  // synchronous writes. Until then whatever joins the connection's transaction joins it, and
+  // whatever begins one of its own (IniciarTransacao) commits it first.
+  bool TransacaoDeixada() const { return FEmTransacao && FDeixada; }
+  // Commits the transaction left open, when one is (the work that follows its commit then runs).
+  void ConfirmarTransacaoDeixada();
+
   // Work outside the database that must follow only what the database recorded (the ERP's
   // return file, the archive copies): inside a transaction, confirmada runs after the commit
   // and desfeita after a rollback (or a failed commit), in the order they were given; outside
@@ -70,6 +78,7 @@ public:
 
 private:
   friend class TComando;
+  friend class TTransacaoLocal;
   // The embedded engine opens the file itself: there is no server whose version could differ.
   bool ServidorLocal() const;
   void VerificarVersaoServidor();
@@ -83,6 +92,7 @@ private:
 
   std::string FNome;
   bool FEmTransacao = false;
+  bool FDeixada = false;
   std::vector<TAcaoPendente> FPendentes;
   std::vector<std::function<void()>> FAntesDoCommit;
   unsigned FGeracao = 0;
@@ -152,10 +162,17 @@ private:
 class TTransacaoLocal {
 public:
   explicit TTransacaoLocal(TConexao& conexao);
+  // The guard takes the transaction left open on the connection (TConexao::TransacaoDeixada)
+  // as its own, its work joining what was left; without one, as the plain guard.
+  struct TAssumirDeixada {};
+  TTransacaoLocal(TConexao& conexao, TAssumirDeixada);
   ~TTransacaoLocal();
   TTransacaoLocal(const TTransacaoLocal&) = delete;
   TTransacaoLocal& operator=(const TTransacaoLocal&) = delete;
   void Confirmar();
+  // Leaves the transaction the guard opened open, neither committed nor rolled back, for the
+  // next work on the connection (TConexao::TransacaoDeixada).
+  void DeixarAberta();
   // Whether the guard opened the transaction (and so commits or rolls it back).
   bool Propria() const { return FPropria; }
 

@@ -108,15 +108,19 @@ void RollbackSilencioso() {
 
 namespace {
 
-TConexao& ConexaoSemTransacao() {
+// The connection with no transaction open but, when assumir, one left open for the next work.
+TConexao& ConexaoSemTransacao(bool assumir = false) {
   TConexao& c = Conexao();
-  if (c.EmTransacao()) throw EDatabaseError("Já existe uma transação ativa na conexão " + c.Nome(), "", "");
+  if (!assumir) c.ConfirmarTransacaoDeixada();
+  if (c.EmTransacao() && !(assumir && c.TransacaoDeixada()))
+    throw EDatabaseError("Já existe uma transação ativa na conexão " + c.Nome(), "", "");
   return c;
 }
 
 }  // namespace
 
 TTransacaoGlobal::TTransacaoGlobal() : TTransacaoLocal(ConexaoSemTransacao()) {}
+TTransacaoGlobal::TTransacaoGlobal(TAssumirDeixada) : TTransacaoLocal(ConexaoSemTransacao(true), TAssumirDeixada{}) {}
 
 // ---------------------------------------------------------------- generators, clock
 

@@ -56,10 +56,12 @@ void RollbackSilencioso();
 
 // The transaction guard (TTransacaoLocal) over the global transaction, which must not be open
 // yet: opened at construction, committed at Commit, rolled back when an error unwinds it. The
-// saves of the persistence routines inside it join it.
+// saves of the persistence routines inside it join it. A transaction left open for the next work
+// (TConexao::TransacaoDeixada) is committed first, or, given TAssumirDeixada, taken over.
 class TTransacaoGlobal : public TTransacaoLocal {
 public:
   TTransacaoGlobal();
+  explicit TTransacaoGlobal(TAssumirDeixada);
   void Commit() { Confirmar(); }
 };
 

@@ -235,6 +235,86 @@ TEST_F(ConexaoTest, AStatementKeptInATransactionReadsEachTransactionsRows) {
   EXPECT_EQ(PreparadasNoMotor(), 1);
 }
 
+// A transaction its guard left open commits with the work that takes it over, and what waits
+// for its commit waits for that one; whatever begins a transaction of its own commits it first;
+// and the taking guard that unwinds takes it back with its own work.
+TEST_F(ConexaoTest, ATransactionLeftOpenEndsWithTheWorkThatTakesItOver) {
+  // The batches another attachment sees committed, as "ALOTE ...".
+  auto vistos = [&] {
+    QSqlQuery q(observador->Banco());
+    ExecutarOuErro(q, "SELECT LIST(ALOTE, ' ') FROM (SELECT ALOTE FROM LOTE ORDER BY ALOTE)");
+    return q.next() ? q.value(0).toString().toStdString() : std::string();
+  };
+  int confirmadas = 0;
+  auto deixar = [&](std::int64_t alote) {
+    TTransacaoGlobal t;
+    NovoLote(alote, "R" + std::to_string(alote));
+    Principal().AposTransacao([&] { ++confirmadas; });
+    t.DeixarAberta();
+  };
+
+  deixar(1);
+  EXPECT_TRUE(Principal().TransacaoDeixada());
+  EXPECT_EQ(vistos(), "");
+  {
+    // A guard that joins leaves it left.
+    TTransacaoLocal junta(Principal());
+    NovoLote(2, "R2");
+    junta.Confirmar();
+  }
+  EXPECT_TRUE(Principal().TransacaoDeixada());
+  EXPECT_EQ(vistos(), "");
+  {
+    TTransacaoGlobal assumida{TTransacaoGlobal::TAssumirDeixada{}};
+    EXPECT_FALSE(Principal().TransacaoDeixada());
+    NovoLote(3, "R3");
+    EXPECT_EQ(vistos(), "");
+    EXPECT_EQ(confirmadas, 0);
+    assumida.Commit();
+  }
+  EXPECT_EQ(vistos(), "1 2 3");
+  EXPECT_EQ(confirmadas, 1);
+
+  // Whoever begins a transaction of its own commits the one left first, and keeps its own apart.
+  deixar(4);
+  {
+    TTransacaoGlobal propria;
+    EXPECT_EQ(vistos(), "1 2 3 4");
+    EXPECT_EQ(confirmadas, 2);
+    NovoLote(5, "R5");
+  }
+  deixar(6);
+  IniciaTrans();
+  EXPECT_EQ(vistos(), "1 2 3 4 6");
+  NovoLote(7, "R7");
+  RollbackTrans();
+  EXPECT_EQ(vistos(), "1 2 3 4 6");
+  EXPECT_EQ(confirmadas, 3);
+
+  // Taken over by a guard that unwinds, it goes with that guard's work, and so does what waited
+  // for its commit.
+  deixar(8);
+  {
+    TTransacaoGlobal assumida{TTransacaoGlobal::TAssumirDeixada{}};
+    NovoLote(9, "R9");
+  }
+  EXPECT_FALSE(Principal().EmTransacao());
+  EXPECT_EQ(vistos(), "1 2 3 4 6");
+  EXPECT_EQ(confirmadas, 3);
+
+  // With none left, the taking guard opens its own; and the connection's own call commits one.
+  {
+    TTransacaoGlobal assumida{TTransacaoGlobal::TAssumirDeixada{}};
+    NovoLote(10, "R10");
+    assumida.Commit();
+  }
+  deixar(11);
+  Principal().ConfirmarTransacaoDeixada();
+  EXPECT_FALSE(Principal().EmTransacao());
+  EXPECT_EQ(vistos(), "1 2 3 4 6 10 11");
+  EXPECT_EQ(confirmadas, 4);
+}
+
 TEST_F(ConexaoTest, AFailedStatementIsNotKeptAndTheNextOneRuns) {
   NovoLote(1, "R1");
   const std::string insercao = "INSERT INTO LOTE (ALOTE, NREC) VALUES (:ALOTE, :NREC) RETURNING ALOTE AS MARCA_CACHE";
