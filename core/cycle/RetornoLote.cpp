@@ -4,9 +4,12 @@
 #include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/cycle/ResumoCiclo.h"
 #include "core/base/Configuracao.h"
@@ -111,6 +114,21 @@ TProcessadasNoComponente& ProcessadasDeOutrosComponentes() {
   static TProcessadasNoComponente processadas;
   return processadas;
 }
+// A batch's notes hold their models and the trees of their texts, which take the cycle's thread
+// about a thirtieth of its time a note to free: they are freed on a thread of their own beside
+// the work that follows, one batch at a time (a batch's notes wait for the last batch's), or here
+// when no thread can be had.
+void LiberarAoLado(std::vector<std::unique_ptr<nfe::NotaFiscal>> notas) {
+  static std::future<void> emCurso;
+  if (emCurso.valid()) emCurso.get();
+  auto liberar = [notas = std::move(notas)]() mutable { notas.clear(); };
+  try {
+    emCurso = std::async(std::launch::async, std::move(liberar));
+  } catch (const std::system_error&) {
+    // Freed with the task that could not start.
+  }
+}
+
 TProcessadasNoComponente TomarProcessadasDoComponente() {
   nfe::TNotasFiscais& notas = dmNfe->RAVuZEv().NotasFiscais();
   TProcessadasNoComponente processadas = std::exchange(ProcessadasDeOutrosComponentes(), {});
@@ -118,7 +136,7 @@ TProcessadasNoComponente TomarProcessadasDoComponente() {
     nfe::NotaFiscal& n = *notas.Items(i);
     if (n.Processada()) processadas.emplace(n.NumID(), n.XMLOriginal());
   }
-  notas.Clear();
+  LiberarAoLado(notas.ExtractAll());
   return processadas;
 }
 

@@ -66,6 +66,8 @@ public:
     FItems.erase(FItems.begin() + index);
     return item;
   }
+  // Takes every item out of the list, left empty, without freeing them.
+  std::vector<std::unique_ptr<T>> ExtractAll() { return std::exchange(FItems, {}); }
 
   // Replaces the items with copies of the source's items, in the same order; the copies share
   // nothing with the source. Either every copy is made or the list is left as it was.
