@@ -660,6 +660,9 @@ TPreparoEntrada PreparoNaLista(const TArquivoEntrada& arquivo, const TOrigemPrep
 TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo,
                                    const TOrigemPreparo& origem) {
   using TEtapa = TPreparoEntrada::TEtapa;
+  // A full pass takes no file more, and does not read it: the next pass takes it as the
+  // preparers have it ready, not prepared a second time.
+  if (carga.Completa()) return TResultadoArquivo::raLimite;
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   const std::string caminho = arquivo.Caminho.string();
@@ -702,7 +705,6 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
     notas.Clear();
     return TResultadoArquivo::raDeixado;
   }
-  if (carga.Completa()) return TResultadoArquivo::raLimite;
 
   if (preparo.Parou == TEtapa::epAssinatura)
     return recusar("Arquivo: " + caminho + "\rAssinatura digital inválida\r" + n.ErroValidacao());

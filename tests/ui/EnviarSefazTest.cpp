@@ -43,6 +43,7 @@
 #include "core/persistence/ErroBanco.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/ArquivoDuravel.h"
+#include "dfe/base/MedidaEtapas.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -645,7 +646,12 @@ TEST_F(EnviarSefazPreparoTest, APassStoppedAtALoadLimitLeavesTheFilesPreparedBey
     }
     EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
 
+    // Stopped at its count, the pass did not read the file that follows: the next pass takes
+    // every file as the preparers have it, none read and signed here a second time.
+    const auto lidoAqui = [] { return TemposDasEtapasDestaThread()[static_cast<int>(TEtapaMedida::emLeitura)]; };
+    const std::uint64_t lidoAntes = lidoAqui();
     LoadTxtDir(mais, false);
+    if (caso.Itens == 1 && caso.Listados == 0) EXPECT_EQ(lidoAqui(), lidoAntes);
     EXPECT_FALSE(mais);
     EXPECT_TRUE(Entrada().empty());
     EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
