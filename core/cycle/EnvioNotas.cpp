@@ -660,9 +660,6 @@ TPreparoEntrada PreparoNaLista(const TArquivoEntrada& arquivo, const TOrigemPrep
 TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo,
                                    const TOrigemPreparo& origem) {
   using TEtapa = TPreparoEntrada::TEtapa;
-  // A full pass takes no file more, and does not read it: the next pass takes it as the
-  // preparers have it ready, not prepared a second time.
-  if (carga.Completa()) return TResultadoArquivo::raLimite;
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   const std::string caminho = arquivo.Caminho.string();
@@ -824,6 +821,9 @@ TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCarga
     GravarLog(2, "Arquivo em gravação, fica para a próxima passagem: " + arquivo.Caminho.string());
     return TResultadoArquivo::raDeixado;
   }
+  // A full pass takes no file more, and neither reads it nor opens a savepoint for it: the next
+  // pass takes it as the preparers have it ready, not prepared a second time.
+  if (carga.Completa()) return TResultadoArquivo::raLimite;
   for (int tentativa = 1;; ++tentativa) {
     grupo.Abrir();
     TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");

@@ -8,25 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/support/AmbienteTeste.h"
 #include "core/support/CicloTeste.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/DmConnect.h"
-#include "core/persistence/ErroBanco.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace tarvo {
 namespace {
 
-class CicloPassagensTest : public ciclo_teste::CicloTesteBase {
-protected:
-  int LotesEnviados() {
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    ExecutarOuErro(q, "SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL");
-    return q.next() ? q.value(0).toInt() : -1;
-  }
-};
+class CicloPassagensTest : public ciclo_teste::CicloTesteBase {};
 
 // Fifty notes fill the first pass, which stops at its limit; the second stores two more and takes
 // over the first's settling.
@@ -40,7 +32,7 @@ TEST_F(CicloPassagensTest, TheAnswersOfAPassStoppedAtItsLimitAreCommittedWithThe
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");
   EXPECT_FALSE(DmConnect->dbxConexao.EmTransacao());
-  EXPECT_EQ(LotesEnviados(), 2);
+  EXPECT_EQ(teste::ValorSQL("SELECT COUNT(*) FROM LOTE WHERE ENV_LOTE IS NOT NULL").toInt(), 2);
   // Every note's return line says it is authorised, and is written only once its answer's commit was made.
   ConferirTodasAutorizadas(largadas);
   for (const auto& [chave, a] : autoridade.Autorizadas()) EXPECT_EQ(a.Envios, 1) << chave;
