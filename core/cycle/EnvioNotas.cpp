@@ -1551,12 +1551,17 @@ public:
     for (TPedidoSincrono& r : FPedidos)
       if (!r.Processada.empty()) processadas.emplace(r.Chave, std::move(r.Processada));
     GuardarELiquidarEnviosSincronos(envios, std::move(processadas));
+    int enviadas = 0;
     for (const TPedidoSincrono& r : FPedidos) {
       if (!r.Erro.empty()) {
         GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
         AvisarNoCiclo("3. ERRO: " + r.Erro);
+      } else {
+        ++enviadas;
       }
     }
+    // Counted as the batch's notes are once the authority answered it.
+    if (enviadas > 0) ContarNoCiclo(TContagemCiclo::ccEnviada, enviadas);
     for (const TPedidoSincrono& r : FPedidos) VerificarConsumoIndevido(r.cStat, r.xMotivo);
   }
 

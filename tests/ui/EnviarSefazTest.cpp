@@ -651,7 +651,9 @@ TEST_F(EnviarSefazPreparoTest, APassStoppedAtALoadLimitLeavesTheFilesPreparedBey
     const auto lidoAqui = [] { return TemposDasEtapasDestaThread()[static_cast<int>(TEtapaMedida::emLeitura)]; };
     const std::uint64_t lidoAntes = lidoAqui();
     LoadTxtDir(mais, false);
-    if (caso.Itens == 1 && caso.Listados == 0) EXPECT_EQ(lidoAqui(), lidoAntes);
+    if (caso.Itens == 1 && caso.Listados == 0) {
+      EXPECT_EQ(lidoAqui(), lidoAntes);
+    }
     EXPECT_FALSE(mais);
     EXPECT_TRUE(Entrada().empty());
     EXPECT_FALSE(fs::exists(PastaErrosEntrada()));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cycle/ResumoCiclo.h"
 #include "core/support/CicloTeste.h"
 #include "core/support/ConexaoDoErp.h"
 #include "core/persistence/Conexao.h"
@@ -79,6 +80,9 @@ TEST_F(CicloSincronoTest, CadaNotaNoSeuPedidoSincrono) {
   EXPECT_EQ(chaves.size(), 7u);
   EXPECT_LE(autoridade.ConexoesDeAutorizacao(), 3u);
   ConferirTodasAutorizadas(largadas);
+  // The cycle's summary counts every note the authority answered.
+  EXPECT_EQ(ResumoDoCiclo().Enviadas, 7);
+  EXPECT_EQ(ResumoDoCiclo().Autorizadas, 7);
   // Each request carried its note byte for byte as the pass signed and stored it: the processed
   // note stored holds the very NFe element sent.
   std::map<std::string, std::string> processadas;
@@ -112,6 +116,8 @@ TEST_F(CicloSincronoTest, OPedidoQueFalhaNaoPerdeNada) {
   ASSERT_EQ(ciclo->UltimoErro(), "");
   EXPECT_EQ(PedidosDeAutorizacao().size(), 6u) << ::tarvo::teste::ReadFile(Emitente.HomologacaoEntrada + "ERROS/ListaDeErros.txt");
   EXPECT_EQ(autoridade.Autorizadas().size(), 5u);
+  // The failed request is no note sent.
+  EXPECT_EQ(ResumoDoCiclo().Enviadas, 5);
   {
     const auto guardadas = Guardadas();
     ASSERT_EQ(guardadas.size(), 6u);
