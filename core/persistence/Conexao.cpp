@@ -143,7 +143,6 @@ void TConexao::IniciarTransacao() {
   QSqlDatabase db = Banco();
   if (!db.transaction()) throw EDatabaseError(db.lastError());
   FEmTransacao = true;
-  FDeixada = false;
   ++FTransacao;
   FHandleTransacao = UltimaTransacaoIniciada();
 }

@@ -23,11 +23,7 @@ class CicloPassagensTest : public ciclo_teste::CicloTesteBase {};
 // Fifty notes fill the first pass, which stops at its limit; the second stores two more and takes
 // over the first's settling.
 TEST_F(CicloPassagensTest, TheAnswersOfAPassStoppedAtItsLimitAreCommittedWithTheNextPasssNotes) {
-  std::vector<int> largadas;
-  for (int i = 0; i < 52; ++i) {
-    largadas.push_back(5001 + i);
-    Largar(largadas.back());
-  }
+  std::vector<int> largadas = LargarSeguidas(5001, 52);
   ciclo = std::make_unique<TCicloEnvio>();
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");

@@ -249,11 +249,7 @@ TEST(CicloServidorFilhoTest, RunsTheCycleBesideAnother) {
 // a note twice.
 TEST_F(CicloServidorTest, TwoInstancesOnOneDatabaseNeverWorkANoteTwice) {
   EXIGIR_SERVIDOR();
-  std::vector<int> largadas;
-  for (int i = 0; i < 10; ++i) {
-    largadas.push_back(5000 + i);
-    Largar(largadas.back());
-  }
+  std::vector<int> largadas = LargarSeguidas(5000, 10);
   TTravaCiclo trava;
   ASSERT_TRUE(trava.Tomar(DmConnect->dbxConexao, ChaveCicloEnvio(2, ""), "estação do teste"));
   const auto& certs = teste::TTestCertificates::Get();

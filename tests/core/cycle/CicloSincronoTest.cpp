@@ -62,11 +62,7 @@ protected:
 // Seven notes of one pass: seven synchronous requests of one note each, sent three at once over
 // three kept-alive connections, every note authorised once and stored with its protocol.
 TEST_F(CicloSincronoTest, CadaNotaNoSeuPedidoSincrono) {
-  std::vector<int> largadas;
-  for (int i = 0; i < 7; ++i) {
-    largadas.push_back(5001 + i);
-    Largar(largadas.back());
-  }
+  std::vector<int> largadas = LargarSeguidas(5001, 7);
   ciclo = std::make_unique<TCicloEnvio>();
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");
@@ -106,11 +102,7 @@ TEST_F(CicloSincronoTest, CadaNotaNoSeuPedidoSincrono) {
 // note is sent twice after its authorisation.
 TEST_F(CicloSincronoTest, OPedidoQueFalhaNaoPerdeNada) {
   autoridade.FalharAutorizacao(4);
-  std::vector<int> largadas;
-  for (int i = 0; i < 6; ++i) {
-    largadas.push_back(6001 + i);
-    Largar(largadas.back());
-  }
+  std::vector<int> largadas = LargarSeguidas(6001, 6);
   ciclo = std::make_unique<TCicloEnvio>();
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");
@@ -138,11 +130,7 @@ TEST_F(CicloSincronoTest, OPedidoQueFalhaNaoPerdeNada) {
 // consulted, none sent twice); the second pass's answers are stored and settled as the cycle's
 // passes end, so that one cycle leaves every note authorised.
 TEST_F(CicloSincronoTest, TheRequestsOfOnePassGoOnWhileTheNextRunsAndTheCycleEndsWithEveryAnswerStored) {
-  std::vector<int> largadas;
-  for (int i = 0; i < 53; ++i) {
-    largadas.push_back(7001 + i);
-    Largar(largadas.back());
-  }
+  std::vector<int> largadas = LargarSeguidas(7001, 53);
   ciclo = std::make_unique<TCicloEnvio>();
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");
@@ -161,11 +149,7 @@ TEST_F(CicloSincronoTest, ThePassesOnTheirWayShareOnePoolOfSendersBoundedByTheSe
   // Each answer held back, so that the requests of a pass are still on their way when the next
   // pass sends its own.
   autoridade.Esperar(40);
-  std::vector<int> largadas;
-  for (int i = 0; i < 56; ++i) {
-    largadas.push_back(8001 + i);
-    Largar(largadas.back());
-  }
+  std::vector<int> largadas = LargarSeguidas(8001, 56);
   ciclo = std::make_unique<TCicloEnvio>();
   ciclo->Executar();
   ASSERT_EQ(ciclo->UltimoErro(), "");

@@ -134,11 +134,7 @@ protected:
 TEST_F(ServicoCicloTest, StopsAfterTheGroupBeingRecordedAndSpeaksTheManagersProtocol) {
   const std::string raizFilho = ::tarvo::teste::NovaPasta("filho-servico");
   const std::string saida = raizFilho + "/saida.txt";
-  std::vector<int> largadas;
-  for (int i = 0; i < 6; ++i) {
-    largadas.push_back(3000 + i);
-    Largar(largadas.back());
-  }
+  std::vector<int> largadas = LargarSeguidas(3000, 6);
   banco->Fechar();
   {
     // SIGTERM comes as the first group goes to the authority.

@@ -90,6 +90,15 @@ protected:
     fs::rename(temporario, Emitente.HomologacaoEntrada + "nota" + std::to_string(numero) + ".xml");
     c.NotasFiscais().Clear();
   }
+  // The ERP's files of quantidade notes numbered from primeira on; their numbers.
+  std::vector<int> LargarSeguidas(int primeira, int quantidade) {
+    std::vector<int> largadas;
+    for (int i = 0; i < quantidade; ++i) {
+      largadas.push_back(primeira + i);
+      Largar(largadas.back());
+    }
+    return largadas;
+  }
 
   struct TNotaGuardada {
     std::string Chave, NProt, FileXml, Retorno, Historia;
