@@ -4,7 +4,8 @@
 // at once from an authority 30 ms away), on an embedded database
 // made from the schema (forced writes on, the engine's default); the batches again with 20,000
 // files behind the notes in the entry folder that no pass takes yet (still being written), which
-// must not slow the passes much; and the cost of one idle cycle over a database already holding
+// must not slow the passes much, and with 5,000 notes dropped at once, whose later passes must
+// cost what the first ones do; and the cost of one idle cycle over a database already holding
 // 0 and 100,000 authorised notes (and their batches), which must not grow with them. The
 // stand-in is lean (no record files, its state in memory)
 // but for the runs named StandInRegistrando, which show what the tests' stand-in costs; it runs
@@ -246,7 +247,9 @@ void Falhar(benchmark::State& state, const std::string& erro) { state.SkipWithEr
 // written under its lock after each, to show its share.
 // atras: that many files follow the notes in the entry folder in name order, still being
 // written (their time ahead of the clock): every pass finds them, none takes them.
-void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bool enxuta = true, int atras = 0) {
+// total: the notes dropped at once, all taken by one cycle.
+void CicloDeNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bool enxuta = true, int atras = 0,
+                  int total = 1000) {
   // The stand-in authority reads its delay when it starts, with the environment.
   if (esperaMs > 0) ::setenv("TARVO_AUTORIDADE_ESPERA_MS", std::to_string(esperaMs).c_str(), 1);
   const std::string webService =
@@ -265,7 +268,6 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
       return Falhar(state, "the settings gave " + std::to_string(WebService.RequisicoesSimultaneas) +
                                " requests at once, not " + std::to_string(simultaneas));
   }
-  const int total = 1000;
   // The ERP's files, written beforehand and moved in whole.
   const std::string preparo = ambiente.Raiz + "/preparo/";
   fs::create_directories(preparo);
@@ -390,23 +392,26 @@ void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, b
                      : "autoridade nos processadores " + ambiente.ProcessadoresDaAutoridade);
 }
 
-void BM_Ciclo1000Notas(benchmark::State& state) { CicloMilNotas(state, 0); }
+void BM_Ciclo1000Notas(benchmark::State& state) { CicloDeNotas(state, 0); }
+// A backlog of a busy day's notes taken by one cycle: what a pass costs must not grow with the
+// notes the passes before it settled.
+void BM_Ciclo5000Notas(benchmark::State& state) { CicloDeNotas(state, 0, 0, true, 0, 5000); }
 // The batches of 50 with a backlog behind the notes that no pass takes yet.
 void BM_Ciclo1000NotasComArquivosAtras(benchmark::State& state) {
-  CicloMilNotas(state, 0, 0, true, static_cast<int>(state.range(0)));
+  CicloDeNotas(state, 0, 0, true, static_cast<int>(state.range(0)));
 }
-void BM_Ciclo1000NotasSincrono(benchmark::State& state) { CicloMilNotas(state, static_cast<int>(state.range(0))); }
+void BM_Ciclo1000NotasSincrono(benchmark::State& state) { CicloDeNotas(state, static_cast<int>(state.range(0))); }
 // The same with an authority 30 ms away (each answer held back that long), and 100 ms away.
 void BM_Ciclo1000NotasSincrono30ms(benchmark::State& state) {
-  CicloMilNotas(state, static_cast<int>(state.range(0)), 30);
+  CicloDeNotas(state, static_cast<int>(state.range(0)), 30);
 }
 void BM_Ciclo1000NotasSincrono100ms(benchmark::State& state) {
-  CicloMilNotas(state, static_cast<int>(state.range(0)), 100);
+  CicloDeNotas(state, static_cast<int>(state.range(0)), 100);
 }
 // The batches of 50 and the synchronous road 100 ms away with the stand-in as the tests run it.
-void BM_Ciclo1000NotasStandInRegistrando(benchmark::State& state) { CicloMilNotas(state, 0, 0, false); }
+void BM_Ciclo1000NotasStandInRegistrando(benchmark::State& state) { CicloDeNotas(state, 0, 0, false); }
 void BM_Ciclo1000NotasSincrono100msStandInRegistrando(benchmark::State& state) {
-  CicloMilNotas(state, static_cast<int>(state.range(0)), 100, false);
+  CicloDeNotas(state, static_cast<int>(state.range(0)), 100, false);
 }
 
 // Authorised notes of series 2 stored over 400 days, and the settled batches of 50 they went
@@ -502,6 +507,7 @@ void BM_PisoCommitUmaLinha(benchmark::State& state) {
 BENCHMARK(BM_PisoFsync4KB)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoCommitUmaLinha)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ciclo1000Notas)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo5000Notas)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasComArquivosAtras)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ciclo1000NotasSincrono30ms)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);

@@ -153,7 +153,10 @@ bool TCicloEnvio::TomarTrava() {
   const std::string usuario = LoginUsuarioAtivo();
   const std::string chave = ChaveCicloEnvio(AmbienteNFe(), Geral.Envio_por_usuario ? usuario : "");
   try {
-    if (FTrava->Tomar(DmConnect->dbxConexao, chave, EstacaoAtual(usuario))) return true;
+    if (FTrava->Tomar(DmConnect->dbxConexao, chave, EstacaoAtual(usuario))) {
+      FTravaRenovadaEm = std::chrono::steady_clock::now();
+      return true;
+    }
   } catch (const EDatabaseError& e) {
     if (std::string(e.what()).find("CICLOENVIO") == std::string::npos) throw;
     // A database its user could not bring up to date: the cycle runs, unguarded, as before.
@@ -162,12 +165,34 @@ bool TCicloEnvio::TomarTrava() {
            std::string(e.what()));
     return true;
   }
+  DizerOcupado();
+  return false;
+}
+
+bool TCicloEnvio::ManterTrava() {
+  if (!FTrava->Tomada()) return true;
+  const auto agora = std::chrono::steady_clock::now();
+  if (agora - FTravaRenovadaEm < RenovacaoDaTrava) return true;
+  if (FTrava->Renovar()) {
+    FTravaRenovadaEm = agora;
+    return true;
+  }
+  GravarLog(1, "Ciclo de envio interrompido entre duas passagens: a trava da pasta de entrada não foi renovada");
+  if (!FTrava->Ocupante().empty()) {
+    DizerOcupado();
+  } else {
+    // Its connection is gone, and the engine let go of the row: the next cycle takes it again.
+    Avisar("A trava da pasta de entrada se perdeu: o ciclo de envio para aqui, e o próximo a toma de novo");
+  }
+  return false;
+}
+
+void TCicloEnvio::DizerOcupado() {
   FOcupado = "O ciclo de envio está em execução em outra estação" +
              (FTrava->Ocupante().empty() ? std::string() : " (" + FTrava->Ocupante() + ")") +
              ": esta estação não processa a pasta de entrada enquanto isso";
   GravarLog(1, FOcupado);
   Avisar(FOcupado);
-  return false;
 }
 
 namespace {
@@ -225,6 +250,8 @@ void TCicloEnvio::Ciclo() {
   EntregarRetornosPendentes();
   bool maisArquivos = false;
   int passagens = 0;
+  // Another workstation took the entry folder between two passes or steps.
+  bool perdida = false;
   {
     // The return lines and archive copies each commit of the passes owes are flushed and put in
     // place beside the work of the next one, and all of them before the passes end.
@@ -242,14 +269,20 @@ void TCicloEnvio::Ciclo() {
         GravarLog(2, "LoadTxtDir: limite de passagens do ciclo atingido");
         break;
       }
-    } while (maisArquivos);
+      if (maisArquivos && !ManterTrava()) perdida = true;
+    } while (maisArquivos && !perdida);
     passagensDoCiclo.Concluir();
   }
+  if (perdida) return;
   // Request files, imports and revision need the authority: they wait while the notes go out
   // in contingency.
   if (!dmNfe || dmNfe->RAVuZEv().Configuracoes().Geral().FormaEmissao() != TZUReTipoEmissao::teNormal) return;
-  auto passo = [](const char* nome, bool ligado, const std::function<void()>& executar) {
-    if (!ligado) return;
+  auto passo = [this, &perdida](const char* nome, bool ligado, const std::function<void()>& executar) {
+    if (!ligado || perdida) return;
+    if (!ManterTrava()) {
+      perdida = true;
+      return;
+    }
     GravarLog(2, std::string("Chamando ") + nome);
     EtapaDoCiclo(DescricaoDoPasso(nome));
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,8 +30,17 @@ public:
   // folder on the same database, the cycle does nothing but say so (OnAviso, the log, Ocupado)
   // and ends normally. A database that cannot be reached (the server stopped, the connection
   // dropped) ends the cycle as an error, but the timer goes on (OnConcluido): the next cycle
-  // connects again and goes on where the database was left.
+  // connects again and goes on where the database was left. A cycle that holds the folder
+  // longer than RenovacaoDaTrava renews its lock between two passes or two steps; one whose lock
+  // was lost meanwhile (another workstation took the folder, or the lock's connection was cut)
+  // stops there, what it sent settled, and says so (OnAviso, the log, and Ocupado for the other
+  // workstation).
   void Executar();
+
+  // How long the lock of the entry folder keeps one transaction of the engine, which holds back
+  // the clean-up of every record version written while it lives (TTravaCiclo::Renovar).
+  static constexpr std::chrono::milliseconds kRenovacaoDaTrava{2000};
+  std::chrono::milliseconds RenovacaoDaTrava = kRenovacaoDaTrava;
 
   bool EmCiclo() const { return FEmCiclo; }
 
@@ -58,6 +68,9 @@ public:
 private:
   void Ciclo();
   bool TomarTrava();
+  // Renews the lock once it is older than RenovacaoDaTrava: false when the folder was lost.
+  bool ManterTrava();
+  void DizerOcupado();
   void Avisar(const std::string& texto);
 
   std::shared_ptr<iMinhaConexao> FMinhaConexao;
@@ -65,6 +78,7 @@ private:
   std::string FUltimoErro;
   std::string FOcupado;
   std::unique_ptr<TTravaCiclo> FTrava;
+  std::chrono::steady_clock::time_point FTravaRenovadaEm;
   bool FSemTabelaTrava = false;
 };
 

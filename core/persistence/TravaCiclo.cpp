@@ -46,19 +46,40 @@ bool TTravaCiclo::Tomar(TConexao& principal, const std::string& chave, const std
   }
   // A new attachment for every cycle: one the server dropped since the last is not trusted.
   FConexao->Abrir();
+  FChave = chave;
+  FEstacao = estacao;
+  if (!TomarLinha()) {
+    LerOcupante();
+    return false;
+  }
+  // Who holds the road, for the others to read while it is held: committed at once, through the
+  // main connection, on a row only the holder writes.
+  try {
+    TComando quem(principal, "UPDATE OR INSERT INTO CICLOENVIO (CHAVE, ESTACAO, INICIO) VALUES (:CHAVE, :ESTACAO, "
+                             "CURRENT_TIMESTAMP) MATCHING (CHAVE)");
+    quem.Query().bindValue(":CHAVE", ParaQString(ChaveOcupante(chave)));
+    quem.Query().bindValue(":ESTACAO", ParaQString(Utf8Substr(estacao, 0, 200)));
+    quem.Executar();
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Estação do ciclo de envio não registrada: ") + e.what());
+  }
+  return true;
+}
+
+bool TTravaCiclo::TomarLinha() {
   {
     const TSemEsperaDeTrava semEspera;
     FConexao->IniciarTransacao();
   }
   try {
     TComando atualizar(*FConexao, "UPDATE CICLOENVIO SET ESTACAO = :ESTACAO, INICIO = CURRENT_TIMESTAMP WHERE CHAVE = :CHAVE");
-    atualizar.Query().bindValue(":ESTACAO", ParaQString(Utf8Substr(estacao, 0, 200)));
-    atualizar.Query().bindValue(":CHAVE", ParaQString(chave));
+    atualizar.Query().bindValue(":ESTACAO", ParaQString(Utf8Substr(FEstacao, 0, 200)));
+    atualizar.Query().bindValue(":CHAVE", ParaQString(FChave));
     atualizar.Executar();
     if (atualizar.Query().numRowsAffected() == 0) {
       TComando inserir(*FConexao, "INSERT INTO CICLOENVIO (CHAVE, ESTACAO, INICIO) VALUES (:CHAVE, :ESTACAO, CURRENT_TIMESTAMP)");
-      inserir.Query().bindValue(":CHAVE", ParaQString(chave));
-      inserir.Query().bindValue(":ESTACAO", ParaQString(Utf8Substr(estacao, 0, 200)));
+      inserir.Query().bindValue(":CHAVE", ParaQString(FChave));
+      inserir.Query().bindValue(":ESTACAO", ParaQString(Utf8Substr(FEstacao, 0, 200)));
       inserir.Executar();
     }
     FTomada = true;
@@ -69,27 +90,35 @@ bool TTravaCiclo::Tomar(TConexao& principal, const std::string& chave, const std
     }
     if (!e.Conflito() && !ChaveRepetida(e)) throw;
   }
-  if (FTomada) {
-    // Who holds the road, for the others to read while it is held: committed at once, through
-    // the main connection, on a row only the holder writes.
-    try {
-      TComando quem(principal, "UPDATE OR INSERT INTO CICLOENVIO (CHAVE, ESTACAO, INICIO) VALUES (:CHAVE, :ESTACAO, "
-                               "CURRENT_TIMESTAMP) MATCHING (CHAVE)");
-      quem.Query().bindValue(":CHAVE", ParaQString(ChaveOcupante(chave)));
-      quem.Query().bindValue(":ESTACAO", ParaQString(Utf8Substr(estacao, 0, 200)));
-      quem.Executar();
-    } catch (const std::exception& e) {
-      GravarLog(2, std::string("Estação do ciclo de envio não registrada: ") + e.what());
-    }
-    return true;
-  }
+  return FTomada;
+}
+
+void TTravaCiclo::LerOcupante() {
   TComando ler(*FConexao, "SELECT ESTACAO, INICIO FROM CICLOENVIO WHERE CHAVE = :CHAVE");
-  ler.Query().bindValue(":CHAVE", ParaQString(ChaveOcupante(chave)));
+  ler.Query().bindValue(":CHAVE", ParaQString(ChaveOcupante(FChave)));
   ler.Executar();
   if (ler.Query().next()) {
     FOcupante = DeQString(ler.Query().value(0).toString());
     const TDateTime inicio = DeQDateTime(ler.Query().value(1).toDateTime());
     if (inicio != 0) FOcupante += ", " + FormatDateTime("dd/mm/yyyy hh:nn:ss", inicio);
+  }
+}
+
+bool TTravaCiclo::Renovar() {
+  if (!FTomada) return false;
+  FTomada = false;
+  FOcupante.clear();
+  try {
+    FConexao->Commit();
+    // Another station that asked in between holds the row now.
+    if (TomarLinha()) return true;
+    LerOcupante();
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Trava do ciclo de envio não renovada: ") + e.what());
+    try {
+      FConexao->Fechar();
+    } catch (const std::exception&) {
+    }
   }
   return false;
 }

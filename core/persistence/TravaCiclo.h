@@ -27,14 +27,28 @@ public:
   // The holder writes its name and the time it took the road, at once, in a row of its own
   // beside the road's (through the main connection, outside any transaction).
   bool Tomar(TConexao& principal, const std::string& chave, const std::string& estacao);
-  // Who holds the road ("station, dd/mm/yyyy hh:nn:ss"), read when Tomar answered false.
+  // The row's transaction holds back the engine's clean-up of every record version written
+  // while it lives, the whole database's (the ERP's too): the old versions stay, and so do the
+  // entries they left in the indexes, which every later search walks. A holder renews it where
+  // its work is between two steps: the transaction is committed and the row taken again at once
+  // in a new one. True when the road is still held; false when it was not held, when another
+  // station took the row in between (Ocupante() says who) or when the lock's connection is gone
+  // (and the engine let go of the row with it). Never raises.
+  bool Renovar();
+  // Who holds the road ("station, dd/mm/yyyy hh:nn:ss"), read when Tomar or Renovar answered false.
   const std::string& Ocupante() const { return FOcupante; }
   // Lets go of the row, keeping this station's name in it. Never raises.
   void Soltar();
   bool Tomada() const { return FTomada; }
 
 private:
+  // Updates the road's row (or inserts it) in a new transaction that does not wait: true when
+  // taken; false, the transaction rolled back, when another holds it.
+  bool TomarLinha();
+  void LerOcupante();
+
   std::unique_ptr<TConexao> FConexao;
+  std::string FChave, FEstacao;
   std::string FOcupante;
   bool FTomada = false;
 };

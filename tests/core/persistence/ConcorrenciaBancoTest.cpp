@@ -201,6 +201,38 @@ TEST_F(ConcorrenciaBancoTest, TheCycleLockIsHeldByOneStationAtATimeAndNamesItsHo
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM CICLOENVIO"), "4");
 }
 
+// The lock's transaction holds back the engine's clean-up of every version written while it
+// lives, so the holder renews it: the road stays held (another station is refused after it as
+// before) and the database's oldest active transaction moves past the one the lock began with.
+// A lock whose connection is gone (a DBA's cut, a dropped network) is lost at its next renewal,
+// and the road is free for the next station.
+TEST_F(ConcorrenciaBancoTest, ARenewedCycleLockKeepsTheRoadAndLetsTheOldestTransactionMoveOn) {
+  const std::string chave = ChaveCicloEnvio(2, "");
+  // As another attachment reads it.
+  auto maisAntiga = [&] { return teste::LerEmTransacaoPropria(Outra(), "SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE"); };
+  TTravaCiclo primeira, segunda;
+  EXPECT_FALSE(primeira.Renovar());
+  ASSERT_TRUE(primeira.Tomar(Principal(), chave, "estacao-1"));
+  const long long comATrava = maisAntiga();
+  for (int i = 0; i < 3; ++i) ExecutarSQL("UPDATE NOTA SET USULOGIN = 'U" + std::to_string(i) + "' WHERE NUMERO = 1");
+  EXPECT_EQ(maisAntiga(), comATrava);
+  ASSERT_TRUE(primeira.Renovar());
+  EXPECT_TRUE(primeira.Tomada());
+  EXPECT_GT(maisAntiga(), comATrava);
+  EXPECT_FALSE(segunda.Tomar(Principal(), chave, "estacao-2"));
+  EXPECT_TRUE(segunda.Ocupante().starts_with("estacao-1, ")) << segunda.Ocupante();
+
+  // The oldest transaction of the attachments but this one is the lock's.
+  ExecutarSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = (SELECT FIRST 1 T.MON$ATTACHMENT_ID FROM "
+              "MON$TRANSACTIONS T WHERE T.MON$ATTACHMENT_ID <> CURRENT_CONNECTION ORDER BY T.MON$TRANSACTION_ID)");
+  EXPECT_FALSE(primeira.Renovar());
+  EXPECT_FALSE(primeira.Tomada());
+  EXPECT_TRUE(segunda.Tomar(Principal(), chave, "estacao-2"));
+  segunda.Soltar();
+  EXPECT_TRUE(primeira.Tomar(Principal(), chave, "estacao-1"));
+  primeira.Soltar();
+}
+
 TEST(ConcorrenciaBancoVersaoTest, OnlyAFirebird3ServerIsAccepted) {
   const struct {
     const char* Versao;

@@ -4,6 +4,7 @@
 // opens is taken on the test's thread, and the connection is made and opened on the thread that
 // uses it (a Qt connection belongs to the thread that made it).
 
+#include <QSqlQuery>
 #include <QVariant>
 #include <exception>
 #include <functional>
@@ -28,6 +29,18 @@ struct TBancoAberto {
 
   std::string DataBase, UserName, Password;
 };
+
+// The first column of the first row a statement answers on another connection, read in a
+// transaction of its own (so that what the engine monitors is read as it is now); -1 without a row.
+inline long long LerEmTransacaoPropria(TConexao& c, const std::string& sql) {
+  TTransacaoLocal t(c);
+  TComando q(c, sql);
+  q.Executar();
+  const long long valor = q.Query().next() ? q.Query().value(0).toLongLong() : -1;
+  q.Query().finish();
+  t.Confirmar();
+  return valor;
+}
 
 // The ERP on a connection and a thread of its own: once Antes (when given) returns, it changes a
 // note's row and holds its transaction open until it is let go (Soltar, or when this ends), then
