@@ -110,8 +110,8 @@ bool TTravaCiclo::Renovar() {
   FOcupante.clear();
   try {
     FConexao->Commit();
-    // Another station that asked in between holds the row now.
     if (TomarLinha()) return true;
+    // Another station that asked in between holds the row now.
     LerOcupante();
   } catch (const std::exception& e) {
     GravarLog(2, std::string("Trava do ciclo de envio não renovada: ") + e.what());
