@@ -153,10 +153,7 @@ bool TCicloEnvio::TomarTrava() {
   const std::string usuario = LoginUsuarioAtivo();
   const std::string chave = ChaveCicloEnvio(AmbienteNFe(), Geral.Envio_por_usuario ? usuario : "");
   try {
-    if (FTrava->Tomar(DmConnect->dbxConexao, chave, EstacaoAtual(usuario))) {
-      FTravaRenovadaEm = std::chrono::steady_clock::now();
-      return true;
-    }
+    if (FTrava->Tomar(DmConnect->dbxConexao, chave, EstacaoAtual(usuario))) return true;
   } catch (const EDatabaseError& e) {
     if (std::string(e.what()).find("CICLOENVIO") == std::string::npos) throw;
     // A database its user could not bring up to date: the cycle runs, unguarded, as before.
@@ -170,13 +167,7 @@ bool TCicloEnvio::TomarTrava() {
 }
 
 bool TCicloEnvio::ManterTrava() {
-  if (!FTrava->Tomada()) return true;
-  const auto agora = std::chrono::steady_clock::now();
-  if (agora - FTravaRenovadaEm < RenovacaoDaTrava) return true;
-  if (FTrava->Renovar()) {
-    FTravaRenovadaEm = agora;
-    return true;
-  }
+  if (!FTrava->Tomada() || FTrava->Idade() < RenovacaoDaTrava || FTrava->Renovar()) return true;
   GravarLog(1, "Ciclo de envio interrompido entre duas passagens: a trava da pasta de entrada não foi renovada");
   if (!FTrava->Ocupante().empty()) {
     DizerOcupado();

@@ -78,7 +78,6 @@ private:
   std::string FUltimoErro;
   std::string FOcupado;
   std::unique_ptr<TTravaCiclo> FTrava;
-  std::chrono::steady_clock::time_point FTravaRenovadaEm;
   bool FSemTabelaTrava = false;
 };
 

@@ -83,6 +83,7 @@ bool TTravaCiclo::TomarLinha() {
       inserir.Executar();
     }
     FTomada = true;
+    FTomadaEm = std::chrono::steady_clock::now();
   } catch (const EDatabaseError& e) {
     try {
       FConexao->Rollback();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ public:
   // Lets go of the row, keeping this station's name in it. Never raises.
   void Soltar();
   bool Tomada() const { return FTomada; }
+  // How long the transaction that holds the row now has held it (since Tomar or the last Renovar).
+  std::chrono::steady_clock::duration Idade() const { return std::chrono::steady_clock::now() - FTomadaEm; }
 
 private:
   // Updates the road's row (or inserts it) in a new transaction that does not wait: true when
@@ -50,6 +53,7 @@ private:
   std::unique_ptr<TConexao> FConexao;
   std::string FChave, FEstacao;
   std::string FOcupante;
+  std::chrono::steady_clock::time_point FTomadaEm;
   bool FTomada = false;
 };
 
