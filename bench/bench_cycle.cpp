@@ -21,8 +21,9 @@
 // threads spent in each step, the preparers' beside the cycle's own (so their sum may pass the
 // wall time a note took, "us_por_nota"), the cycle's own thread apart ("ciclo_us_leitura"...,
 // and "ciclo_us_fora_das_etapas", the rest of the wall time, with "ciclo_ms_processador_por_nota",
-// what of the wall time that thread ran on a processor), and the processor time of the stand-in
-// ("us_processador_autoridade").
+// what of the wall time that thread ran on a processor, and "ciclo_us_espera_por_processador",
+// what of it the thread waited ready to run for a processor), and the processor time of the
+// stand-in ("us_processador_autoridade").
 #include "core/support/ComponenteStandIn.h"
 
 #include <benchmark/benchmark.h>
@@ -140,6 +141,16 @@ double SegundosProcessadorDe(int pid) {
     if (i == 15) stime = std::stoull(campo);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Time the calling thread spent ready to run and waiting for a processor, from the kernel's
+// scheduler statistics (/proc/thread-self/schedstat: time run, time waited, slices); 0 where the
+// kernel keeps none.
+double SegundosAEsperaDeProcessador() {
+  std::ifstream in("/proc/thread-self/schedstat");
+  unsigned long long executou = 0, esperou = 0;
+  if (!(in >> executou >> esperou)) return 0;
+  return static_cast<double>(esperou) / 1e9;
 }
 
 namespace fs = std::filesystem;
@@ -290,7 +301,7 @@ void CicloDeNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bo
     teste::WriteTestFile(arquivo, "<NFe/>");
     fs::last_write_time(arquivo, adiante);
   }
-  double segundos = 0, processador = 0, processadorDoCiclo = 0, processadorAutoridade = 0;
+  double segundos = 0, processador = 0, processadorDoCiclo = 0, esperaDoCiclo = 0, processadorAutoridade = 0;
   std::array<std::uint64_t, static_cast<int>(TEtapaMedida::emQuantidade)> etapas{}, vezes{}, doCiclo{};
   int autorizadas = 0;
   std::uint64_t comandos = 0, escritasPagina = 0, escritasNosCommits = 0, descargas = 0, preparos = 0, fechamentos = 0;
@@ -304,6 +315,7 @@ void CicloDeNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bo
     const auto inicio = std::chrono::steady_clock::now();
     const double processadorAntes = CicloSegundosProcessador();
     const double processadorDoCicloAntes = CicloSegundosProcessador(CLOCK_THREAD_CPUTIME_ID);
+    const double esperaDoCicloAntes = SegundosAEsperaDeProcessador();
     const double autoridadeAntes = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid());
     const auto etapasAntes = TemposDasEtapas();
     const auto doCicloAntes = TemposDasEtapasDestaThread();
@@ -327,6 +339,7 @@ void CicloDeNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bo
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     processador = CicloSegundosProcessador() - processadorAntes;
     processadorDoCiclo = CicloSegundosProcessador(CLOCK_THREAD_CPUTIME_ID) - processadorDoCicloAntes;
+    esperaDoCiclo = SegundosAEsperaDeProcessador() - esperaDoCicloAntes;
     processadorAutoridade = SegundosProcessadorDe(ambiente.Autoridade.Servidor().Pid()) - autoridadeAntes;
     const auto etapasDepois = TemposDasEtapas();
     const auto doCicloDepois = TemposDasEtapasDestaThread();
@@ -369,9 +382,12 @@ void CicloDeNotas(benchmark::State& state, int simultaneas, int esperaMs = 0, bo
     state.counters[std::string("ciclo_us_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] = us;
   }
   state.counters["ciclo_us_fora_das_etapas"] = segundos * 1e6 / autorizadas - doCicloTotal;
-  // What of the wall time the cycle's thread ran on a processor; the rest it waited (the disk,
-  // the authority, the preparers, a processor).
+  // What of the wall time the cycle's thread ran on a processor, and what it waited, ready to
+  // run, for one to take it (held by another thread, the stand-in or the system, or idle and
+  // slow to wake, as a virtual machine's are); the rest it waited for the disk, the authority or
+  // the preparers.
   state.counters["ciclo_ms_processador_por_nota"] = processadorDoCiclo * 1000.0 / autorizadas;
+  state.counters["ciclo_us_espera_por_processador"] = esperaDoCiclo * 1e6 / autorizadas;
   // And how often a note goes through it (the commits of a group, shared by its notes, below 1).
   for (std::size_t k = 0; k < vezes.size(); ++k)
     state.counters[std::string("vezes_") + NomeDaEtapa(static_cast<TEtapaMedida>(k))] =
