@@ -68,6 +68,11 @@ bool Currency::TryFromString(const std::string& text, Currency& out) {
   __int128 raw = whole * Scale + frac;
   if (nextDigit > 5 || (nextDigit == 5 && (sticky || (raw % 2 != 0)))) roundUp = true;
   if (roundUp) ++raw;
+  // The whole units fit, but with their decimals the count may not: 922337203685477.99 would
+  // wrap round to a negative amount.
+  const __int128 limit = neg ? -static_cast<__int128>(std::numeric_limits<std::int64_t>::min())
+                              : std::numeric_limits<std::int64_t>::max();
+  if (raw > limit) return false;
   out = FromRaw(static_cast<std::int64_t>(neg ? -raw : raw));
   return true;
 }

@@ -33,6 +33,31 @@ TEST(CurrencyTest, ConversionsAndArithmetic) {
   EXPECT_EQ(Currency().ToString(2), "0.00");
 }
 
+// A text is an amount only when its count of ten-thousandths, rounded half to even, fits in 64
+// bits; beyond that it is refused, never wrapped round to another amount.
+TEST(CurrencyTest, TextsAtTheEdgesOfTheRange) {
+  constexpr std::int64_t kMaximo = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMinimo = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    const char* Texto;
+    bool Lido;
+    std::int64_t Raw;
+  } casos[] = {
+      {"922337203685477.5807", true, kMaximo},  {"-922337203685477.5808", true, kMinimo},
+      {"922337203685477.58071", true, kMaximo}, {"922337203685477.5808", false, 0},
+      {"922337203685477.58075", false, 0},      {"922337203685477.99", false, 0},
+      {"-922337203685477.5809", false, 0},      {"922337203685478", false, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Texto);
+    Currency lido;
+    EXPECT_EQ(Currency::TryFromString(c.Texto, lido), c.Lido) << lido.Raw();
+    if (c.Lido) {
+      EXPECT_EQ(lido.Raw(), c.Raw);
+    }
+  }
+}
+
 // Each number of decimals of a value, rounded half away from zero, the sign kept only for a
 // value that is not zero when rounded, and the largest values whole.
 TEST(CurrencyTest, ToString) {
