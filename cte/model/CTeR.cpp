@@ -1,7 +1,6 @@
 #include "cte/model/CTeR.h"
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -142,11 +141,11 @@ int TCTeR::NumeroTexto(const char* tag) {
 }
 
 double TCTeR::Decimal(const char* tag) { return L().rCampo(T::tcDe2, tag).AsDouble(); }
-Currency TCTeR::Moeda(const char* tag) {
-  const double v = Decimal(tag);
-  if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
-    ValorForaDoIntervalo(tag, Texto(tag), "-922337203685477.5808 a 922337203685477.5807");
-  return Currency::FromDouble(v);
+
+// The element's text goes straight into the amount: a double in between reads half of the amounts
+// of 13 integer digits as others (9999999999999.99 as 9999999999999.9904).
+Currency TCTeR::Moeda(const char* tag, int casas) {
+  return LerMoedaLeiaute(TextoBruto(tag), tag, casas).value_or(Currency());
 }
 TDateTime TCTeR::Data(const char* tag) { return L().rCampo(T::tcDat, tag).AsDateTime(); }
 TDateTime TCTeR::DataHora(const char* tag) { return L().rCampo(T::tcDatHor, tag).AsDateTime(); }
@@ -538,30 +537,30 @@ void TCTeR::LerDetGTV() {
 void TCTeR::LerVPrest() {
   if (L().rExtrai(1, "vPrest").empty()) return;
   TVPrest& v = FCTe->vPrest;
-  v.vTPrest = Moeda("vTPrest");
-  v.vRec = Moeda("vRec");
+  v.vTPrest = Moeda("vTPrest", 2);
+  v.vRec = Moeda("vRec", 2);
   v.Comp.Clear();
   Lista(2, "Comp", [&] {
     auto* c = v.Comp.New();
     c->xNome = Texto("xNome");
-    c->vComp = Moeda("vComp");
+    c->vComp = Moeda("vComp", 2);
   });
 }
 
 void TCTeR::LerImp() {
   if (L().rExtrai(1, "imp").empty()) return;
   TImp& imp = FCTe->imp;
-  imp.vTotTrib = Moeda("vTotTrib");
+  imp.vTotTrib = Moeda("vTotTrib", 2);
   imp.infAdFisco = Texto("infAdFisco");
   if (!L().rExtrai(2, "ICMS").empty()) {
     TICMS& r = imp.ICMS;
     // A form counts only when its CST is one of its own codes; when several do, every one is
     // kept and the last of this order names the situation.
     auto base = [&](auto& g) {
-      g.pRedBC = Moeda("pRedBC");
-      g.vBC = Moeda("vBC");
-      g.pICMS = Moeda("pICMS");
-      g.vICMS = Moeda("vICMS");
+      g.pRedBC = Moeda("pRedBC", 2);
+      g.vBC = Moeda("vBC", 2);
+      g.pICMS = Moeda("pICMS", 2);
+      g.vICMS = Moeda("vICMS", 2);
     };
     auto desoneracao = [&](auto& g) {
       g.vICMSDeson = Decimal("vICMSDeson");
@@ -579,9 +578,9 @@ void TCTeR::LerImp() {
     if (forma("ICMS00")) {
       r.SituTrib = TCSTIcms::cst00;
       r.ICMS00.CST = Codigo("CST", StrToCSTIcms);
-      r.ICMS00.vBC = Moeda("vBC");
-      r.ICMS00.pICMS = Moeda("pICMS");
-      r.ICMS00.vICMS = Moeda("vICMS");
+      r.ICMS00.vBC = Moeda("vBC", 2);
+      r.ICMS00.pICMS = Moeda("pICMS", 2);
+      r.ICMS00.vICMS = Moeda("vICMS", 2);
     }
     if (forma("ICMS20")) {
       r.SituTrib = TCSTIcms::cst20;
@@ -597,26 +596,26 @@ void TCTeR::LerImp() {
     if (forma("ICMS60")) {
       r.SituTrib = TCSTIcms::cst60;
       r.ICMS60.CST = Codigo("CST", StrToCSTIcms);
-      r.ICMS60.vBCSTRet = Moeda("vBCSTRet");
-      r.ICMS60.vICMSSTRet = Moeda("vICMSSTRet");
-      r.ICMS60.pICMSSTRet = Moeda("pICMSSTRet");
-      r.ICMS60.vCred = Moeda("vCred");
+      r.ICMS60.vBCSTRet = Moeda("vBCSTRet", 2);
+      r.ICMS60.vICMSSTRet = Moeda("vICMSSTRet", 2);
+      r.ICMS60.pICMSSTRet = Moeda("pICMSSTRet", 2);
+      r.ICMS60.vCred = Moeda("vCred", 2);
       desoneracao(r.ICMS60);
     }
     if (forma("ICMS90")) {
       r.SituTrib = TCSTIcms::cst90;
       r.ICMS90.CST = Codigo("CST", StrToCSTIcms);
       base(r.ICMS90);
-      r.ICMS90.vCred = Moeda("vCred");
+      r.ICMS90.vCred = Moeda("vCred", 2);
       desoneracao(r.ICMS90);
     }
     if (forma("ICMSOutraUF")) {
       r.SituTrib = TCSTIcms::cstICMSOutraUF;
       r.ICMSOutraUF.CST = Codigo("CST", StrToCSTIcms);
-      r.ICMSOutraUF.pRedBCOutraUF = Moeda("pRedBCOutraUF");
-      r.ICMSOutraUF.vBCOutraUF = Moeda("vBCOutraUF");
-      r.ICMSOutraUF.pICMSOutraUF = Moeda("pICMSOutraUF");
-      r.ICMSOutraUF.vICMSOutraUF = Moeda("vICMSOutraUF");
+      r.ICMSOutraUF.pRedBCOutraUF = Moeda("pRedBCOutraUF", 2);
+      r.ICMSOutraUF.vBCOutraUF = Moeda("vBCOutraUF", 2);
+      r.ICMSOutraUF.pICMSOutraUF = Moeda("pICMSOutraUF", 2);
+      r.ICMSOutraUF.vICMSOutraUF = Moeda("vICMSOutraUF", 2);
       desoneracao(r.ICMSOutraUF);
     }
     // The oldest layout's group has no CST.
@@ -628,29 +627,31 @@ void TCTeR::LerImp() {
   }
   if (!L().rExtrai(2, "ICMSUFFim").empty()) {
     TICMSUFFim& u = imp.ICMSUFFim;
-    u.vBCUFFim = Moeda("vBCUFFim");
-    u.pFCPUFFim = Moeda("pFCPUFFim");
-    u.pICMSUFFim = Moeda("pICMSUFFim");
-    u.pICMSInter = Moeda("pICMSInter");
-    u.pICMSInterPart = Moeda("pICMSInterPart");
-    u.vFCPUFFim = Moeda("vFCPUFFim");
-    u.vICMSUFFim = Moeda("vICMSUFFim");
-    u.vICMSUFIni = Moeda("vICMSUFIni");
+    u.vBCUFFim = Moeda("vBCUFFim", 2);
+    u.pFCPUFFim = Moeda("pFCPUFFim", 2);
+    u.pICMSUFFim = Moeda("pICMSUFFim", 2);
+    u.pICMSInter = Moeda("pICMSInter", 2);
+    // The partition's percentage of layout 3.00, gone from 4.00, has up to four places, as the
+    // NF-e's has.
+    u.pICMSInterPart = Moeda("pICMSInterPart", 4);
+    u.vFCPUFFim = Moeda("vFCPUFFim", 2);
+    u.vICMSUFFim = Moeda("vICMSUFFim", 2);
+    u.vICMSUFIni = Moeda("vICMSUFIni", 2);
   }
   if (!L().rExtrai(2, "infTribFed").empty()) {
     TinfTribFed& f = imp.infTribFed;
-    f.vPIS = Moeda("vPIS");
-    f.vCOFINS = Moeda("vCOFINS");
-    f.vIR = Moeda("vIR");
-    f.vINSS = Moeda("vINSS");
-    f.vCSLL = Moeda("vCSLL");
+    f.vPIS = Moeda("vPIS", 2);
+    f.vCOFINS = Moeda("vCOFINS", 2);
+    f.vIR = Moeda("vIR", 2);
+    f.vINSS = Moeda("vINSS", 2);
+    f.vCSLL = Moeda("vCSLL", 2);
   }
 }
 
 void TCTeR::LerTotal() {
   if (L().rExtrai(1, "total").empty()) return;
-  FCTe->total.vTPrest = Moeda("vTPrest");
-  FCTe->total.vTRec = Moeda("vTRec");
+  FCTe->total.vTPrest = Moeda("vTPrest", 2);
+  FCTe->total.vTRec = Moeda("vTRec", 2);
 }
 
 // --- Closing groups -------------------------------------------------------------------------------
@@ -723,7 +724,7 @@ void TCTeR::LerInfCTeNorm() {
     n.refCTeCanc = Texto("refCTeCanc");
     if (!L().rExtrai(2, "infServico").empty()) {
       n.infServico.xDescServ = Texto("xDescServ");
-      n.infServico.qCarga = Moeda("qCarga");
+      n.infServico.qCarga = Moeda("qCarga", 4);
     }
     n.infDocRef.Clear();
     Lista(2, "infDocRef", [&] {
@@ -733,7 +734,7 @@ void TCTeR::LerInfCTeNorm() {
       r->subserie = Texto("subserie");
       r->chBPe = Texto("chBPe");
       r->dEmi = Data("dEmi");
-      r->vDoc = Moeda("vDoc");
+      r->vDoc = Moeda("vDoc", 2);
     });
     LerInfCarga(2, n.infCarga);
     if (!L().rExtrai(2, "infDoc").empty()) {
@@ -777,7 +778,7 @@ void TCTeR::LerInfCTeNorm() {
       s->xSeg = Texto("xSeg");
       s->nApol = Texto("nApol");
       s->nAver = Texto("nAver");
-      s->vCarga = Moeda("vCarga");
+      s->vCarga = Moeda("vCarga", 2);
     });
   }
 
@@ -799,8 +800,8 @@ void TCTeR::LerInfCTeNorm() {
     v->cCor = Texto("cCor");
     v->xCor = Texto("xCor");
     v->cMod = Texto("cMod");
-    v->vUnit = Moeda("vUnit");
-    v->vFrete = Moeda("vFrete");
+    v->vUnit = Moeda("vUnit", 2);
+    v->vFrete = Moeda("vFrete", 2);
   });
   LerCobr(2, n.cobr);
   n.infGTVe.Clear();
@@ -811,7 +812,7 @@ void TCTeR::LerInfCTeNorm() {
     Lista(3, "Comp", [&] {
       auto* c = g->Comp.New();
       c->tpComp = Codigo("tpComp", StrToTpComp);
-      c->vComp = Moeda("vComp");
+      c->vComp = Moeda("vComp", 2);
       c->xComp = Texto("xComp");
     });
   });
@@ -860,14 +861,14 @@ void TCTeR::LerInfNF(int nivel, TInfNFCollection& lista) {
     nf->serie = Texto("serie");
     nf->nDoc = TextoBruto("nDoc");
     nf->dEmi = Data("dEmi");
-    nf->vBC = Moeda("vBC");
-    nf->vICMS = Moeda("vICMS");
-    nf->vBCST = Moeda("vBCST");
-    nf->vST = Moeda("vST");
-    nf->vProd = Moeda("vProd");
-    nf->vNF = Moeda("vNF");
+    nf->vBC = Moeda("vBC", 2);
+    nf->vICMS = Moeda("vICMS", 2);
+    nf->vBCST = Moeda("vBCST", 2);
+    nf->vST = Moeda("vST", 2);
+    nf->vProd = Moeda("vProd", 2);
+    nf->vNF = Moeda("vNF", 2);
     nf->nCFOP = Inteiro("nCFOP");
-    nf->nPeso = Moeda("nPeso");
+    nf->nPeso = Moeda("nPeso", 3);
     nf->PIN = Texto("PIN");
     nf->dPrev = Data("dPrev");
     LerUnidades(nivel, documento, *nf);
@@ -898,7 +899,7 @@ void TCTeR::LerInfOutros(int nivel, TInfOutrosCollection& lista) {
     o->nDoc = Texto("nDoc");
     o->dEmi = Data("dEmi");
     o->dPrev = Data("dPrev");
-    o->vDocFisc = Moeda("vDocFisc");
+    o->vDocFisc = Moeda("vDocFisc", 2);
     LerUnidades(nivel, documento, *o);
   });
 }
@@ -938,8 +939,8 @@ void TCTeR::LerUnidCarga(int nivel, TinfUnidCargaCollection& lista) {
 
 void TCTeR::LerInfCarga(int nivel, TInfCarga& c) {
   if (L().rExtrai(nivel, "infCarga").empty()) return;
-  c.vCarga = Moeda("vCarga");
-  c.vCargaAverb = Moeda("vCargaAverb");
+  c.vCarga = Moeda("vCarga", 2);
+  c.vCargaAverb = Moeda("vCargaAverb", 2);
   c.proPred = Texto("proPred");
   c.xOutCat = Texto("xOutCat");
   c.infQ.Clear();
@@ -956,22 +957,22 @@ void TCTeR::LerInfCarga(int nivel, TInfCarga& c) {
         Alertar("cUnid", unidade);
     }
     q->tpMed = Texto("tpMed");
-    q->qCarga = Moeda("qCarga");
+    q->qCarga = Moeda("qCarga", 4);
   });
 }
 
 void TCTeR::LerCobr(int nivel, TCobr& c) {
   if (L().rExtrai(nivel, "cobr").empty()) return;
   c.fat.nFat = Texto("nFat");
-  c.fat.vOrig = Moeda("vOrig");
-  c.fat.vDesc = Moeda("vDesc");
-  c.fat.vLiq = Moeda("vLiq");
+  c.fat.vOrig = Moeda("vOrig", 2);
+  c.fat.vDesc = Moeda("vDesc", 2);
+  c.fat.vLiq = Moeda("vLiq", 2);
   c.dup.Clear();
   Lista(nivel + 1, "dup", [&] {
     auto* d = c.dup.New();
     d->nDup = Texto("nDup");
     d->dVenc = Data("dVenc");
-    d->vDup = Moeda("vDup");
+    d->vDup = Moeda("vDup", 2);
   });
 }
 
@@ -993,7 +994,7 @@ void TCTeR::LerInfCteSub(int nivel, TInfCteSub& s) {
       r.serie = Inteiro("serie");
       r.subserie = Inteiro("subserie");
       r.nro = Inteiro("nro");
-      r.valor = Moeda("valor");
+      r.valor = Moeda("valor", 2);
       r.dEmi = Data("dEmi");
     }
   }
@@ -1010,13 +1011,13 @@ void TCTeR::LerDet() {
     d->cMunFim = Inteiro("cMunFim");
     d->xMunIni = Texto("xMunIni");
     d->xMunFim = Texto("xMunFim");
-    d->vPrest = Moeda("vPrest");
-    d->vRec = Moeda("vRec");
+    d->vPrest = Moeda("vPrest", 2);
+    d->vRec = Moeda("vRec", 2);
     d->Comp.Clear();
     Lista(2, "Comp", [&] {
       auto* c = d->Comp.New();
       c->xNome = Texto("xNome");
-      c->vComp = Moeda("vComp");
+      c->vComp = Moeda("vComp", 2);
     });
     LerInfNFe(2, d->infNFe);
     LerInfDocAnt(d->infdocAnt);
@@ -1068,7 +1069,7 @@ void TCTeR::LerRodo(TRodo& r) {
     v->CNPJForn = Texto("CNPJForn");
     v->nCompra = Texto("nCompra");
     v->CNPJPg = Texto("CNPJPg");
-    v->vValePed = Moeda("vValePed");
+    v->vValePed = Moeda("vValePed", 2);
   });
   r.veic.Clear();
   Lista(3, "veic", [&] {
@@ -1142,7 +1143,7 @@ void TCTeR::LerAereo(TAereo& a) {
   if (!L().rExtrai(3, "tarifa").empty()) {
     a.tarifa.CL = Texto("CL");
     a.tarifa.cTar = Texto("cTar");
-    a.tarifa.vTar = Moeda("vTar");
+    a.tarifa.vTar = Moeda("vTar", 2);
   }
   if (!L().rExtrai(3, "natCarga").empty()) {
     a.natCarga.xDime = Texto("xDime");
@@ -1157,8 +1158,8 @@ void TCTeR::LerAereo(TAereo& a) {
 
 void TCTeR::LerAquav(TAquav& a) {
   if (L().rExtrai(2, "aquav").empty()) return;
-  a.vPrest = Moeda("vPrest");
-  a.vAFRMM = Moeda("vAFRMM");
+  a.vPrest = Moeda("vPrest", 2);
+  a.vAFRMM = Moeda("vAFRMM", 2);
   a.nBooking = Texto("nBooking");
   a.nCtrl = Texto("nCtrl");
   a.xNavio = Texto("xNavio");
@@ -1211,13 +1212,13 @@ void TCTeR::LerFerrov(TFerrov& f) {
     if (L().rExtrai(3, "trafMut").empty()) return;
     f.trafMut.respFat = Codigo("respFat", StrToTrafegoMutuo);
     f.trafMut.ferrEmi = Codigo("ferrEmi", StrToTrafegoMutuo);
-    f.trafMut.vFrete = Moeda("vFrete");
+    f.trafMut.vFrete = Moeda("vFrete", 2);
     f.trafMut.chCTeFerroOrigem = Texto("chCTeFerroOrigem");
     f.ferroEnv.Clear();
     Lista(4, "ferroEnv", [&] { LerFerroEnv(5, *f.ferroEnv.New()); });
     return;
   }
-  f.vFrete = Moeda("vFrete");
+  f.vFrete = Moeda("vFrete", 2);
   if (!L().rExtrai(3, "trafMut").empty()) {
     f.trafMut.respFat = Codigo("respFat", StrToTrafegoMutuo);
     f.trafMut.ferrEmi = Codigo("ferrEmi", StrToTrafegoMutuo);
@@ -1225,13 +1226,16 @@ void TCTeR::LerFerrov(TFerrov& f) {
   f.ferroEnv.Clear();
   Lista(3, "ferroEnv", [&] { LerFerroEnv(4, *f.ferroEnv.New()); });
   f.detVag.Clear();
+  // The wagon of layout 2.00 alone: with no schema of that layout at hand to give its capacity and
+  // weights their places, they keep the four an amount holds, so that no weight that layout
+  // allowed is refused.
   Lista(3, "detVag", [&] {
     auto* v = f.detVag.New();
     v->nVag = Inteiro("nVag");
-    v->cap = Moeda("cap");
+    v->cap = Moeda("cap", 4);
     v->tpVag = Texto("tpVag");
-    v->pesoR = Moeda("pesoR");
-    v->pesoBC = Moeda("pesoBC");
+    v->pesoR = Moeda("pesoR", 4);
+    v->pesoBC = Moeda("pesoBC", 4);
   });
 }
 

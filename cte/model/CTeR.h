@@ -25,8 +25,8 @@ namespace tarvo::cte {
 // reform's layouts (IBSCBS, vTotDFe, gCompraGov and the others of the production package) are not
 // read: a document that holds any of them gets one line naming those it holds. What does stop it, with the model
 // partly filled: an Id without digits or a missing or non-numeric versao (EZUReException), a
-// malformed date, date-time or time, and a cCT or CFOP that is not a whole number
-// (EConvertError).
+// malformed date, date-time or time, a cCT or CFOP that is not a whole number, and an amount
+// that is not one its element allows (EConvertError, see Moeda).
 class TCTeR {
 public:
   // The reader fills AOwner and does not own it.
@@ -61,7 +61,11 @@ private:
   std::string TextoBruto(const char* tag);
   int Inteiro(const char* tag);
   int NumeroTexto(const char* tag);
-  Currency Moeda(const char* tag);
+  // An amount with the places its element has in the layout (2 for the values and the ICMS
+  // rates, 3 for a weight, 4 for a quantity of cargo), read by LerMoedaLeiaute: an absent or
+  // empty element is 0, a sign, more places or anything else malformed, or a number beyond what
+  // a Currency holds, raises EConvertError naming the element.
+  Currency Moeda(const char* tag, int casas);
   double Decimal(const char* tag);
   TDateTime Data(const char* tag);
   TDateTime DataHora(const char* tag);

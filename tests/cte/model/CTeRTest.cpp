@@ -424,6 +424,83 @@ TEST(CTeRTest, TaxForms) {
   }
 }
 
+// An amount is read from its text straight into the amount, with the places its element has in
+// the layout; read through a double, half of the amounts of 13 integer digits came out as others
+// (9999999999999.99 as 9999999999999.9904).
+TEST(CTeRTest, AmountsAreReadExactlyWithThePlacesOfTheirElement) {
+  struct TCampo {
+    const char* Elemento;
+    const char* Versao;
+    std::string Corpo;  // the document's groups, the element's text being "#"
+    std::function<Currency(const TCTe&)> Valor;
+  };
+  const TCampo campos[] = {
+      {"vTPrest", "4.00", "<vPrest><vTPrest>#</vTPrest><vRec>1.00</vRec></vPrest>",
+       [](const TCTe& c) { return c.vPrest.vTPrest; }},
+      {"vRec", "4.00", "<vPrest><vTPrest>1.00</vTPrest><vRec>#</vRec></vPrest>",
+       [](const TCTe& c) { return c.vPrest.vRec; }},
+      {"pICMS", "4.00", "<imp><ICMS><ICMS00><CST>00</CST><pICMS>#</pICMS></ICMS00></ICMS></imp>",
+       [](const TCTe& c) { return c.imp.ICMS.ICMS00.pICMS; }},
+      {"nPeso", "4.00", "<infCTeNorm><infDoc><infNF><mod>01</mod><nPeso>#</nPeso></infNF></infDoc></infCTeNorm>",
+       [](const TCTe& c) { return c.infCTeNorm.infDoc.infNF[0]->nPeso; }},
+      {"qCarga", "4.00", "<infCTeNorm><infCarga><infQ><cUnid>01</cUnid><qCarga>#</qCarga></infQ></infCarga></infCTeNorm>",
+       [](const TCTe& c) { return c.infCTeNorm.infCarga.infQ[0]->qCarga; }},
+      {"pICMSInterPart", "3.00", "<imp><ICMSUFFim><pICMSInterPart>#</pICMSInterPart></ICMSUFFim></imp>",
+       [](const TCTe& c) { return c.imp.ICMSUFFim.pICMSInterPart; }},
+  };
+  const std::string fora = " (-922337203685477.5808 a 922337203685477.5807): ";
+  const struct {
+    const char* Elemento;
+    const char* Texto;  // null: the element is absent
+    const char* Valor;  // null: refused with Erro
+    std::string Erro = {};
+  } casos[] = {
+      {"vTPrest", "1234567890123.45", "1234567890123.45"},
+      {"vTPrest", "9999999999999.99", "9999999999999.99"},
+      {"vRec", "1111111111111.11", "1111111111111.11"},
+      {"vRec", "999999999999.99", "999999999999.99"},
+      {"vTPrest", "0.10", "0.1"},
+      {"vTPrest", "12.3", "12.3"},
+      {"vTPrest", "\n  10.00  ", "10"},
+      {"pICMS", "17.50", "17.5"},
+      {"nPeso", "123456789012.345", "123456789012.345"},
+      {"qCarga", "99999999999.9999", "99999999999.9999"},
+      {"pICMSInterPart", "66.6667", "66.6667"},
+      // An amount left out or empty is not informed.
+      {"vRec", nullptr, "0"},
+      {"vRec", "", "0"},
+      // No amount of the layout has a sign, nor more places than its element.
+      {"vTPrest", "-1.05", nullptr, "Valor inválido para vTPrest (número decimal com até 2 casas): -1.05"},
+      {"vTPrest", "10.255", nullptr, "Valor inválido para vTPrest (número decimal com até 2 casas): 10.255"},
+      {"nPeso", "1.2345", nullptr, "Valor inválido para nPeso (número decimal com até 3 casas): 1.2345"},
+      {"qCarga", "1.23456", nullptr, "Valor inválido para qCarga (número decimal com até 4 casas): 1.23456"},
+      {"vTPrest", "1.234,56", nullptr, "Valor inválido para vTPrest (número decimal com até 2 casas): 1.234,56"},
+      {"vTPrest", "R$ 10", nullptr, "Valor inválido para vTPrest (número decimal com até 2 casas): R$ 10"},
+      {"vTPrest", "9999999999999999.99", nullptr,
+       "Valor fora do intervalo permitido para vTPrest" + fora + "9999999999999999.99"},
+      {"vTPrest", "922337203685477.99", nullptr,
+       "Valor fora do intervalo permitido para vTPrest" + fora + "922337203685477.99"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(k.Elemento) + " = " + (k.Texto ? "'" + std::string(k.Texto) + "'" : "ausente"));
+    const TCampo* campo = nullptr;
+    for (const TCampo& c : campos)
+      if (std::string(c.Elemento) == k.Elemento) campo = &c;
+    ASSERT_NE(campo, nullptr);
+    const std::string e = k.Elemento;
+    const std::string xml = Doc("", Trocar(campo->Corpo, "<" + e + ">#</" + e + ">",
+                                           k.Texto ? "<" + e + ">" + k.Texto + "</" + e + ">" : ""),
+                                campo->Versao);
+    if (k.Valor) {
+      std::string lido;
+      EXPECT_EQ(Mensagem<EConvertError>([&] { lido = campo->Valor(LerComTCTeR(xml)).ToString(4); }), "");
+      EXPECT_EQ(lido, M(k.Valor).ToString(4));
+    } else {
+      EXPECT_EQ(Mensagem<EConvertError>([&] { LerComTCTeR(xml); }), k.Erro);
+    }
+  }
+}
+
 TEST(CTeRTest, DeliveryScheduleAndTimes) {
   const TCTe comData = LerComTCTeR(Doc(
       "", "<compl><Entrega><comData><tpPer>2</tpPer><dProg>2024-03-08</dProg></comData>"
