@@ -1,7 +1,6 @@
 #include "cte/model/CTeXmlReader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -77,11 +76,19 @@ double DecimalNo(N no, int Casas) {
 // number and written as another, rounded.
 double Decimal(N no, const char* nome, int casas) { return DecimalNo(Filho(no, nome), casas); }
 double DecimalExato(N no, const char* nome, int casas) { return DecimalNo(FilhoExato(no, nome), casas); }
+// An amount, by the same rules, read from its text straight into the amount: through a double,
+// half of the amounts of 13 integer digits came out as others (9999999999999.99 as
+// 9999999999999.9904).
 Currency Moeda(N no, const char* nome, int casas) {
-  const double v = DecimalNo(Filho(no, nome), casas);
-  if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
-    ValorForaDoIntervalo(nome, Texto(no, nome), "-922337203685477.5808 a 922337203685477.5807");
-  return Currency::FromDouble(v);
+  const N filho = Filho(no, nome);
+  if (!filho) return Currency();
+  const std::string elemento = filho->LocalName();
+  const std::optional<Currency> v = LerMoedaLeiaute(TextoNo(filho), elemento, casas);
+  if (!v) {
+    if (DecimalObrigatorio(elemento)) NumeroNaoInformado(elemento);
+    return Currency();
+  }
+  return *v;
 }
 
 TDateTime Hora(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcHor).AsDateTime(); }

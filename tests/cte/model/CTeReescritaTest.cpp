@@ -392,6 +392,9 @@ TEST(CTeReescritaTest, NumerosLidosComoOLeiauteOsEscreve) {
       {"abc", nullptr},        {"NaN", nullptr},     {"--1", nullptr},    {"-1", nullptr},
       {"1.", nullptr},         {".5", nullptr},      {"1e3", nullptr},    {"1 000", nullptr},
       {"", nullptr},
+      // Thirteen integer digits, the most the layout has, read exactly: a double in between
+      // gave 9999999999999.9904.
+      {"9999999999999.99", "9999999999999.99"}, {"1111111111111.11", "1111111111111.11"},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(std::string("vTPrest \"") + k.Texto + "\"");
