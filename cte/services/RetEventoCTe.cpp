@@ -26,7 +26,7 @@ TZUReXmlNodeArray Filhos(N no, const char* nome) { return no ? no->Childrens().F
 std::string Texto(N no, const char* nome) { return ObterTextoFilho(no, nome); }
 int Inteiro(N no, const char* nome) { return ObterInteiroFilho(no, nome); }
 TDateTime DataHora(N no, const char* nome) { return ObterDataHoraFilho(no, nome); }
-Currency Moeda(N no, const char* nome, T tipo) { return ObterConteudoFilho(no, nome, tipo).AsCurrency(); }
+Currency Moeda(N no, const char* nome, T tipo) { return ObterMoedaFilho(no, nome, tipo); }
 double Decimal(N no, const char* nome, T tipo) { return ObterConteudoFilho(no, nome, tipo).AsDouble(); }
 
 // The converters give their first value for an absent or unknown code.

@@ -150,7 +150,7 @@ void TRetDistDFeInt::LerResumoDFe(TdocZipCollectionItem& item, const TZUReXmlNod
   r.IE = Str(raiz, "IE");
   r.dhEmi = ObterDataHoraFilho(raiz, "dhEmi");
   r.tpNF = LerTpNF(Str(raiz, "tpNF"));
-  r.vNF = ObterConteudoNode(Filho(raiz, "vNF"), T::tcDe2).AsCurrency();
+  r.vNF = ObterMoedaNode(Filho(raiz, "vNF"), T::tcDe2);
   r.digVal = Str(raiz, "digVal");
   r.dhRecbto = ObterDataHoraFilho(raiz, "dhRecbto");
   r.nProt = Str(raiz, "nProt");
@@ -195,9 +195,9 @@ void TRetDistDFeInt::LerProcessado(TdocZipCollectionItem& item, const TZUReXmlNo
     r.xNome = Str(emit, "xNome");
     r.IE = Str(emit, "IE");
     if (const TZUReXmlNode* tot = Filho(Filho(inf, "total"), "ICMSTot"))
-      r.vNF = ObterConteudoNode(Filho(tot, "vNF"), T::tcDe2).AsCurrency();
+      r.vNF = ObterMoedaNode(Filho(tot, "vNF"), T::tcDe2);
     if (const TZUReXmlNode* prest = Filho(inf, "vPrest"))
-      r.vNF = ObterConteudoNode(Filho(prest, "vTPrest"), T::tcDe2).AsCurrency();
+      r.vNF = ObterMoedaNode(Filho(prest, "vTPrest"), T::tcDe2);
   }
   if (const TZUReXmlNode* prot = raiz->Childrens().Find("prot" + FptpDFe)) {
     const TZUReXmlNode* inf = Filho(prot, "infProt");

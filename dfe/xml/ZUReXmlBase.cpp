@@ -187,22 +187,37 @@ std::optional<double> LerDecimalLeiaute(std::string_view Texto, std::string_view
   return v;
 }
 
-std::optional<Currency> LerMoedaLeiaute(std::string_view Texto, std::string_view Elemento, int Casas) {
-  const std::optional<std::string> t = TextoDecimalLeiaute(Texto, Elemento, Casas);
-  if (!t) return std::nullopt;
+namespace {
+
+Currency MoedaDoTexto(const std::string& Decimal, std::string_view Elemento, std::string_view Texto) {
   Currency c;
-  if (!Currency::TryFromString(*t, c))
+  if (!Currency::TryFromString(Decimal, c))
     ValorForaDoIntervalo(Elemento, Trim(Texto), "-922337203685477.5808 a 922337203685477.5807");
   return c;
 }
 
-std::optional<double> LerDecimalImplicito(std::string_view Texto, std::string_view Elemento, int Casas) {
+// The digits alone with Casas implied decimals as TextoDecimalLeiaute gives a decimal.
+std::optional<std::string> TextoDecimalImplicito(std::string_view Texto, std::string_view Elemento, int Casas) {
   const std::string texto = Trim(Texto);
   if (texto.empty()) return std::nullopt;
   if (!IsAllDigits(texto)) DecimalInvalido(Elemento, Casas, texto);
   const auto n = static_cast<std::size_t>(Casas);
   const std::string t = texto.size() <= n ? std::string(n + 1 - texto.size(), '0') + texto : texto;
-  return LerDecimalLeiaute(t.substr(0, t.size() - n) + "." + t.substr(t.size() - n), Elemento, Casas);
+  return TextoDecimalLeiaute(t.substr(0, t.size() - n) + "." + t.substr(t.size() - n), Elemento, Casas);
+}
+
+}  // namespace
+
+std::optional<Currency> LerMoedaLeiaute(std::string_view Texto, std::string_view Elemento, int Casas) {
+  const std::optional<std::string> t = TextoDecimalLeiaute(Texto, Elemento, Casas);
+  if (!t) return std::nullopt;
+  return MoedaDoTexto(*t, Elemento, Texto);
+}
+
+std::optional<double> LerDecimalImplicito(std::string_view Texto, std::string_view Elemento, int Casas) {
+  const std::optional<std::string> t = TextoDecimalImplicito(Texto, Elemento, Casas);
+  if (!t) return std::nullopt;
+  return LerDecimalLeiaute(*t, Elemento, Casas);
 }
 
 TDateTime LerDataHora(const std::string& Texto, const std::string& Formato) {
@@ -361,6 +376,21 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSepar
 Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo,
                            TSeparadorDecimal Separador) {
   return ObterConteudoNode(ObterFilho(APai, ANome), Tipo, Separador);
+}
+
+Currency ObterMoedaNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSeparadorDecimal Separador) {
+  if (!ANode) return Currency();
+  const std::string texto = ANode->ContentAparado();
+  const std::string elemento = ANode->LocalName();
+  const std::optional<std::string> t = ANode->FloatIsIntString()
+                                           ? TextoDecimalImplicito(texto, elemento, CasasDecimais(Tipo))
+                                           : TextoDecimalLeiaute(texto, elemento, kCasasQuaisquer, true, Separador);
+  return t ? MoedaDoTexto(*t, elemento, texto) : Currency();
+}
+
+Currency ObterMoedaFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo,
+                         TSeparadorDecimal Separador) {
+  return ObterMoedaNode(ObterFilho(APai, ANome), Tipo, Separador);
 }
 
 const TZUReXmlNode* RaizDoRetorno(const TZUReXmlNode* ARaiz, const std::string& AXml, TZUReXmlDocument& ADoc) {

@@ -33,6 +33,15 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo,
 // parent or child reads as empty.
 Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo,
                            TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
+// ObterConteudoNode of a decimal as an amount, read from the node's text straight into the
+// amount (as a double it would come out as another amount for many of 12 or more integer
+// digits): the same texts are read and refused, an empty or missing node is 0, places beyond
+// the amount's four are rounded half to even, and a number beyond what a Currency holds raises
+// the error of LerMoedaLeiaute.
+Currency ObterMoedaNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo,
+                        TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
+Currency ObterMoedaFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo,
+                         TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
 // The first child element of that local name (any prefix); null for a missing parent or child.
 const TZUReXmlNode* ObterFilho(const TZUReXmlNode* APai, const std::string& ANome);
 // ObterConteudoFilho as text, as an integer and as a date-time of the given type.

@@ -1,6 +1,5 @@
 #include "nfe/services/RetEnvEventoNFe.h"
 
-#include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -41,12 +40,7 @@ TDateTime DataHora(N no, const std::string& nome, std::string& fuso) {
 }
 TDateTime Data(N no, const std::string& nome) { return ObterConteudoNode(Filho(no, nome), T::tcDat).AsDateTime(); }
 double Decimal(N no, const std::string& nome, T tipo) { return ObterConteudoNode(Filho(no, nome), tipo).AsDouble(); }
-Currency Moeda(N no, const std::string& nome, T tipo) {
-  const double v = Decimal(no, nome, tipo);
-  if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
-    ValorForaDoIntervalo(nome, Texto(no, nome), "-922337203685477.5808 a 922337203685477.5807");
-  return ObterConteudoNode(Filho(no, nome), tipo).AsCurrency();
-}
+Currency Moeda(N no, const std::string& nome, T tipo) { return ObterMoedaNode(Filho(no, nome), tipo); }
 std::string Atributo(N no, const std::string& nome) {
   return no ? ObterConteudoAtributo(no->Attributes().GetItem(nome)) : std::string();
 }

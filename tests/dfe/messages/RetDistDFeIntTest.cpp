@@ -276,7 +276,7 @@ TEST_F(RetDistDFeIntTest, CTeOSProcessado) {
   const std::string doc =
       "<cteOSProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><CTeOS><infCte Id=\"CTe" + k +
       "\" versao=\"4.00\"><ide><dhEmi>2025-03-10T11:00:00-03:00</dhEmi></ide><emit><CNPJ>11222333000181</CNPJ>"
-      "<IE>111</IE><xNome>Transportes</xNome></emit><vPrest><vTPrest>350.00</vTPrest></vPrest></infCte></CTeOS>"
+      "<IE>111</IE><xNome>Transportes</xNome></emit><vPrest><vTPrest>9999999999999.99</vTPrest></vPrest></infCte></CTeOS>"
       "<protCTe versao=\"4.00\"><infProt><nProt>135250000000123</nProt><cStat>100</cStat></infProt></protCTe>"
       "</cteOSProc>";
   TRetDistDFeInt ret(FDFe.get(), "CTe");
@@ -288,7 +288,8 @@ TEST_F(RetDistDFeIntTest, CTeOSProcessado) {
   const auto& r = ret.docZip[0]->resDFe;
   EXPECT_EQ(ret.tpAmb, TZUReTipoAmbiente::taHomologacao);
   EXPECT_EQ(r.chDFe, k);
-  EXPECT_EQ(r.vNF, Currency::FromString("350.00"));
+  // The largest amount the layout has, read exactly.
+  EXPECT_EQ(r.vNF.ToString(4), "9999999999999.9900");
   EXPECT_EQ(r.nProt, "135250000000123");
   EXPECT_EQ(fs::path(ret.docZip[0]->NomeArq).filename().string(), k + "-cte.xml");
 }

@@ -167,19 +167,68 @@ TEST(ObterConteudoNode, Decimals) {
     n->SetContent(c.text);
     n->SetFloatIsIntString(c.intString);
     if (c.message) {
-      try {
-        ObterConteudoNode(n, c.tipo, c.separador);
-        ADD_FAILURE() << "read without error";
-      } catch (const EConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), (c.intString ? erroImplicito : erro) + c.message)
-            << "the error names the element and the text";
+      // Read as an amount, the same texts are refused with the same words.
+      for (const bool moeda : {false, true}) {
+        try {
+          if (moeda) ObterMoedaNode(n, c.tipo, c.separador);
+          else ObterConteudoNode(n, c.tipo, c.separador);
+          ADD_FAILURE() << "read without error";
+        } catch (const EConvertError& e) {
+          EXPECT_EQ(std::string(e.what()), (c.intString ? erroImplicito : erro) + c.message)
+              << "the error names the element and the text";
+        }
       }
       continue;
     }
     Variant v = ObterConteudoNode(n, c.tipo, c.separador);
     EXPECT_EQ(v.GetKind(), Variant::Kind::Double);
     EXPECT_NEAR(v.AsDouble(), c.expected, 1e-12);
+    EXPECT_EQ(ObterMoedaNode(n, c.tipo, c.separador).ToString(4), Currency::FromDouble(c.expected).ToString(4));
   }
+}
+
+// A decimal read as an amount goes from its text straight into the amount: through a double, an
+// amount of 13 integer digits came out as another (9999999999999.99 as 9999999999999.9904).
+TEST(ObterMoedaNode, AmountsComeFromTheirTextExactly) {
+  const struct {
+    const char* Texto;
+    const char* Valor;  // null: out of range
+  } casos[] = {
+      {"9999999999999.99", "9999999999999.9900"},  {"1111111111111.11", "1111111111111.1100"},
+      {"-9999999999999.99", "-9999999999999.9900"}, {"922337203685477.5807", "922337203685477.5807"},
+      // Past the amount's four places, rounded half to even on the digits themselves.
+      {"0.00005", "0.0000"},                       {"0.00015", "0.0002"},
+      {"1.000050001", "1.0001"},                   {"922337203685477.5808", nullptr},
+      {"922337203685477.99", nullptr},             {"99999999999999999999", nullptr},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Texto);
+    TZUReXmlDocument doc("r");
+    doc.Root()->AddChild("vNF")->SetContent(k.Texto);
+    if (k.Valor) {
+      EXPECT_EQ(ObterMoedaFilho(doc.Root(), "vNF", T::tcDe2).ToString(4), k.Valor);
+      continue;
+    }
+    try {
+      ObterMoedaFilho(doc.Root(), "vNF", T::tcDe2);
+      ADD_FAILURE() << "read without error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Valor fora do intervalo permitido para vNF "
+                                                   "(-922337203685477.5808 a 922337203685477.5807): ") +
+                                           k.Texto);
+    }
+  }
+  // Digits alone with their implied decimals, where the layout writes them so.
+  TZUReXmlDocument doc("r");
+  TZUReXmlNode* implicito = doc.Root()->AddChild("vNF");
+  implicito->SetContent("999999999999999");
+  implicito->SetFloatIsIntString(true);
+  EXPECT_EQ(ObterMoedaNode(implicito, T::tcDe2).ToString(4), "9999999999999.9900");
+  // Empty or missing, an amount is not informed: zero.
+  doc.Root()->AddChild("vICMS")->SetContent("  ");
+  EXPECT_TRUE(ObterMoedaFilho(doc.Root(), "vICMS", T::tcDe2).IsZero());
+  EXPECT_TRUE(ObterMoedaFilho(doc.Root(), "ausente", T::tcDe2).IsZero());
+  EXPECT_TRUE(ObterMoedaNode(nullptr, T::tcDe2).IsZero());
 }
 
 // An empty decimal is not informed, never a zero; one that must hold a value says so.
