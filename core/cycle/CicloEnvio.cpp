@@ -241,7 +241,8 @@ void TCicloEnvio::Ciclo() {
   EntregarRetornosPendentes();
   bool maisArquivos = false;
   int passagens = 0;
-  // Another workstation took the entry folder between two passes or steps.
+  // The entry folder's lock was lost between two passes or steps (another workstation took it,
+  // or its connection was cut).
   bool perdida = false;
   {
     // The return lines and archive copies each commit of the passes owes are flushed and put in
