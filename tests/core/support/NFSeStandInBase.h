@@ -184,12 +184,13 @@ inline TScriptedAnswer CanceladaNacional() {
   return TRespostaMunicipal::Json(R"({"eventoXmlGZipB64":")" + EmpacotadoNacional(EventoCancelamentoNacional()) + "\"}");
 }
 
-// The DPS the ERP leaves for the national city: number, series, the taker's e-mail.
+// The DPS the ERP leaves for the national city: number, series, the taker's e-mail, and the tax
+// reform's group, without which the program refuses a DPS from 2027 on (it is dated when sent).
 inline std::string DpsNacional(nfse::TZUReNFSeX& c, int numero, const std::string& serie) {
   nfse::TNotasFiscais& notas = c.NotasFiscais();
   notas.Clear();
   nfse::TNotaFiscal* n = notas.New();
-  n->NFSe() = nfse::teste::NotaMinima();
+  n->NFSe() = nfse::teste::NotaReforma();
   n->NFSe().IdentificacaoRps.Numero = std::to_string(numero);
   n->NFSe().IdentificacaoRps.Serie = serie;
   n->NFSe().Tomador.IdentificacaoTomador.CpfCnpj = "99888777000166";

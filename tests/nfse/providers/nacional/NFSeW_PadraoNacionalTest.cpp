@@ -29,18 +29,6 @@ protected:
     return TrimRight(w->Document().Xml());
   }
 
-  static TNFSe NotaReforma() {
-    TNFSe n = NotaMinima();
-    TIBSCBSDPS& g = n.IBSCBS;
-    g.finNFSe = TfinNFSe::fnfsRegular;
-    g.indFinal = TindFinal::ifNao;
-    g.cIndOp = "030101";
-    g.indDest = TindDest::idTomadorAdquirenteDestinatarioIguais;
-    g.valores.trib.gIBSCBS.CST = TCSTIBSCBS::cst000;
-    g.valores.trib.gIBSCBS.cClassTrib = "000001";
-    return n;
-  }
-
   TProvedorNacional provedor;
   std::vector<std::string> alertas;
 };

@@ -77,6 +77,21 @@ inline TNFSe NotaMinima() {
   return n;
 }
 
+// The smallest DPS with the tax reform's group (IBSCBS): the national API takes it in 2026 and
+// requires it from 2027 on, so that a DPS of a test that is dated the day it runs is sent on
+// either side of that date.
+inline TNFSe NotaReforma() {
+  TNFSe n = NotaMinima();
+  TIBSCBSDPS& g = n.IBSCBS;
+  g.finNFSe = TfinNFSe::fnfsRegular;
+  g.indFinal = TindFinal::ifNao;
+  g.cIndOp = "030101";
+  g.indDest = TindDest::idTomadorAdquirenteDestinatarioIguais;
+  g.valores.trib.gIBSCBS.CST = TCSTIBSCBS::cst000;
+  g.valores.trib.gIBSCBS.cClassTrib = "000001";
+  return n;
+}
+
 // A DPS with every group the 1.01 schema knows: substitution, a foreign taker, an
 // intermediary, foreign trade, a work, an event, complementary data, discounts, deduction
 // documents, federal taxes and approximate totals.
