@@ -503,8 +503,11 @@ TEST_F(CartasCCeTest, AMailedLetterCarriesItsStoredEventAndItsPrintOutAndLeavesN
   ASSERT_EQ(nfe::teste::Executar("pdftotext -layout '" + pdf + "' -", &texto), 0) << texto;
   EXPECT_NE(texto.find("31/05/2024 - 14:05:10"), std::string::npos) << texto;
   EXPECT_EQ(texto.find("02/01/2030"), std::string::npos) << texto;
+  // The note is issued the day the test runs, and its key holds that year and month: the golden
+  // text names the key.
   const std::string golden = SourceDir() + "/tests/ui/fixtures/carta-correcao.txt";
-  EXPECT_EQ(PalavrasPorLinha(texto), PalavrasPorLinha(TextoGolden(golden, texto))) << golden;
+  const std::string comNome = StringReplace(texto, chave, "CHAVE-DA-NOTA");
+  EXPECT_EQ(PalavrasPorLinha(comNome), PalavrasPorLinha(TextoGolden(golden, comNome))) << golden;
 }
 
 TEST_F(CartasCCeTest, AFailureBeforeTheMailIsShownTheWindowStaysOpenAndTheTemporaryFolderIsGone) {
