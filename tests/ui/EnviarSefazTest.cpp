@@ -59,6 +59,7 @@ using tarvo::nfe::RegistrarConversoesNFe;
 using tarvo::nfe::TNFe;
 using tarvo::nfe::TRAVuZEv;
 using tarvo::nfe::teste::AdicionarNotaStandIn;
+using tarvo::nfe::teste::TCalendarioDoLote;
 using tarvo::nfe::teste::CaminhoStandIn;
 using tarvo::nfe::teste::EscreverTabelaServicos;
 using tarvo::nfe::teste::PreencherNota;
@@ -831,6 +832,7 @@ TEST_F(EnviarSefazTest, AnEntryFileThatMeetsTheERPsLockOnItsNoteIsStoredOnceTheE
 }
 
 TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnotherKeyIsNotStored) {
+  TCalendarioDoLote calendario(dmNfe->RAVuZEv());
   const TNotaTeste rejeitada = NovaNota(301);
   const TNotaTeste autorizada = NovaNota(302);
   Largar("301.xml", rejeitada.Xml);
@@ -878,6 +880,7 @@ TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnot
 }
 
 TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
+  TCalendarioDoLote calendario(dmNfe->RAVuZEv());
   const TNotaTeste perdida = NovaNota(401);
   const TNotaTeste desconhecida = NovaNota(402);
   Largar("401.xml", perdida.Xml);
@@ -992,6 +995,7 @@ TEST_F(EnviarSefazTest, AnEmissionTimeFarFromTheServerClockIsPutRightSignedAndSt
 // Whether or not its time was put right before the send, each note of a batch whose answer
 // was lost remembers the batch, and only the notes of the batch do.
 TEST_F(EnviarSefazTest, EveryNoteOfABatchRemembersItWhetherOrNotItsTimeWasPutRightFuso) {
+  TCalendarioDoLote calendario(dmNfe->RAVuZEv());
   const TNotaTeste guardada = NovaNota(700);
   Largar("700.xml", guardada.Xml);
   ServidorNFe().SetAnswers({RespostaEnviNFe(104, "Lote processado", ProtNFe(guardada, 100, "Autorizado o uso da NF-e", "135250000000700"))});

@@ -41,6 +41,7 @@ using tarvo::nfe::RegistrarConversoesNFe;
 using tarvo::nfe::TNFeRecibo;
 using tarvo::nfe::TRAVuZEv;
 using tarvo::nfe::teste::AdicionarNotaStandIn;
+using tarvo::nfe::teste::TCalendarioDoLote;
 using tarvo::nfe::teste::ValidarComXmllint;
 using tarvo::nfe::teste::VerificarComXmlsec;
 using tarvo::nfe::teste::kNsNFe;
@@ -163,6 +164,7 @@ protected:
 };
 
 TEST_F(StatusComponentesTest, AsynchronousBatchThroughItsStatesAndTheBatchReturn) {
+  TCalendarioDoLote calendario(dmNfe->RAVuZEv());
   auto notas = NotasPendentes(3);
   const auto ch = Chaves(notas);
   const std::string protocolos = ProtNFe(*notas[0], 100, "Autorizado o uso da NF-e", "135250000000001") +
@@ -225,6 +227,7 @@ TEST_F(StatusComponentesTest, AsynchronousBatchThroughItsStatesAndTheBatchReturn
 // it stay with their files, and the batch waits unstamped for a later pass. The files the
 // commit owes share one mark, which a later delivery reads back after a crash.
 TEST_F(StatusComponentesTest, AFailedProtocolUndoesOnlyItsOwnNoteAndTheBatchMarkIsDelivered) {
+  TCalendarioDoLote calendario(dmNfe->RAVuZEv());
   auto notas = NotasPendentes(3);
   const auto ch = Chaves(notas);
   const std::string recusado = "135250000000002";
@@ -300,6 +303,7 @@ TEST_F(StatusComponentesTest, AFailedProtocolUndoesOnlyItsOwnNoteAndTheBatchMark
 // the service contingencies print, paper contingency (its DANFE was printed at entry) and the
 // others do not.
 TEST_F(StatusComponentesTest, TheEmissionTypeOfTheNotesRowDecidesWhetherItsAuthorisationPrints) {
+  TCalendarioDoLote calendario(dmNfe->RAVuZEv());
   struct TCaso {
     int TpEmis;
     const char* Historia;

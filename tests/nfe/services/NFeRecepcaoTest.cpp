@@ -124,6 +124,7 @@ protected:
 // 103, then 105, then 104 (delivered as escaped text) with an authorised, a denied and a
 // rejected note.
 TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
+  TCalendarioDoLote calendario(*c);
   NotaFiscal* a = AdicionarNotaStandIn(*c, 1);
   NotaFiscal* d = AdicionarNotaStandIn(*c, 2);
   NotaFiscal* r = AdicionarNotaStandIn(*c, 3);
@@ -380,6 +381,7 @@ TEST_F(NFeRecepcaoTest, LoteAcimaDe500KbytesNaoEhEnviado) {
 }
 
 TEST_F(NFeRecepcaoTest, DigestDiferenteNaoImpedeOsDemaisProtocolos) {
+  TCalendarioDoLote calendario(*c);
   NotaFiscal* a = AdicionarNotaStandIn(*c, 1);
   NotaFiscal* b = AdicionarNotaStandIn(*c, 2);
   Assinar();

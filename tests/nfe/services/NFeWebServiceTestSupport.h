@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/NotasFiscais.h"
@@ -80,6 +81,26 @@ inline std::string EnvelopeRespostaNFe(const std::string& operacao, const std::s
          "<soap:Body><" + elemento + " xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" + operacao + "\">" + mensagem +
          "</" + elemento + "></soap:Body></soap:Envelope>";
 }
+
+// While it lives, the component sends under a calendar in which the authority takes batches of
+// NF-e and NFC-e on any day, in both environments: the batch road's tests issue their notes the
+// day they run, and the program's calendar takes only synchronous requests from 01/02/2027 on.
+class TCalendarioDoLote {
+public:
+  explicit TCalendarioDoLote(TRAVuZEv& c) : FComponente(c), FAnterior(&c.Calendario()) {
+    static const TCalendarioLeiautes calendario = TCalendarioLeiautes::Ler(
+        "[NFe,NFCe Producao,Homologacao 2018-08-02]\nPacote = PL_010h_v1.03\n"
+        "Fonte = teste da autorização em lote\n");
+    c.SetCalendario(&calendario);
+  }
+  ~TCalendarioDoLote() { FComponente.SetCalendario(FAnterior); }
+  TCalendarioDoLote(const TCalendarioDoLote&) = delete;
+  TCalendarioDoLote& operator=(const TCalendarioDoLote&) = delete;
+
+private:
+  TRAVuZEv& FComponente;
+  const TCalendarioLeiautes* FAnterior;
+};
 
 // A note of PreencherNota issued by the company of the ICP-style test certificate, added to the
 // component's collection.
