@@ -42,8 +42,10 @@ protected:
 };
 
 // Fifty notes fill the first pass, which stops at its limit; the second stores two more and takes
-// over the first's settling.
+// over the first's settling. Each pass sends its notes as one batch, under a calendar in which the
+// authority takes batches on any day (the program's takes none in homologation from 01/02/2027).
 TEST_F(CicloPassagensTest, TheAnswersOfAPassStoppedAtItsLimitAreCommittedWithTheNextPasssNotes) {
+  nfe::teste::TCalendarioDoLote calendario(dmNfe->RAVuZEv());
   std::vector<int> largadas = LargarSeguidas(5001, 52);
   ciclo = std::make_unique<TCicloEnvio>();
   ciclo->Executar();
